@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and plays the demo game: in a window where there is a display,
+# otherwise headless, writing a screenshot every second of play into build/screenshots.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${RINTO_BUILD_DIR:-$root/build}
+
+bash "$root/scripts/setup.sh"
+data_dir="$build_dir/play-data"
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    exec "$build_dir/rinto-game" --data-dir "$data_dir" "$@"
+fi
+shots="$build_dir/screenshots"
+mkdir -p "$shots"
+echo "play: no display; running headless, screenshots go to $shots"
+exec "$build_dir/rinto-game" --headless --frames 1200 --screenshot-every 60 --screenshot-dir "$shots" \
+    --data-dir "$data_dir" "$@"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test headless.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${RINTO_BUILD_DIR:-$root/build}
+
+bash "$root/scripts/setup.sh" "$@"
+ctest --test-dir "$build_dir" --output-on-failure -j "${RINTO_JOBS:-$(nproc)}" --timeout 600

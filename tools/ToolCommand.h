@@ -7,6 +7,7 @@
 // operation, 2 for a usage error.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace rinto::tool {
@@ -21,6 +22,8 @@ struct Command {
 
 // Sorted by name.
 std::vector<Command> Commands();
+// Null when no subcommand has that name. Tests run subcommands in-process through this.
+const Command* FindCommand(const std::string& name);
 
 struct CommandRegistration {
     CommandRegistration(const char* name, const char* summary, CommandFunction run);

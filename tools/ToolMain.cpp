@@ -1,18 +1,10 @@
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "ToolCommand.h"
 #include "rinto/BuildConfig.h"
 
-namespace rinto::tool {
 namespace {
-
-std::vector<Command>& Registry() {
-    static std::vector<Command> commands;
-    return commands;
-}
 
 void PrintHelp(FILE* out) {
     std::fprintf(out,
@@ -21,23 +13,12 @@ void PrintHelp(FILE* out) {
                  "The content toolchain of rinto " RINTO_VERSION_STRING
                  ": a builder and an inspector for every file format the runtime reads.\n\n"
                  "commands:\n");
-    for (const Command& command : Commands()) std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+    for (const rinto::tool::Command& command : rinto::tool::Commands()) {
+        std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+    }
 }
 
 }  // namespace
-
-CommandRegistration::CommandRegistration(const char* name, const char* summary, CommandFunction run) {
-    Registry().push_back({name, summary, run});
-}
-
-std::vector<Command> Commands() {
-    std::vector<Command> sorted = Registry();
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
-    return sorted;
-}
-
-}  // namespace rinto::tool
 
 int main(int argc, char** argv) {
     using namespace rinto::tool;
@@ -54,9 +35,7 @@ int main(int argc, char** argv) {
         std::printf("rinto-tool %s\n", RINTO_VERSION_STRING);
         return 0;
     }
-    for (const Command& command : Commands()) {
-        if (name == command.name) return command.run(argc - 1, argv + 1);
-    }
+    if (const Command* command = FindCommand(name)) return command->run(argc - 1, argv + 1);
     std::fprintf(stderr, "rinto-tool: unknown command '%s' (see rinto-tool --help)\n", name.c_str());
     return 2;
 }

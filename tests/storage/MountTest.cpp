@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/PlatformServices.h"
 #include "base/Strings.h"
+#include "host/AppServices.h"
 #include "storage/StorageFixture.h"
 
 namespace rinto {
@@ -32,6 +34,20 @@ TEST_F(MountTest, MountAllLayersTheGamesArchives) {
     ASSERT_TRUE(File::Exist("/bg.pic", info));
     EXPECT_EQ(info.sizeBytes, 5u);
     ASSERT_TRUE(File::Exist("/sysse.bin", info));
+}
+
+TEST_F(MountTest, WithoutADirectoryTheCachesDirectoryIsUsed) {
+    host::AppServices::Configure(dir_.string(), false);
+    const std::string caches = GetCachesDir();
+    ASSERT_FALSE(caches.empty());
+    tool::RomWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddFile("/first.txt", Pattern(6, 1), error));
+    ASSERT_TRUE(writer.Write(caches + "first-res.rom", 16, error)) << error;
+    MountFirst();
+    File::ExistInfo info;
+    ASSERT_TRUE(File::Exist("/first.txt", info));
+    EXPECT_EQ(info.path, caches + "first-res.rom");
 }
 
 TEST_F(MountTest, EveryMountedArchiveIsDownloaded) {

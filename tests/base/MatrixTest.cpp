@@ -48,7 +48,7 @@ TEST(MatrixTest, TransformsRowVectorsInProductOrder) {
     }
 }
 
-TEST(MatrixTest, AddressesElementsAsSpecified) {
+TEST(MatrixTest, GetValueAddressesColumnThenRow) {
     const Matrix t = Matrix::Translation(5, 6, 7);
     EXPECT_EQ(t[12], 5);
     EXPECT_EQ(t[13], 6);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "RecordingLayouter.h"
+#include "message/DefaultPronouner.h"
 #include "message/MessageTextParser.h"
 #include "message/PlainTextParser.h"
+#include "save/SaveData.h"
 
 namespace rinto::test {
 namespace {
@@ -165,6 +168,26 @@ TEST(PlainTextParserTest, KeepsEverythingButControlCodes) {
         PlainTextParser(c.text, c.ignoreNewLines).Parse(&layouter);
         EXPECT_EQ(layouter.events, c.events);
     }
+}
+
+}  // namespace
+}  // namespace rinto::test
+
+namespace rinto::test {
+namespace {
+
+TEST(DefaultPronounerTest, SubstitutesTheStoredNames) {
+    std::unique_ptr<SaveData> saved = std::move(g_saveData);
+    g_saveData = std::make_unique<SaveData>();
+    g_saveData->names[0] = "鈴木";
+    g_saveData->names[1] = "ｱ@r";
+    DefaultPronouner pronouner;
+    EXPECT_EQ(ParseMessage("%0さん%1%9", &pronouner), "begin 鈴 木 さ ん ｱ @ r ？ ？ ？ end");
+
+    g_saveData.reset();
+    EXPECT_EQ(pronouner.Transform(nullptr, '0'), SaveData::defaultName[0]);
+    EXPECT_EQ(pronouner.Transform(nullptr, '1'), SaveData::defaultName[1]);
+    g_saveData = std::move(saved);
 }
 
 }  // namespace

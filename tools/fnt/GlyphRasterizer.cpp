@@ -10,6 +10,8 @@
 namespace rinto::tool {
 namespace {
 
+constexpr unsigned kMarginPixels = 1;
+
 FT_Library Library(void* p) { return static_cast<FT_Library>(p); }
 FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
 
@@ -99,30 +101,33 @@ bool GlyphRasterizer::Render(char32_t code, FontBuilder::Glyph* glyph, std::stri
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph->code = code;
-    glyph->bearingX = slot->bitmap_left;
-    glyph->bearingY = slot->bitmap_top;
     glyph->advance = static_cast<unsigned>((slot->advance.x + 32) >> 6);
-    glyph->boxWidth = bitmap.width;
-    glyph->boxHeight = bitmap.rows;
-    glyph->coverage.assign(static_cast<std::size_t>(bitmap.width) * bitmap.rows, 0);
+    // A glyph with nothing to draw (a space) keeps only its advance.
+    if (bitmap.width == 0 || bitmap.rows == 0) {
+        glyph->bearingX = glyph->bearingY = 0;
+        glyph->boxWidth = glyph->boxHeight = 0;
+        glyph->coverage.clear();
+        return true;
+    }
+    // The box keeps a clear margin around the ink: the texture clamps to its edge, and the
+    // border pass samples up to 3.5 pixels outside the box, which must read as empty there.
+    const unsigned width = bitmap.width + 2 * kMarginPixels;
+    glyph->bearingX = slot->bitmap_left - static_cast<int>(kMarginPixels);
+    glyph->bearingY = slot->bitmap_top + static_cast<int>(kMarginPixels);
+    glyph->boxWidth = width;
+    glyph->boxHeight = bitmap.rows + 2 * kMarginPixels;
+    glyph->coverage.assign(static_cast<std::size_t>(width) * glyph->boxHeight, 0);
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        u8* out = &glyph->coverage[static_cast<std::size_t>(y + kMarginPixels) * width + kMarginPixels];
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            std::memcpy(&glyph->coverage[static_cast<std::size_t>(y) * bitmap.width], row, bitmap.width);
+            std::memcpy(out, row, bitmap.width);
         } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (unsigned x = 0; x < bitmap.width; ++x) {
-                glyph->coverage[static_cast<std::size_t>(y) * bitmap.width + x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
-            }
+            for (unsigned x = 0; x < bitmap.width; ++x) out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
         } else {
             *error = "unsupported FreeType pixel mode";
             return false;
         }
-    }
-    // A glyph with nothing to draw (a space) keeps only its advance.
-    if (bitmap.width == 0 || bitmap.rows == 0) {
-        glyph->boxWidth = glyph->boxHeight = 0;
-        glyph->coverage.clear();
-        glyph->bearingX = glyph->bearingY = 0;
     }
     return true;
 }

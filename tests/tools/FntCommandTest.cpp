@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -89,6 +90,35 @@ TEST(FontCharsetTest, DefaultCoversWhatScenarioTextCanHold) {
     EXPECT_EQ(ranges, (std::set<char32_t>{0x20, 0x21, 0x22, 0x3000}));
     EXPECT_FALSE(tool::FontCharset::AddRanges("30-20", &ranges, &error));
     EXPECT_FALSE(tool::FontCharset::AddRanges("110000", &ranges, &error));
+}
+
+}  // namespace
+}  // namespace rinto::test
+
+namespace rinto::test {
+namespace {
+
+TEST(ViewTextCommandTest, RendersMarkupToAPicture) {
+    if (!std::filesystem::exists(kNoto)) GTEST_SKIP() << "needs " << kNoto;
+    const auto dir = std::filesystem::temp_directory_path() / "rinto-view-test";
+    std::filesystem::create_directories(dir);
+    const auto font = (dir / "font.fnt").string();
+    ASSERT_EQ(RunFnt({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
+    const tool::Command* view = tool::FindCommand("view");
+    ASSERT_NE(view, nullptr);
+    const auto png = (dir / "text.png").string();
+    std::vector<std::string> args = {"view", "--font", font, "--out", png, "--width", "120", "--size", "24",
+                                     "--text", "@bいち.@<一@>@c900.あいうえおかきくけこ"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ASSERT_EQ(view->run(static_cast<int>(argv.size()), argv.data()), 0);
+    const std::vector<u8> bytes = ReadAll(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG", 4), 0);
+    const auto be32 = [&](size_t at) { return u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3]; };
+    EXPECT_EQ(be32(16), 120u);  // wrapped to the width: eleven 24-pixel glyphs do not fit one line
+    EXPECT_GT(be32(20), 2u * 24);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstring>
+
+#include "host/Log.h"
+
 namespace rinto {
 namespace {
 
@@ -13,6 +17,27 @@ GLuint MakeRenderbuffer(GLenum format, unsigned width, unsigned height) {
     glRenderbufferStorage(GL_RENDERBUFFER, format, static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height));
     return name;
+}
+
+bool HasPackedDepthStencil() {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, "GL_OES_packed_depth_stencil");
+}
+
+// Many GLES 2 drivers refuse distinct depth and stencil renderbuffers in one framebuffer
+// (GL_FRAMEBUFFER_UNSUPPORTED), which would leave every frame undrawn.
+bool CanAttachTogether(GLuint depth, GLuint stencil) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
 }  // namespace
@@ -29,6 +54,17 @@ DepthStencil::DepthStencil(unsigned width, unsigned height, LAYOUT layout)
     } else {
         depth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT16, width, height);
         stencil_ = MakeRenderbuffer(GL_STENCIL_INDEX8, width, height);
+        if (!CanAttachTogether(depth_, stencil_)) {
+            if (HasPackedDepthStencil()) {
+                host::Log("DepthStencil : separate depth and stencil unsupported, using a packed "
+                          "buffer");
+                Release();
+                depth_ = MakeRenderbuffer(GL_DEPTH24_STENCIL8_OES, width, height);
+                stencil_ = depth_;
+            } else {
+                host::Log("DepthStencil : separate depth and stencil unsupported");
+            }
+        }
     }
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
 }

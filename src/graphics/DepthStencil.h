@@ -9,7 +9,8 @@ public:
         // One packed depth-24/stencil-8 buffer when the bound framebuffer reports 24 depth bits
         // or more, else LAYOUT_SEPARATE.
         LAYOUT_AUTO,
-        // 16-bit depth and a separate 8-bit stencil buffer, whatever the context offers.
+        // What a context with fewer depth bits gets: 16-bit depth and a separate 8-bit stencil
+        // buffer, or one packed buffer where the driver cannot put the two in one framebuffer.
         LAYOUT_SEPARATE,
     };
 

@@ -1,6 +1,7 @@
 #include "LZSS2Encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -9,16 +10,35 @@
 namespace rinto::tool {
 namespace {
 
-constexpr int kHashBits = 15;
-// Bounds the search in data where one 3-byte prefix repeats all over the window with short
-// matches; a longer chain almost never pays (measured on pictures and text).
-constexpr int kMaxChain = 512;
+constexpr int kHashBits = 16;
+// Bounds the walk down a tree that data with little structure can make deep. The trees of
+// pictures, glyphs and text stay well within it, so their matches are the longest there are.
+constexpr int kMaxDepth = 256;
 constexpr u32 kLiteralBits = 9;
 constexpr u32 kMatchBits = 17;
 
 inline u32 Hash3(const u8* p) {
     const u32 v = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
     return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// How far a and b agree from `known` on, up to limit; both must be readable up to limit.
+inline u32 MatchLength(const u8* a, const u8* b, u32 known, u32 limit) {
+    u32 length = known;
+    while (length + 8 <= limit) {
+        u64 x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+            const u64 diff = x ^ y;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                       : std::countl_zero(diff);
+            return length + u32(bit >> 3);
+        }
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) ++length;
+    return length;
 }
 
 // Groups items under their flag bytes.
@@ -62,37 +82,74 @@ void LZSS2Encoder::FindMatches(const u8* data, size_t size) {
     const u32 maxMatch = std::min<u32>(LZSS2::MaxMatch(_offsetBits), 0xFFFF);
     _matchLength.assign(size, 0);
     _matchDistance.assign(size, 0);
-    _head.assign(size_t(1) << kHashBits, -1);
-    _previous.assign(size, -1);
     if (size < LZSS2::kMinMatch) return;
-    const size_t last = size - LZSS2::kMinMatch;
-    for (size_t i = 0; i <= last; ++i) {
-        const u32 h = Hash3(data + i);
-        const u32 limit = u32(std::min<size_t>(maxMatch, size - i));
-        u32 bestLength = LZSS2::kMinMatch - 1;
-        size_t bestDistance = 0;
-        int chain = kMaxChain;
-        for (s32 candidate = _head[h]; candidate >= 0 && chain > 0; candidate = _previous[size_t(candidate)], --chain) {
-            const size_t distance = i - size_t(candidate);
-            if (distance > maxDistance) break;
-            const u8* a = data + candidate;
-            const u8* b = data + i;
-            // Cheap rejection: a longer match must agree at the current best length.
-            if (a[bestLength] != b[bestLength] || a[0] != b[0]) continue;
-            u32 length = 0;
-            while (length < limit && a[length] == b[length]) ++length;
-            if (length > bestLength) {
-                bestLength = length;
-                bestDistance = distance;
-                if (length == limit) break;
+    _head.assign(size_t(1) << kHashBits, -1);
+    // Twice the window, so that the slot of a position is reused only once it is out of reach.
+    const size_t slots = maxDistance * 2;
+    _children.assign(slots * 2, -1);
+    auto record = [&](size_t i, u32 length, size_t distance) {
+        if (length > _matchLength[i]) {
+            _matchLength[i] = u16(length);
+            _matchDistance[i] = u16(distance);
+        }
+    };
+
+    // Binary trees of the suffixes in the window, one per 3-byte hash and newest at the root,
+    // so that every node is newer than its subtree. Inserting a position walks from the root
+    // towards where it sorts and passes both its sorted neighbours, which hold the longest
+    // match; the walk splits the tree into the new root's two subtrees.
+    const size_t treeEnd = size > maxMatch ? size - maxMatch : 0;
+    for (size_t i = 0; i < treeEnd; ++i) {
+        const u8* b = data + i;
+        const u32 h = Hash3(b);
+        s32 candidate = _head[h];
+        _head[h] = s32(i);
+        s32* smaller = &_children[(i % slots) * 2 + 1];
+        s32* larger = &_children[(i % slots) * 2];
+        u32 smallerLength = 0;
+        u32 largerLength = 0;
+        for (int depth = kMaxDepth;; --depth) {
+            if (candidate < 0 || i - size_t(candidate) > maxDistance || depth == 0) {
+                *smaller = -1;
+                *larger = -1;
+                break;
+            }
+            const size_t c = size_t(candidate);
+            const u8* a = data + c;
+            s32* node = &_children[(c % slots) * 2];
+            // Both neighbours on the path agree with b on their lengths, so c does on the shorter.
+            const u32 length = MatchLength(a, b, std::min(smallerLength, largerLength), maxMatch);
+            record(i, length, i - c);
+            if (length == maxMatch) {
+                // b is as good as c for every later search: c leaves the tree.
+                *smaller = node[1];
+                *larger = node[0];
+                break;
+            }
+            if (a[length] < b[length]) {
+                *smaller = candidate;
+                smaller = &node[0];
+                smallerLength = length;
+                candidate = *smaller;
+            } else {
+                *larger = candidate;
+                larger = &node[1];
+                largerLength = length;
+                candidate = *larger;
             }
         }
-        if (bestLength >= LZSS2::kMinMatch) {
-            _matchLength[i] = u16(bestLength);
-            _matchDistance[i] = u16(bestDistance);
+        if (_matchLength[i] < LZSS2::kMinMatch) _matchLength[i] = 0;
+    }
+
+    // The last positions cannot keep the trees ordered up to the full match length; a direct
+    // scan of the window is exact and cheap for so few.
+    for (size_t i = treeEnd; i + LZSS2::kMinMatch <= size; ++i) {
+        const u32 limit = u32(size - i);
+        for (size_t distance = 1; distance <= std::min(i, maxDistance); ++distance) {
+            u32 length = 0;
+            while (length < limit && data[i - distance + length] == data[i + length]) ++length;
+            if (length >= LZSS2::kMinMatch) record(i, length, distance);
         }
-        _previous[i] = _head[h];
-        _head[h] = s32(i);
     }
 }
 

@@ -33,7 +33,8 @@ private:
     std::vector<u16> _matchLength;
     std::vector<u16> _matchDistance;
     std::vector<s32> _head;
-    std::vector<s32> _previous;
+    // Two children per position, indexed modulo twice the window.
+    std::vector<s32> _children;
 };
 
 }  // namespace rinto::tool

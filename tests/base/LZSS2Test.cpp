@@ -14,12 +14,13 @@ using Bytes = std::vector<u8>;
 
 // Decodes into an allocation of exactly dstSize bytes, so that AddressSanitizer catches any
 // write past it, and returns what was written.
-Bytes DecodeExact(const Bytes& src, u32 dstSize, u32 offsetBits) {
+Bytes DecodeExact(const Bytes& src, u32 dstSize, u32 offsetBits,
+                  LZSS2::DecodeStatus* status = nullptr) {
     std::unique_ptr<u8[]> dst(new u8[dstSize == 0 ? 1 : dstSize]);
     // The source is copied into an exact allocation too.
     std::unique_ptr<u8[]> in(new u8[src.size() == 0 ? 1 : src.size()]);
     std::copy(src.begin(), src.end(), in.get());
-    const u32 written = LZSS2::Decode(dst.get(), dstSize, in.get(), u32(src.size()), offsetBits);
+    const u32 written = LZSS2::Decode(dst.get(), dstSize, in.get(), u32(src.size()), offsetBits, status);
     EXPECT_LE(written, dstSize);
     return Bytes(dst.get(), dst.get() + std::min(written, dstSize));
 }
@@ -32,6 +33,7 @@ struct DecodeCase {
     Bytes src;
     u32 dstSize;
     std::string expected;
+    LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
 };
 
 TEST(LZSS2Test, DecodesByteSequences) {
@@ -46,31 +48,42 @@ TEST(LZSS2Test, DecodesByteSequences) {
         {"longest reference with 10 bits", 10, {0x02, 'q', 0xFC, 0x00}, 100, std::string(67, 'q')},
         {"10-bit length and distance fields", 10, {0x0C, 'a', 'b', 0x00, 0x01, 0x04, 0x01}, 64,
          "ababababa"},
-        {"reference cut by the end of input", 12, {0x06, 'A', 0x10, 0x00, 0x10}, 64, "AAAAA"},
+        {"reference cut by the end of input", 12, {0x06, 'A', 0x10, 0x00, 0x10}, 64, "AAAAA",
+         LZSS2::DECODE_TRUNCATED},
         {"literal missing at the end", 12, {0x00, 'A'}, 64, "A"},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes out = DecodeExact(c.src, c.dstSize, c.offsetBits);
+        LZSS2::DecodeStatus status;
+        const Bytes out = DecodeExact(c.src, c.dstSize, c.offsetBits, &status);
         EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
+        EXPECT_EQ(status, c.status);
     }
 }
 
 // Malformed streams stop with what was written so far and never leave the destination.
 TEST(LZSS2Test, MalformedStreamsStopCleanly) {
     const DecodeCase cases[] = {
-        {"reference before any output", 12, {0x01, 0x10, 0x00}, 64, ""},
-        {"reference further back than the output", 12, {0x02, 'A', 0x00, 0x01}, 64, "A"},
-        {"destination too small for a reference", 12, {0x02, 'A', 0xF0, 0x00}, 7, "AAAAAAA"},
-        {"destination too small for literals", 12, Text(std::string(1, '\0') + "abcdefgh"), 3, "abc"},
-        {"zero-sized destination", 12, {0x00, 'a'}, 0, ""},
-        {"invalid offset width", 16, {0x00, 'a'}, 8, ""},
-        {"zero offset width", 0, {0x00, 'a'}, 8, ""},
+        {"reference before any output", 12, {0x01, 0x10, 0x00}, 64, "", LZSS2::DECODE_BAD_REFERENCE},
+        {"reference further back than the output", 12, {0x02, 'A', 0x00, 0x01}, 64, "A",
+         LZSS2::DECODE_BAD_REFERENCE},
+        {"reference at the window's far end before the start", 12, {0x02, 'A', 0x0F, 0xFF}, 64, "A",
+         LZSS2::DECODE_BAD_REFERENCE},
+        {"destination too small for a reference", 12, {0x02, 'A', 0xF0, 0x00}, 7, "AAAAAAA",
+         LZSS2::DECODE_OUTPUT_FULL},
+        {"destination too small for literals", 12, Text(std::string(1, '\0') + "abcdefgh"), 3, "abc",
+         LZSS2::DECODE_OUTPUT_FULL},
+        {"destination exactly full", 12, {0x02, 'A', 0x10, 0x00}, 5, "AAAAA"},
+        {"zero-sized destination", 12, {0x00, 'a'}, 0, "", LZSS2::DECODE_OUTPUT_FULL},
+        {"invalid offset width", 16, {0x00, 'a'}, 8, "", LZSS2::DECODE_BAD_OFFSET_BITS},
+        {"zero offset width", 0, {0x00, 'a'}, 8, "", LZSS2::DECODE_BAD_OFFSET_BITS},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes out = DecodeExact(c.src, c.dstSize, c.offsetBits);
+        LZSS2::DecodeStatus status;
+        const Bytes out = DecodeExact(c.src, c.dstSize, c.offsetBits, &status);
         EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
+        EXPECT_EQ(status, c.status);
     }
 }
 
@@ -105,11 +118,15 @@ TEST(LZSS2Test, FastAndCheckedPathsAgree) {
             }
             src[flagIndex] = flags;
         }
-        EXPECT_EQ(DecodeExact(src, u32(expected.size()), offsetBits), expected);
+        LZSS2::DecodeStatus status;
+        EXPECT_EQ(DecodeExact(src, u32(expected.size()), offsetBits, &status), expected);
+        EXPECT_EQ(status, LZSS2::DECODE_END_OF_INPUT);
         for (u32 cut : {1u, 7u, 8u, 100u, 529u, 600u, 5000u}) {
             SCOPED_TRACE(cut);
             const u32 dstSize = u32(expected.size()) - cut;
-            EXPECT_EQ(DecodeExact(src, dstSize, offsetBits), Bytes(expected.begin(), expected.begin() + dstSize));
+            EXPECT_EQ(DecodeExact(src, dstSize, offsetBits, &status),
+                      Bytes(expected.begin(), expected.begin() + dstSize));
+            EXPECT_EQ(status, LZSS2::DECODE_OUTPUT_FULL);
         }
     }
 }

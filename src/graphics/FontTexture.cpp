@@ -113,9 +113,11 @@ Glyph* Acquire(const Font* font, char32_t code) {
 void Release(Glyph* glyph) {
     if (!glyph || --glyph->refCount > 0) return;
     auto& cache = Cache();
-    auto it = std::find_if(cache.begin(), cache.end(),
-                           [glyph](const std::unique_ptr<Glyph>& entry) { return entry.get() == glyph; });
-    if (it == cache.end()) {
+    auto it = std::lower_bound(cache.begin(), cache.end(), glyph,
+                               [](const std::unique_ptr<Glyph>& entry, const Glyph* key) {
+                                   return Less(entry, key->fontHash, key->code);
+                               });
+    if (it == cache.end() || it->get() != glyph) {
         host::Log("FontTexture : released glyph U+%04X is not cached\n", static_cast<unsigned>(glyph->code));
         return;
     }

@@ -361,7 +361,7 @@ void MessageTextLayouter::NewLine(unsigned index, bool last) {
     float lineWidth = right;
     float base = 0.0f;
     if (hasText) {
-        if (right >= width) {
+        if (right >= width && right > 0.0f) {
             const float f = width / right;
             for (std::size_t i = lineStart_; i < end; ++i) {
                 if (Char* c = AsChar(commands_[i])) {

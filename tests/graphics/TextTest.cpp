@@ -172,6 +172,18 @@ TEST_F(TextTest, DrawsTheGlyphsWithGradientAndBorder) {
     EXPECT_EQ(pixel(98, 106), 0u);
     EXPECT_EQ(pixel(105, 100), 0u);
 
+    // Anchored at its bottom-right corner and doubled, the same text ends at the location.
+    glClear(GL_COLOR_BUFFER_BIT);
+    text.SetAnchorPoint(Point(1, 1));
+    text.SetScale(2);
+    text.Render(Size(kWidth, kHeight));
+    // Content 14 × 14 doubled ends at (100, 100); the ink, at 2..8 × 4..10 within it, lands at
+    // 76..88 × 80..92.
+    EXPECT_EQ(pixel(82, 86) >> 24, 0xFFu);
+    EXPECT_EQ(pixel(95, 95), 0u);
+    EXPECT_EQ(pixel(102, 102), 0u);
+    EXPECT_EQ(pixel(70, 86), 0u);
+
 }
 
 TEST_F(TextTest, ZeroAlphaSkipsItsPass) {

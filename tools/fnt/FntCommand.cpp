@@ -104,7 +104,7 @@ int Build(int argc, char** argv) {
         return 1;
     }
     FontBuilder builder(static_cast<unsigned>(size), rasterizer->Ascent(), rasterizer->Descent());
-    unsigned missing = 0;
+    std::vector<char32_t> missing;
     unsigned skipped = 0;
     for (char32_t code : chars) {
         if (code >= FontFile::kCodeCount) {
@@ -118,7 +118,7 @@ int Build(int argc, char** argv) {
                 std::fprintf(stderr, "fnt: %s\n", error.c_str());
                 return 1;
             }
-            ++missing;
+            missing.push_back(code);
             continue;
         }
         if (!builder.AddGlyph(glyph, &error)) {
@@ -134,7 +134,16 @@ int Build(int argc, char** argv) {
     std::printf("%s: %zu glyphs from %s at %ld px (ascent %d, descent %d), %zu bytes%s\n", positional[0].c_str(),
                 builder.GlyphCount(), rasterizer->FamilyName().c_str(), size, rasterizer->Ascent(),
                 rasterizer->Descent(), file.size(), compress ? ", compressed" : "");
-    if (missing) std::printf("%u characters are not in the font\n", missing);
+    if (!missing.empty()) {
+        std::string list;
+        for (size_t i = 0; i < missing.size() && i < 16; ++i) {
+            char code[12];
+            std::snprintf(code, sizeof(code), " U+%04X", static_cast<unsigned>(missing[i]));
+            list += code;
+        }
+        std::printf("%zu characters are not in the font:%s%s\n", missing.size(), list.c_str(),
+                    missing.size() > 16 ? " ..." : "");
+    }
     if (skipped) std::printf("%u characters above U+FFFF left out\n", skipped);
     return 0;
 }

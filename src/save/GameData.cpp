@@ -1,5 +1,7 @@
 #include "save/GameData.h"
 
+#include <algorithm>
+
 #include "base/BitStream.h"
 #include "host/Log.h"
 #include "save/RTC.h"
@@ -9,6 +11,34 @@ namespace {
 
 bool FitsBits(u32 value, int bits) {
     return value < (1u << bits);
+}
+
+// The history starts on a byte, so it moves as a block: the same bytes as one WriteInt(8) or
+// ReadInt(8) per byte, which took a large part of a save. Touching the last byte first makes
+// the stream grow its buffer as usual.
+void WriteBytes(BitStream& stream, const std::vector<u8>& bytes) {
+    const u32 start = stream.GetOffset();
+    std::vector<u8>* buffer = stream.GetBuffer();
+    if (bytes.empty() || buffer == nullptr || (start & 7) != 0) {
+        for (u8 byte : bytes) stream.WriteInt(8, byte);
+        return;
+    }
+    stream.SetOffset(start + u32(bytes.size() - 1) * 8);
+    stream.WriteInt(8, bytes.back());
+    std::copy(bytes.begin(), bytes.end() - 1, buffer->begin() + (start >> 3));
+}
+
+void ReadBytes(BitStream& stream, std::vector<u8>& bytes) {
+    const u32 start = stream.GetOffset();
+    std::vector<u8>* buffer = stream.GetBuffer();
+    if (bytes.empty() || buffer == nullptr || (start & 7) != 0) {
+        for (u8& byte : bytes) byte = u8(stream.ReadInt(8));
+        return;
+    }
+    stream.SetOffset(start + u32(bytes.size() - 1) * 8);
+    bytes.back() = u8(stream.ReadInt(8));
+    const auto first = buffer->begin() + (start >> 3);
+    std::copy(first, first + std::ptrdiff_t(bytes.size() - 1), bytes.begin());
 }
 
 }  // namespace
@@ -47,7 +77,7 @@ bool GameData::Serialize(BitStream& stream) const {
     stream.WriteInt(16, seed);
     stream.WriteInt(32, int(position));
     stream.WriteInt(16, int(history.size()));
-    for (u8 byte : history) stream.WriteInt(8, byte);
+    WriteBytes(stream, history);
     return true;
 }
 
@@ -65,7 +95,7 @@ bool GameData::Deserialize(BitStream& stream, int /*version*/) {
         read.seed = u16(stream.ReadInt(16));
         read.position = u32(stream.ReadInt(32));
         read.history.resize(size_t(stream.ReadInt(16)));
-        for (u8& byte : read.history) byte = u8(stream.ReadInt(8));
+        ReadBytes(stream, read.history);
     }
     *this = std::move(read);
     return true;

@@ -1,8 +1,12 @@
 #include "storage/File.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -28,6 +32,15 @@ struct File::Handle {
     std::FILE* file = nullptr;  // null once File::Finalize closed the archives
     const Archive* archive = nullptr;
     std::condition_variable done;
+    // !busy && !queued, written under the mutex; read without it by waiters that spin briefly
+    // before sleeping on `done`.
+    std::atomic<bool> idle{true};
+
+    // Caller holds the mutex.
+    // Slices finished, for the same waiters.
+    std::atomic<u32> slices{0};
+
+    void Publish() { idle.store(!busy && !queued, std::memory_order_release); }
 };
 
 namespace {
@@ -42,6 +55,9 @@ struct Request {
 
 struct State {
     std::mutex mutex;
+    // !queue.empty() || quit, written under the mutex; read without it by the reader thread while
+    // it spins for the next request.
+    std::atomic<bool> workPending{false};
     std::vector<File::ArchiveInfo> mounts;  // sorted by identifier, stable
     std::vector<File::Handle*> handles;     // sorted by address
     std::deque<Request> queue;
@@ -57,6 +73,44 @@ State& G() {
     return state;
 }
 
+// A hand-off through a condition variable costs a wake-up on each side, tens of microseconds,
+// which is as long as reading a slice from the page cache. Both sides therefore spin on an
+// atomic before they sleep, for this long without progress.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// `progress` returns a value that changes while the awaited work advances (the slices of a long
+// request); each change restarts the spin time.
+template <typename Ready, typename Progress>
+void SpinFor(Ready ready, Progress progress) {
+    auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+    auto seen = progress();
+    for (int i = 0; !ready(); ++i) {
+        CpuRelax();
+        if ((i & 63) != 63) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto current = progress(); current != seen) {
+            seen = current;
+            deadline = now + kSpinTime;
+        } else if (now >= deadline) {
+            return;
+        }
+    }
+}
+
+// Caller holds the mutex.
+void PublishWork() {
+    State& g = G();
+    g.workPending.store(g.quit || !g.queue.empty(), std::memory_order_release);
+}
+
 // Caller holds the mutex.
 bool IsOpen(File::Handle* handle) {
     const auto& handles = G().handles;
@@ -65,11 +119,15 @@ bool IsOpen(File::Handle* handle) {
 }
 
 void RemoveQueued(File::Handle* handle) {
+    // A handle has at most one queued request; closing an idle handle must not scan the queue.
+    if (!handle->queued) return;
     auto& queue = G().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [handle](const Request& r) { return r.handle == handle; }),
                 queue.end());
     handle->queued = false;
+    handle->Publish();
+    PublishWork();
 }
 
 // The path converted once, then searched from the highest identifier down. Caller holds the mutex.
@@ -84,27 +142,46 @@ bool FindLocked(const std::string& sjisPath, const File::Archive*& archive, File
     return false;
 }
 
+// One positioned read instead of a seek and a read: the archive's stdio state is not used after
+// its index was read, and only this thread reads the file.
+size_t ReadAt(std::FILE* file, u64 offsetBytes, u8* dst, u32 bytes) {
+    const int fd = fileno(file);
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = pread(fd, dst + got, bytes - got, off_t(offsetBytes + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    return got;
+}
+
 void ReaderThread() {
     State& g = G();
     std::unique_lock<std::mutex> lock(g.mutex);
     for (;;) {
+        if (!g.quit && g.queue.empty()) {
+            // A streaming caller asks for its next slice right after the last one arrived.
+            lock.unlock();
+            SpinFor([&g] { return g.workPending.load(std::memory_order_acquire); }, [] { return 0; });
+            lock.lock();
+        }
         g.work.wait(lock, [&g] { return g.quit || !g.queue.empty(); });
         if (g.quit) return;
         Request request = g.queue.front();
         g.queue.pop_front();
+        PublishWork();
         File::Handle* handle = request.handle;
         handle->queued = false;
         handle->busy = true;
+        handle->Publish();
         std::FILE* file = handle->file;
         const File::SliceObserver observer = g.observer;
         void* observerUser = g.observerUser;
         lock.unlock();
 
         const u32 wanted = std::min(request.lengthBytes - request.doneBytes, File::kSliceBytes);
-        size_t got = 0;
-        if (wanted > 0 && file && fseeko(file, off_t(request.offsetBytes), SEEK_SET) == 0) {
-            got = std::fread(request.dst, 1, wanted, file);
-        }
+        const size_t got = wanted > 0 && file ? ReadAt(file, request.offsetBytes, request.dst, wanted) : 0;
         const bool shortRead = got < wanted;
         if (shortRead) {
             // The archive file ends before the entry does: finish with what exists rather than
@@ -118,13 +195,16 @@ void ReaderThread() {
         lock.lock();
         handle->lastBytes += u32(got);
         handle->busy = false;
+        handle->slices.fetch_add(1, std::memory_order_relaxed);
         request.doneBytes += u32(got);
         if (!shortRead && request.doneBytes < request.lengthBytes && !handle->cancelled) {
             request.dst += got;
             request.offsetBytes += got;
             g.queue.push_back(request);
             handle->queued = true;
+            PublishWork();
         }
+        handle->Publish();
         handle->done.notify_all();
     }
 }
@@ -137,6 +217,7 @@ void File::Initialize() {
     if (g.reader.joinable()) return;
     g.handles.reserve(16);
     g.quit = false;
+    PublishWork();
     g.reader = std::thread(ReaderThread);
 }
 
@@ -146,6 +227,7 @@ void File::Finalize() {
     {
         std::lock_guard<std::mutex> lock(g.mutex);
         g.quit = true;
+        PublishWork();
         reader = std::move(g.reader);
     }
     g.work.notify_all();
@@ -158,6 +240,7 @@ void File::Finalize() {
     g.queue.clear();
     for (Handle* handle : g.handles) {
         handle->queued = false;
+        handle->Publish();
         handle->file = nullptr;
         handle->archive = nullptr;
         handle->done.notify_all();
@@ -278,6 +361,8 @@ bool File::_Read(Handle* handle, void* dst, u32 len) {
         const u32 length = std::min(handle->sizeBytes - handle->position, len);
         g.queue.push_back({handle, static_cast<u8*>(dst), handle->offsetBytes + handle->position, length, 0});
         handle->queued = true;
+        handle->Publish();
+        PublishWork();
         handle->position += length;
         handle->lastBytes = 0;
         handle->cancelled = false;
@@ -300,7 +385,12 @@ int File::_Wait(Handle* handle, u32& bytes, bool poll) {
     if (!IsOpen(handle)) return WAIT_DONE;
     if (poll) {
         if (handle->busy || handle->queued) return WAIT_PENDING;
-    } else {
+    } else if (handle->busy || handle->queued) {
+        // The handle stays open meanwhile: only its owner, this caller, closes it.
+        lock.unlock();
+        SpinFor([handle] { return handle->idle.load(std::memory_order_acquire); },
+                [handle] { return handle->slices.load(std::memory_order_relaxed); });
+        lock.lock();
         handle->done.wait(lock, [handle] { return !handle->busy && !handle->queued; });
     }
     bytes = handle->lastBytes;
@@ -339,6 +429,13 @@ void File::HandleRef::Close() {
     if (!handle_) return;
     _Close(handle_);
     handle_ = nullptr;
+}
+
+int File::HandleRef::Poll(u32& bytes) {
+    // This owner alone closes the handle, so it is alive and may be read without the lookup; a
+    // pending request is answered without taking the mutex the reader thread needs.
+    if (handle_ && !handle_->idle.load(std::memory_order_acquire)) return WAIT_PENDING;
+    return _Wait(handle_, bytes, true);
 }
 
 int File::HandleRef::ReadSync(void* dst, u32 len, u32& bytes) {

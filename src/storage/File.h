@@ -120,7 +120,7 @@ public:
     u32 Tell() const { return _Tell(handle_); }
     bool Read(void* dst, u32 len) { return _Read(handle_, dst, len); }
     void Cancel() { _Cancel(handle_); }
-    int Poll(u32& bytes) { return _Wait(handle_, bytes, true); }
+    int Poll(u32& bytes);
     int Wait(u32& bytes) { return _Wait(handle_, bytes, false); }
     // Blocks the calling thread. 0 when the read could not be queued (`bytes` stays 0), else the
     // result of Wait.

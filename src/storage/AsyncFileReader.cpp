@@ -36,18 +36,22 @@ void AsyncFileReader::Update(float) { Step(); }
 void AsyncFileReader::Issue() {
     handle_.Seek(offset_);
     requestedBytes_ = std::min(sizeBytes_ - offset_, File::kSliceBytes);
-    if (handle_.Read(buffer_.data + offset_, requestedBytes_)) state_ = STATE_WAITING;
+    if (handle_.Read(buffer_.data + offset_, requestedBytes_)) {
+        state_ = STATE_WAITING;
+        return;
+    }
+    // The handle has no other request, so a refusal means the archive reader has stopped: no
+    // slice will ever come, and asking again every frame would never end.
+    failed_ = true;
+    failure_ = "archive reader stopped";
 }
 
 void AsyncFileReader::Step() {
     if (state_ == STATE_FINISHED) return;
+    if (!failed_ && state_ == STATE_ISSUE) Issue();
     if (failed_) {
         Finish(false);
         return;
-    }
-    if (state_ == STATE_ISSUE) {
-        Issue();
-        if (state_ != STATE_WAITING) return;
     }
     u32 bytes = 0;
     const int result = handle_.Poll(bytes);

@@ -5,7 +5,8 @@
 // reports killed right after it:
 //   - with the whole file when it was read completely;
 //   - with an empty Buffer (data null, size 0) when no archive holds the path, when the file is
-//     empty, or when the archive file ended before the entry's data did. An empty buffer is the
+//     empty, when the archive file ended before the entry's data did, or when the archive
+//     reader was stopped before the whole file had arrived. An empty buffer is the
 //     failure flag: a successful read of a non-empty file never gives size 0.
 #pragma once
 

@@ -83,6 +83,25 @@ TEST_F(AsyncFileReaderTest, EndsWithAnEmptyBufferWhenTheFileCannotArrive) {
     }
 }
 
+TEST_F(AsyncFileReaderTest, EndsWhenTheArchiveReaderStopsBetweenSlices) {
+    Build("a", {{"/f", Pattern(3 << 20, 1)}});
+    Mount({{"a", 0}});
+    test::SliceRecorder recorder(true);
+    Result result;
+    auto task = Reader(result, "/f");
+    recorder.WaitHeld();
+    // The first slice finishes while the reader stops, so the second can never be served.
+    std::thread stop([] { File::Finalize(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    recorder.Release();
+    stop.join();
+    RunToEnd(*task);
+    EXPECT_TRUE(task->IsKilled());
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_TRUE(result.buffer.IsEmpty());
+    EXPECT_EQ(recorder.Slices().size(), 1u);
+}
+
 TEST_F(AsyncFileReaderTest, InputAndDestructionMidRead) {
     Build("a", {{"/f", Pattern(3 << 20, 1)}});
     Mount({{"a", 0}});

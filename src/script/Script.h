@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Buffer.h"
+
 namespace rinto {
 
 // Records of the tables. Strings are NUL-terminated Shift-JIS pointing into the image; they
@@ -90,7 +92,7 @@ public:
     Script& operator=(const Script&) = delete;
 
     uint32_t GetSize() const { return size_; }
-    const uint8_t* GetData() const { return bytes_.data(); }
+    const uint8_t* GetData() const { return bytes_.data; }
     uint32_t GetEntryPoint() const { return entryPoint_; }
 
     // Byte access. Reads outside the file give 0 (GetPtr null); the Read… forms advance the
@@ -151,7 +153,7 @@ private:
     uint32_t TableStart(uint32_t headerOffset) const;
     bool SizedTable(uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) const;
 
-    std::vector<uint8_t> bytes_;  // the file plus one NUL
+    Buffer bytes_;  // the file plus one NUL
     uint32_t size_ = 0;
     uint32_t entryPoint_ = 0;
     std::vector<MaskInfo> masks_;

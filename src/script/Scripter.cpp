@@ -1,11 +1,11 @@
 #include "script/Scripter.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "base/Bits.h"
 #include "host/Log.h"
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
@@ -55,8 +55,8 @@ int32_t Calc1(int op, int32_t s) {
         case snr::CALC1_ASIN: return Truncate(std::asin(x) * 1000.0f / kTwoPi);
         case snr::CALC1_ACOS: return Truncate(std::acos(x) * 1000.0f / kTwoPi);
         case snr::CALC1_ATAN: return Truncate(std::atan(x) * 1000.0f / kTwoPi);
-        case snr::CALC1_BITCOUNT: return std::popcount(static_cast<uint32_t>(s) & 0xFFFF);
-        case snr::CALC1_CTZ: return std::countr_zero(static_cast<uint32_t>(s) & 0xFFFF);
+        case snr::CALC1_BITCOUNT: return static_cast<int32_t>(BitCount(static_cast<uint32_t>(s) & 0xFFFF));
+        case snr::CALC1_CTZ: return static_cast<int32_t>(TrailingZeroCount(static_cast<uint32_t>(s) & 0xFFFF));
         default: return 0;
     }
 }

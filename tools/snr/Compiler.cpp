@@ -240,7 +240,12 @@ public:
 
 private:
     // --- tokens
-    const Token& Peek(int ahead = 0) const {
+    // Inside [ ] a list may run over several lines, so newlines are skipped there.
+    void SkipListNewlines() {
+        while (listDepth_ > 0 && pos_ < tokens_.size() - 1 && tokens_[pos_].kind == Tok::Newline) ++pos_;
+    }
+    const Token& Peek(int ahead = 0) {
+        SkipListNewlines();
         const size_t at = pos_ + static_cast<size_t>(ahead);
         return at < tokens_.size() ? tokens_[at] : tokens_.back();
     }
@@ -249,13 +254,13 @@ private:
         if (pos_ < tokens_.size() - 1) ++pos_;
         return t;
     }
-    bool IsPunct(const char* p, int ahead = 0) const {
+    bool IsPunct(const char* p, int ahead = 0) {
         return Peek(ahead).kind == Tok::Punct && Peek(ahead).text == p;
     }
-    bool IsIdent(const char* word, int ahead = 0) const {
+    bool IsIdent(const char* word, int ahead = 0) {
         return Peek(ahead).kind == Tok::Ident && Peek(ahead).text == word;
     }
-    bool AtLineEnd() const {
+    bool AtLineEnd() {
         return Peek().kind == Tok::Newline || Peek().kind == Tok::End || IsPunct(";") || IsPunct("}");
     }
     bool Accept(const char* p) {
@@ -268,7 +273,7 @@ private:
         Error(Peek().pos, std::string("expected '") + p + "' " + Found());
         return false;
     }
-    std::string Found() const {
+    std::string Found() {
         const Token& t = Peek();
         switch (t.kind) {
             case Tok::End: return "at the end of the file";
@@ -380,6 +385,7 @@ private:
     bool failed_ = false;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int listDepth_ = 0;
     SnrWriter writer_;
     std::map<std::string, Symbol> symbols_;
     std::set<int> used_;  // registers of variables
@@ -563,8 +569,9 @@ void CodeGen::Statement() {
         SkipLine();
     }
     // A statement that reported an error resumes at the next line.
-    if (diagnostics_.size() > errorsBefore && Peek().kind != Tok::Newline && Peek().kind != Tok::End &&
-        !IsPunct("}")) {
+    if (diagnostics_.size() > errorsBefore && pos_ > 0 && tokens_[pos_ - 1].kind != Tok::Newline &&
+        !(tokens_[pos_ - 1].kind == Tok::Punct && tokens_[pos_ - 1].text == "}") && Peek().kind != Tok::Newline &&
+        Peek().kind != Tok::End && !IsPunct("}")) {
         SkipLine();
     }
 }
@@ -1520,16 +1527,27 @@ ExprPtr CodeGen::ParsePrimary() {
     }
     if (IsPunct("[")) {
         Next();
+        ++listDepth_;
         e->kind = Expr::LIST;
+        bool ok = true;
         if (!IsPunct("]")) {
             do {
                 if (IsPunct("]")) break;  // a trailing comma
                 ExprPtr item = ParseExpr();
-                if (!item) return nullptr;
+                if (!item) {
+                    ok = false;
+                    break;
+                }
                 e->kids.push_back(std::move(item));
             } while (Accept(","));
         }
-        if (!Expect("]")) return nullptr;
+        if (ok && !IsPunct("]")) {
+            Error(Peek().pos, "expected ']' " + Found());
+            ok = false;
+        }
+        if (ok) Next();
+        --listDepth_;
+        if (!ok) return nullptr;
         // [list][index]
         if (IsPunct("[")) {
             Next();

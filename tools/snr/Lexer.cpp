@@ -21,7 +21,6 @@ std::vector<Token> Lexer::Tokenize(const std::string& text, int file, std::vecto
     std::vector<Token> tokens;
     int line = 1;
     int column = 1;
-    int depth = 0;  // open ( and [
     size_t i = 0;
     auto error = [&](int errorLine, int errorColumn, const std::string& message) {
         diagnostics.push_back({{file, errorLine, errorColumn}, message});
@@ -36,7 +35,7 @@ std::vector<Token> Lexer::Tokenize(const std::string& text, int file, std::vecto
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\n') {
-            if (depth == 0 && !tokens.empty() && tokens.back().kind != Tok::Newline) {
+            if (!tokens.empty() && tokens.back().kind != Tok::Newline) {
                 tokens.push_back({Tok::Newline, "", 0, {file, line, column}, {}});
             }
             ++i;
@@ -166,8 +165,6 @@ std::vector<Token> Lexer::Tokenize(const std::string& text, int file, std::vecto
             if (text.compare(i, n, p) == 0) {
                 token.kind = Tok::Punct;
                 token.text = p;
-                if (token.text == "(" || token.text == "[") ++depth;
-                if ((token.text == ")" || token.text == "]") && depth > 0) --depth;
                 advance(n);
                 tokens.push_back(std::move(token));
                 matched = true;

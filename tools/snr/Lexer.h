@@ -1,5 +1,5 @@
 // Tokens of the scenario source language (docs/scenario.md). Newlines are tokens, because a
-// statement ends at the end of its line; inside brackets and parentheses they are skipped.
+// statement ends at the end of its line; the parser skips them inside [ ] lists.
 #pragma once
 
 #include <cstdint>

@@ -1148,59 +1148,53 @@ void CodeGen::AssignmentOrCall() {
     }
     Next();
     const SourcePos valuePos = Peek().pos;
-    // The forms that are whole instructions of their own.
-    if (op == "=" && Peek().kind == Tok::Ident && IsPunct("(", 1)) {
-        const std::string fn = Peek().text;
-        if (fn == "random" || fn == "find" || fn == "tget" || fn == "ref") {
-            Next();
-            Next();
-            std::vector<ExprPtr> args;
-            if (!IsPunct(")")) {
-                do {
-                    args.push_back(ParseExpr());
-                    if (!args.back()) return;
-                } while (Accept(","));
-            }
-            if (!Expect(")")) return;
-            if (fn == "ref") {
-                if (args.size() != 1 || !Resolve(*args[0]) || args[0]->kind != Expr::REF) {
-                    Error(valuePos, "ref takes one variable");
-                    return;
-                }
-                writer_.Emit8(OP_CALC2);
-                writer_.Emit8(CALC2_REF);
-                writer_.Emit16(dest);
-                writer_.Emit16(static_cast<int>(args[0]->value));
-            } else if (fn == "random" || fn == "tget") {
-                if (args.size() != 2) {
-                    Error(valuePos, fn + " takes two values");
-                    return;
-                }
-                const int a = Materialize(*args[0]);
-                const int b = Materialize(*args[1]);
-                writer_.Emit8(fn == "random" ? OP_RANDOM : OP_TGET);
-                writer_.Emit16(dest);
-                writer_.Emit16(a);
-                writer_.Emit16(b);
-            } else {
-                if (args.size() < 1 || args.size() > 256) {
-                    Error(valuePos, "find takes a value and up to 255 candidates");
-                    return;
-                }
-                std::vector<int> operands;
-                for (ExprPtr& arg : args) operands.push_back(Materialize(*arg));
-                writer_.Emit8(OP_FIND);
-                writer_.Emit16(dest);
-                writer_.Emit16(operands[0]);
-                writer_.Emit8(static_cast<int>(operands.size() - 1));
-                for (size_t i = 1; i < operands.size(); ++i) writer_.Emit16(operands[i]);
-            }
-            EndStatement();
-            return;
-        }
-    }
     ExprPtr value = ParseExpr();
     if (!value) return;
+    // The forms that are whole instructions of their own.
+    if (value->kind == Expr::CALL &&
+        (value->text == "random" || value->text == "find" || value->text == "tget" || value->text == "ref")) {
+        const std::string fn = value->text;
+        std::vector<ExprPtr>& args = value->kids;
+        if (op != "=") {
+            Error(valuePos, fn + "() needs a plain '='");
+            return;
+        }
+        if (fn == "ref") {
+            if (args.size() != 1 || !Resolve(*args[0]) || args[0]->kind != Expr::REF) {
+                Error(valuePos, "ref takes one variable");
+                return;
+            }
+            writer_.Emit8(OP_CALC2);
+            writer_.Emit8(CALC2_REF);
+            writer_.Emit16(dest);
+            writer_.Emit16(static_cast<int>(args[0]->value));
+        } else if (fn == "random" || fn == "tget") {
+            if (args.size() != 2) {
+                Error(valuePos, fn + " takes two values");
+                return;
+            }
+            const int a = Materialize(*args[0]);
+            const int b = Materialize(*args[1]);
+            writer_.Emit8(fn == "random" ? OP_RANDOM : OP_TGET);
+            writer_.Emit16(dest);
+            writer_.Emit16(a);
+            writer_.Emit16(b);
+        } else {
+            if (args.size() < 1 || args.size() > 256) {
+                Error(valuePos, "find takes a value and up to 255 candidates");
+                return;
+            }
+            std::vector<int> operands;
+            for (ExprPtr& arg : args) operands.push_back(Materialize(*arg));
+            writer_.Emit8(OP_FIND);
+            writer_.Emit16(dest);
+            writer_.Emit16(operands[0]);
+            writer_.Emit8(static_cast<int>(operands.size() - 1));
+            for (size_t i = 1; i < operands.size(); ++i) writer_.Emit16(operands[i]);
+        }
+        EndStatement();
+        return;
+    }
     if (value->kind == Expr::CALL && value->text == "[]") {
         if (op != "=") {
             Error(valuePos, "a list lookup needs a plain '='");

@@ -261,6 +261,7 @@ TEST(SnrCompiler, MoreErrors) {
         {"LAYERWAIT properties=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33]",
          "test.scn:1:11: error: properties holds at most 32 values"},
         {"}", "test.scn:1:1: error: '}' without a matching '{'"},
+        {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

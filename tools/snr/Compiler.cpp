@@ -386,6 +386,7 @@ private:
     std::vector<Token> tokens_;
     size_t pos_ = 0;
     int listDepth_ = 0;
+    int blockDepth_ = 0;
     SnrWriter writer_;
     std::map<std::string, Symbol> symbols_;
     std::set<int> used_;  // registers of variables
@@ -472,6 +473,7 @@ void CodeGen::Block() {
         SkipLine();
         return;
     }
+    ++blockDepth_;
     while (!IsPunct("}") && Peek().kind != Tok::End && !TooMany()) {
         if (Peek().kind == Tok::Newline || IsPunct(";")) {
             Next();
@@ -479,6 +481,7 @@ void CodeGen::Block() {
         }
         Statement();
     }
+    --blockDepth_;
     Expect("}");
 }
 
@@ -650,7 +653,7 @@ void CodeGen::VarDecl() {
 
 void CodeGen::SubDecl() {
     const SourcePos subPos = Next().pos;
-    if (inSub_ || !loops_.empty()) {
+    if (blockDepth_ > 0) {
         Error(subPos, "a subroutine cannot be declared inside another statement");
     }
     std::string name;

@@ -93,6 +93,7 @@ TEST(SnrCompiler, ExpressionsFollowPrecedenceAndTheMachinesArithmetic) {
         {"-20000", -20000},
         {"-32768", -32768},
         {"a * 5000", -30536},  // low 16 bits of 35000
+        {"0xFFFF", -1},
         {"a * 100000 / 100000", 7},  // 32-bit intermediate
         {"abs(b) + abs(a)", 10},
         {"sin(c / 4) + cos(0)", 2000},
@@ -261,6 +262,7 @@ TEST(SnrCompiler, MoreErrors) {
         {"LAYERWAIT properties=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33]",
          "test.scn:1:11: error: properties holds at most 32 values"},
         {"}", "test.scn:1:1: error: '}' without a matching '{'"},
+        {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
     };
     for (const auto& c : cases) {

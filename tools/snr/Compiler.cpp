@@ -344,6 +344,12 @@ private:
     void CondJump(Expr& e, bool jumpIf, int label);
     bool IsLeaf(const Expr& e) const { return e.kind == Expr::NUM || e.kind == Expr::REF; }
     int AllocTemp(const SourcePos& pos);
+    // Registers hold 16 bits; a constant is taken as signed or, up to 65535, as unsigned.
+    bool Fits16(int64_t value, const SourcePos& pos) {
+        if (value >= -32768 && value <= 65535) return true;
+        Error(pos, "value " + std::to_string(value) + " does not fit in 16 bits");
+        return false;
+    }
 
     // --- output helpers
     int NewLabel() {
@@ -1742,6 +1748,7 @@ int CodeGen::Materialize(Expr& e) {
     if (!Resolve(e)) return 0;
     int64_t value = 0;
     if (Fold(e, value)) {
+        if (!Fits16(value, e.pos)) return 0;
         const int16_t low = static_cast<int16_t>(value);
         if (low >= kMinConstant) return low;
     } else if (e.kind == Expr::REF) {
@@ -1756,6 +1763,7 @@ void CodeGen::Assign(int dest, Expr& e, const SourcePos& pos) {
     if (!Resolve(e)) return;
     int64_t folded = 0;
     if (Fold(e, folded)) {
+        if (!Fits16(folded, pos)) return;
         const int16_t low = static_cast<int16_t>(folded);
         writer_.Emit8(OP_CALC2);
         if (low >= kMinConstant) {

@@ -262,6 +262,7 @@ TEST(SnrCompiler, MoreErrors) {
         {"LAYERWAIT properties=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33]",
          "test.scn:1:11: error: properties holds at most 32 values"},
         {"}", "test.scn:1:1: error: '}' without a matching '{'"},
+        {"MSGSET text=\"あい¥\"", "test.scn:1:16: error: character '¥' (U+00A5) has no Shift-JIS code"},
         {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
     };
@@ -273,6 +274,19 @@ TEST(SnrCompiler, MoreErrors) {
         for (const std::string& e : errors) found = found || e.find(c.error) != std::string::npos || e == c.error;
         EXPECT_TRUE(found) << "got " << errors[0];
     }
+}
+
+TEST(SnrCompiler, SourcesCompileAsOneProgramInOrder) {
+    Compiler compiler;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(compiler.Compile({{"a.scn", "se bell \"bell\"\nvar n\nn = 2\n"},
+                                  {"b.scn", "while n > 0 {\n SEONCE id=bell\n n -= 1\n}\n"}},
+                                 image))
+        << compiler.FormatDiagnostics();
+    Script script(image.data(), static_cast<uint32_t>(image.size()));
+    EXPECT_EQ(Trace(script).size(), 3u);
+    EXPECT_FALSE(compiler.Compile({{"a.scn", "var n\n"}, {"b.scn", "n = m\n"}}, image));
+    EXPECT_EQ(compiler.FormatDiagnostics(), "b.scn:1:5: error: unknown name 'm'\n");
 }
 
 // The test scenario through the command line: build, dump and run to the recorded trace.

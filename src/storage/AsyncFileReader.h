@@ -1,0 +1,49 @@
+// A task that reads one whole file in 1 MiB slices, one step per frame, and hands the buffer to a
+// callback. GL thread only, like every task.
+//
+// The callback runs exactly once, always from Update (never from the factory), and the task
+// reports killed right after it:
+//   - with the whole file when it was read completely;
+//   - with an empty Buffer (data null, size 0) when no archive holds the path, when the file is
+//     empty, or when the archive file ended before the entry's data did. An empty buffer is the
+//     failure flag: a successful read of a non-empty file never gives size 0.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/Task.h"
+#include "base/Buffer.h"
+#include "storage/File.h"
+
+namespace rinto {
+
+class AsyncFileReader : public Task {
+public:
+    AsyncFileReader(std::function<void(Buffer&)> callback, const char* path, bool blocksInput);
+
+    bool IsKilled() override { return state_ == STATE_FINISHED; }
+    bool UI(bool active) override { return active && !blocksInput_; }
+    void Update(float frames) override;
+
+private:
+    enum State { STATE_FINISHED = -1, STATE_ISSUE = 0, STATE_WAITING = 1 };
+
+    void Step();
+    void Finish(bool complete);
+
+    std::function<void(Buffer&)> callback_;
+    bool blocksInput_;
+    File::HandleRef handle_;
+    Buffer buffer_;
+    uint32_t sizeBytes_ = 0;
+    uint32_t offset_ = 0;
+    uint32_t requestedBytes_ = 0;
+    int state_ = STATE_ISSUE;
+};
+
+std::unique_ptr<Task> CreateAsyncFileReader(std::function<void(Buffer&)> callback, const char* path,
+                                            bool blocksInput);
+
+}  // namespace rinto

@@ -9,7 +9,7 @@
 // itself is read only by the reader thread (File.cpp).
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,14 +24,14 @@ namespace rinto {
 class File::Archive {
 public:
     struct Entry {
-        uint64_t offsetBytes = 0;  // word 1 x unit, in 64 bits
-        uint32_t sizeBytes = 0;
+        u64 offsetBytes = 0;  // word 1 x unit, in 64 bits
+        u32 sizeBytes = 0;
     };
 
     // Null when the file is missing, shorter than its header and index, or not "ROM2". No message.
     static std::unique_ptr<Archive> Open(const std::string& path);
     // An archive without a file, over an index held in memory (fuzzing, inspectors).
-    static std::unique_ptr<Archive> FromIndex(std::vector<uint8_t> index, uint32_t unit);
+    static std::unique_ptr<Archive> FromIndex(std::vector<u8> index, u32 unit);
 
     ~Archive();
     Archive(const Archive&) = delete;
@@ -39,6 +39,8 @@ public:
 
     // `path` is UTF-8; it is converted to Shift-JIS, then looked up as LookupSJIS does.
     bool Lookup(const char* path, Entry& entry) const;
+    // The conversion Lookup makes (UTF-8 to UTF-16 to Shift-JIS); ASCII passes unchanged.
+    static std::string ToSJISPath(const char* path);
     // Components end at NUL, '/' or '\\'; a lead byte takes the next byte with it; ASCII letters
     // fold to lower case. The path must start with a separator, a doubled separator restarts at the
     // root, "." and ".." select entries 0 and 1, and only a file is found (never a directory).
@@ -56,24 +58,24 @@ public:
     const std::string& Path() const { return path_; }
     // Null for an archive built by FromIndex.
     std::FILE* Stream() const { return file_; }
-    uint32_t Unit() const { return unit_; }
+    u32 Unit() const { return unit_; }
     size_t IndexBytes() const { return index_.size(); }
 
 private:
     Archive() = default;
 
     struct Block;
-    bool ReadBlock(uint32_t offsetBytes, Block& block) const;
-    bool ReadEntry(const Block& block, uint32_t number, uint32_t words[3]) const;
+    bool ReadBlock(u32 offsetBytes, Block& block) const;
+    bool ReadEntry(const Block& block, u32 number, u32 words[3]) const;
     // <0, 0, >0 as strcmp; false when the name is not terminated inside the index.
-    bool CompareName(const Block& block, uint32_t nameOffset, std::string_view component,
+    bool CompareName(const Block& block, u32 nameOffset, std::string_view component,
                      int& order) const;
-    bool NameAt(const Block& block, uint32_t nameOffset, std::string_view& name) const;
+    bool NameAt(const Block& block, u32 nameOffset, std::string_view& name) const;
 
     std::string path_;
     std::FILE* file_ = nullptr;
-    std::vector<uint8_t> index_;
-    uint32_t unit_ = 0;
+    std::vector<u8> index_;
+    u32 unit_ = 0;
 };
 
 }  // namespace rinto

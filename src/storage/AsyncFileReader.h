@@ -9,9 +9,10 @@
 //     failure flag: a successful read of a non-empty file never gives size 0.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Task.h"
 #include "base/Buffer.h"
@@ -31,15 +32,21 @@ private:
     enum State { STATE_FINISHED = -1, STATE_ISSUE = 0, STATE_WAITING = 1 };
 
     void Step();
+    void Issue();
     void Finish(bool complete);
 
     std::function<void(Buffer&)> callback_;
     bool blocksInput_;
-    File::HandleRef handle_;
+    std::string path_;
+    // Declared before the handle, so that destruction closes the handle (waiting for a slice in
+    // flight) before the buffer it writes into is freed.
     Buffer buffer_;
-    uint32_t sizeBytes_ = 0;
-    uint32_t offset_ = 0;
-    uint32_t requestedBytes_ = 0;
+    File::HandleRef handle_;
+    u32 sizeBytes_ = 0;
+    u32 offset_ = 0;
+    u32 requestedBytes_ = 0;
+    bool failed_ = false;
+    const char* failure_ = nullptr;  // logged when the read ends without the file
     int state_ = STATE_ISSUE;
 };
 

@@ -10,22 +10,22 @@
 // EntryRef object is used by one thread at a time. EntryRefs that outlive Finalize do nothing.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 #include <vector>
 
 namespace rinto {
 
 class CachedFile {
 public:
-    static constexpr uint32_t kLowWaterBytes = 64u << 20;
-    static constexpr uint32_t kHighWaterBytes = 72u << 20;
+    static constexpr u32 kLowWaterBytes = 64u << 20;
+    static constexpr u32 kHighWaterBytes = 72u << 20;
 
     enum Status { STATUS_FAILED = -1, STATUS_LOADING = 0, STATUS_READY = 1 };
 
     // Creates the cache and starts the compaction thread.
     static void Initialize();
     // Other marks, for tests and tools. `lowWaterBytes` <= `highWaterBytes`.
-    static void Initialize(uint64_t lowWaterBytes, uint64_t highWaterBytes);
+    static void Initialize(u64 lowWaterBytes, u64 highWaterBytes);
     // Stops the compaction thread and frees every entry, referenced or not.
     static void Finalize();
     // Drops every unreferenced entry now.
@@ -33,21 +33,21 @@ public:
 
     // CRC-32 of the path with '\\' as '/', ASCII letters in lower case and doubled '/' collapsed,
     // so such spellings of one path share an entry.
-    static uint32_t CreateHash(const char* path);
+    static u32 CreateHash(const char* path);
 
     // Developer aid: the state of the cache, entries in hash order.
     struct EntryInfo {
-        uint32_t hash = 0;
+        u32 hash = 0;
         int count = 0;
-        uint32_t lastUse = 0;
+        u32 lastUse = 0;
         int status = STATUS_LOADING;
-        uint32_t fileBytes = 0;
-        uint32_t capacityBytes = 0;
+        u32 fileBytes = 0;
+        u32 capacityBytes = 0;
     };
     struct Stats {
-        uint64_t totalBytes = 0;  // sum of the buffers' capacities
-        uint32_t useCounter = 0;  // the next stamp
-        uint32_t compactions = 0;
+        u64 totalBytes = 0;  // sum of the buffers' capacities
+        u32 useCounter = 0;  // the next stamp
+        u32 compactions = 0;
         std::vector<EntryInfo> entries;
     };
     // Empty when the cache is not initialized.
@@ -78,7 +78,7 @@ public:
 
     // The whole file once loaded, else null. `size` is the file size in bytes (0 without an entry).
     // A ready empty file gives a non-null pointer and size 0.
-    const uint8_t* GetBuffer(uint32_t& size);
+    const u8* GetBuffer(u32& size);
     // STATUS_LOADING while the read is in flight; STATUS_FAILED without an entry, after a cancel,
     // or when the archive file ended before the entry's data did. A failed entry never becomes
     // ready, so callers waiting for the buffer give up on STATUS_FAILED.
@@ -87,7 +87,7 @@ public:
 private:
     Entry* entry_ = nullptr;
     // The cache generation the entry belongs to; a stale reference is ignored.
-    uint32_t generation_ = 0;
+    u32 generation_ = 0;
 };
 
 }  // namespace rinto

@@ -11,7 +11,7 @@
 // while no read is in flight (start-up, shut-down, between downloads).
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,14 +39,14 @@ public:
 
     struct ExistInfo {
         std::string path;  // the archive file
-        uint64_t offsetBytes = 0;
-        uint32_t sizeBytes = 0;
+        u64 offsetBytes = 0;
+        u32 sizeBytes = 0;
     };
 
     // Results of _Wait, Poll, Wait and ReadSync.
     enum WaitResult { WAIT_PENDING = 0, WAIT_DONE = 1, WAIT_CANCELLED = 2 };
 
-    static constexpr uint32_t kSliceBytes = 1u << 20;
+    static constexpr u32 kSliceBytes = 1u << 20;
 
     // Starts the reader thread. Must come before any other call.
     static void Initialize();
@@ -76,24 +76,24 @@ public:
     static Handle* _Open(const char* path, bool flag);
     // Cancels the handle's request, waits for a slice in flight, then frees the handle.
     static void _Close(Handle* handle);
-    static uint32_t _Size(Handle* handle);
+    static u32 _Size(Handle* handle);
     // Returns the new position, min(pos, size).
-    static uint32_t _Seek(Handle* handle, uint32_t pos);
-    static uint32_t _Tell(Handle* handle);
+    static u32 _Seek(Handle* handle, u32 pos);
+    static u32 _Tell(Handle* handle);
     // Queues a read of min(size - position, len) bytes into `dst` and advances the position by
     // that much. False (nothing queued) while an earlier request of the handle is unfinished.
     // `dst` must stay valid until the request is finished or the handle closed.
-    static bool _Read(Handle* handle, void* dst, uint32_t len);
+    static bool _Read(Handle* handle, void* dst, u32 len);
     // Drops the queued rest of the request; a slice being read finishes but is not continued.
     static void _Cancel(Handle* handle);
     // With `poll`, WAIT_PENDING while the request is unfinished; otherwise blocks until it is.
     // Then `bytes` is what the request delivered: less than asked when the archive file ends
     // before the entry does, or after a cancel (WAIT_CANCELLED).
-    static int _Wait(Handle* handle, uint32_t& bytes, bool poll);
+    static int _Wait(Handle* handle, u32& bytes, bool poll);
 
     // Called on the reader thread after each slice has been read, before the result is published
     // and without the mutex held, so it may block (tests use that to order reads). Null removes it.
-    using SliceObserver = void (*)(const Handle* handle, uint32_t bytes, void* user);
+    using SliceObserver = void (*)(const Handle* handle, u32 bytes, void* user);
     static void SetSliceObserver(SliceObserver observer, void* user);
 };
 
@@ -115,16 +115,16 @@ public:
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 
-    uint32_t Size() const { return _Size(handle_); }
-    uint32_t Seek(uint32_t pos) { return _Seek(handle_, pos); }
-    uint32_t Tell() const { return _Tell(handle_); }
-    bool Read(void* dst, uint32_t len) { return _Read(handle_, dst, len); }
+    u32 Size() const { return _Size(handle_); }
+    u32 Seek(u32 pos) { return _Seek(handle_, pos); }
+    u32 Tell() const { return _Tell(handle_); }
+    bool Read(void* dst, u32 len) { return _Read(handle_, dst, len); }
     void Cancel() { _Cancel(handle_); }
-    int Poll(uint32_t& bytes) { return _Wait(handle_, bytes, true); }
-    int Wait(uint32_t& bytes) { return _Wait(handle_, bytes, false); }
+    int Poll(u32& bytes) { return _Wait(handle_, bytes, true); }
+    int Wait(u32& bytes) { return _Wait(handle_, bytes, false); }
     // Blocks the calling thread. 0 when the read could not be queued (`bytes` stays 0), else the
     // result of Wait.
-    int ReadSync(void* dst, uint32_t len, uint32_t& bytes);
+    int ReadSync(void* dst, u32 len, u32& bytes);
 
 private:
     Handle* handle_ = nullptr;

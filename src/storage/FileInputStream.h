@@ -5,7 +5,7 @@
 // logs "file open error"). One stream is used by one thread at a time.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 
 #include "storage/File.h"
 #include "storage/InputStream.h"
@@ -19,17 +19,17 @@ public:
     bool IsOpen() const { return handle_.IsOpen(); }
 
     void Close() override;
-    uint32_t Size() override;
+    u32 Size() override;
     bool IsEOS() override;
     // Only stores the position; the next Read clamps it to the size.
-    void Seek(uint32_t pos) override;
+    void Seek(u32 pos) override;
     // Less than `len` at the end of the entry, or when the archive file is shorter than its index
     // says.
-    uint32_t Read(void* dst, uint32_t len) override;
+    u32 Read(void* dst, u32 len) override;
 
 private:
     File::HandleRef handle_;
-    uint32_t position_ = 0;
+    u32 position_ = 0;
 };
 
 }  // namespace rinto

@@ -2,7 +2,7 @@
 // std::unique_ptr<InputStream>.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 
 namespace rinto {
 
@@ -14,12 +14,12 @@ public:
     InputStream& operator=(const InputStream&) = delete;
 
     virtual void Close() = 0;
-    virtual uint32_t Size() = 0;
+    virtual u32 Size() = 0;
     // True once the position has reached the size.
     virtual bool IsEOS() = 0;
-    virtual void Seek(uint32_t pos) = 0;
+    virtual void Seek(u32 pos) = 0;
     // Returns the bytes read; 0 at the end or on failure.
-    virtual uint32_t Read(void* dst, uint32_t len) = 0;
+    virtual u32 Read(void* dst, u32 len) = 0;
 };
 
 }  // namespace rinto

@@ -1,7 +1,7 @@
 // A stream over bytes the caller owns and keeps alive for the stream's lifetime.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 
 #include "storage/InputStream.h"
 
@@ -9,19 +9,19 @@ namespace rinto {
 
 class MemoryInputStream : public InputStream {
 public:
-    MemoryInputStream(const void* data, uint32_t size);
+    MemoryInputStream(const void* data, u32 size);
 
     void Close() override {}
-    uint32_t Size() override { return size_; }
+    u32 Size() override { return size_; }
     bool IsEOS() override { return position_ >= size_; }
     // Clamps to the size.
-    void Seek(uint32_t pos) override;
-    uint32_t Read(void* dst, uint32_t len) override;
+    void Seek(u32 pos) override;
+    u32 Read(void* dst, u32 len) override;
 
 private:
-    const uint8_t* data_;
-    uint32_t size_;
-    uint32_t position_ = 0;
+    const u8* data_;
+    u32 size_;
+    u32 position_ = 0;
 };
 
 }  // namespace rinto

@@ -10,34 +10,34 @@
 // Shift-JIS with ASCII letters in lower case.
 #pragma once
 
-#include <cstdint>
+#include "base/Types.h"
 
 namespace rinto::rom {
 
 inline constexpr char kMagic[4] = {'R', 'O', 'M', '2'};
-inline constexpr uint32_t kHeaderBytes = 32;
-inline constexpr uint32_t kHeaderIndexSizeOffset = 8;
-inline constexpr uint32_t kHeaderUnitOffset = 12;
+inline constexpr u32 kHeaderBytes = 32;
+inline constexpr u32 kHeaderIndexSizeOffset = 8;
+inline constexpr u32 kHeaderUnitOffset = 12;
 
-inline constexpr uint32_t kEntryBytes = 12;
-inline constexpr uint32_t kBlockCountBytes = 4;
-inline constexpr uint32_t kBlockAlignBytes = 16;
+inline constexpr u32 kEntryBytes = 12;
+inline constexpr u32 kBlockCountBytes = 4;
+inline constexpr u32 kBlockAlignBytes = 16;
 // Entries 0 and 1 are the directory itself and its parent; named entries start here.
-inline constexpr uint32_t kFirstNamedEntry = 2;
+inline constexpr u32 kFirstNamedEntry = 2;
 
 // Entry word 0.
-inline constexpr uint32_t kDirectoryFlag = 0x80000000u;
-inline constexpr uint32_t kNameOffsetMask = 0x00FFFFFFu;
+inline constexpr u32 kDirectoryFlag = 0x80000000u;
+inline constexpr u32 kNameOffsetMask = 0x00FFFFFFu;
 
-inline uint32_t ReadU32LE(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+inline u32 ReadU32LE(const u8* p) {
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
 }
 
-inline void WriteU32LE(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
+inline void WriteU32LE(u8* p, u32 value) {
+    p[0] = u8(value);
+    p[1] = u8(value >> 8);
+    p[2] = u8(value >> 16);
+    p[3] = u8(value >> 24);
 }
 
 }  // namespace rinto::rom

@@ -71,6 +71,7 @@ bool OggEncoder::Encode(const float* samples, size_t frames, unsigned channels, 
     if (options.loopLengthFrames) {
         vorbis_comment_add_tag(&state.comment, "LOOPLENGTH", std::to_string(*options.loopLengthFrames).c_str());
     }
+    for (const std::string& comment : options.comments) vorbis_comment_add(&state.comment, comment.c_str());
     vorbis_analysis_init(&state.dsp, &state.info);
     vorbis_block_init(&state.dsp, &state.block);
     state.dspReady = true;

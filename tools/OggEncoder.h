@@ -16,6 +16,8 @@ public:
         float quality = 0.5f;  // the encoder's own scale, -0.1…1
         std::optional<uint64_t> loopStartFrame;
         std::optional<uint64_t> loopLengthFrames;
+        // Written as they are, after the loop points ("KEY=value").
+        std::vector<std::string> comments;
         uint32_t serial = 0x72696e74;  // fixed, so the same input gives the same file
     };
 

@@ -238,7 +238,10 @@ TEST_F(AudioVoiceTest, ThreadsMeetOnlyThroughTheLocks) {
         producing = false;
     });
     std::thread audio([&] {
-        while (producing || delegate.ends < kBuffers) device_->Advance(64);
+        while (producing || delegate.ends < kBuffers) {
+            device_->Advance(64);
+            std::this_thread::yield();
+        }
     });
     while (producing) {
         voice->SetVolume(0.8f);

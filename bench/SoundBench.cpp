@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "OggEncoder.h"
+#include "SysSeWriter.h"
 #include "sound/AudioMixer.h"
+#include "sound/SystemSound.h"
+#include "sound/SystemSoundDecoder.h"
 #include "sound/VorbisDecoder.h"
 #include "storage/MemoryInputStream.h"
 
@@ -113,6 +116,30 @@ void BM_MixEightVoices(benchmark::State& state) {
         benchmark::Counter(audioSeconds / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixEightVoices)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of a stereo 44.1 kHz bank sound, decoded in the players' 2400-frame buffers.
+void BM_DecodeSystemSound(benchmark::State& state) {
+    constexpr unsigned kRate = 44100;
+    std::vector<int16_t> samples(kRate * 10 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(9000 * std::sin(i * 0.013));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tool::SysSeWriter::Build({{"Long", 2, kRate, samples}}, &bytes, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const SystemSound bank(bytes.data(), static_cast<unsigned>(bytes.size()));
+    const SystemSound::Entry& entry = bank.GetEntries()[0];
+    std::vector<int16_t> buffer(2400 * 2);
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        SystemSoundDecoder decoder(entry.sound, entry.bytes);
+        while (!decoder.IsEnd()) frames += decoder.Decode(buffer.data(), 2400);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeSystemSound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rinto

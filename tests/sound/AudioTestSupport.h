@@ -14,8 +14,10 @@
 namespace rinto::test {
 
 class NullAudioTest : public ::testing::Test {
-protected:
+public:
     static constexpr unsigned kRate = 48000;
+
+protected:
 
     void SetUp() override {
         auto device = std::make_unique<host::NullAudioDevice>();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -47,6 +49,26 @@ TEST(AudioEngineTest, NoVoicesWithoutAWorkingEngine) {
     EXPECT_FALSE(Audio::Initialize(std::make_unique<host::NullAudioDevice>(options)));
     EXPECT_FALSE(Audio::IsInitialized());
     EXPECT_EQ(Audio::Voice::Create(2, 48000, nullptr), nullptr);
+}
+
+// Without a sound card the engine runs on a silent real-time clock, and voices work as usual.
+TEST(AudioEngineTest, RunsSilentWithoutAnOutputDevice) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_TRUE(Audio::Initialize());
+    auto voice = MakeVoice(2, 44100);
+    ASSERT_TRUE(voice);
+    EXPECT_TRUE(Enqueue(*voice, Ramp(100, 0)));
+    voice->Start();
+    EXPECT_TRUE(voice->IsRunning());
+    voice.reset();
+    Audio::Finalize();
+    if (previous) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
 }
 
 using AudioVoiceTest = NullAudioTest;

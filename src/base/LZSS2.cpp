@@ -23,9 +23,14 @@ inline void CopyMatchFast(u8* out, u32 distance, u32 length) {
 
 }  // namespace
 
-u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits) {
+u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits,
+           DecodeStatus* status) {
+    DecodeStatus ignored;
+    DecodeStatus& result = status != nullptr ? *status : ignored;
+    result = DECODE_END_OF_INPUT;
     if (offsetBits < kMinOffsetBits || offsetBits > kMaxOffsetBits) {
         host::Log("LZSS2 : invalid offset width %u\n", offsetBits);
+        result = DECODE_BAD_OFFSET_BITS;
         return 0;
     }
     u8* const begin = static_cast<u8*>(dst);
@@ -53,6 +58,7 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits)
             if (distance > size_t(out - begin)) {
                 host::Log("LZSS2 : reference before the start of the output (at %zu)\n",
                           size_t(out - begin));
+                result = DECODE_BAD_REFERENCE;
                 return u32(out - begin);
             }
             CopyMatchFast(out, distance, length);
@@ -64,9 +70,14 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits)
         u32 flags = *in++;
         for (int k = 0; k < 8; ++k, flags >>= 1) {
             const bool isMatch = (flags & 1) != 0;
-            if (in == inEnd || (isMatch && inEnd - in < 2)) return u32(out - begin);
+            if (in == inEnd) return u32(out - begin);
+            if (isMatch && inEnd - in < 2) {
+                result = DECODE_TRUNCATED;
+                return u32(out - begin);
+            }
             if (out == outEnd) {
                 host::Log("LZSS2 : data expand beyond %u bytes\n", dstSize);
+                result = DECODE_OUTPUT_FULL;
                 return dstSize;
             }
             if (!isMatch) {
@@ -80,6 +91,7 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits)
             if (distance > size_t(out - begin)) {
                 host::Log("LZSS2 : reference before the start of the output (at %zu)\n",
                           size_t(out - begin));
+                result = DECODE_BAD_REFERENCE;
                 return u32(out - begin);
             }
             const bool truncated = length > size_t(outEnd - out);
@@ -89,6 +101,7 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits)
             out += length;
             if (truncated) {
                 host::Log("LZSS2 : data expand beyond %u bytes\n", dstSize);
+                result = DECODE_OUTPUT_FULL;
                 return dstSize;
             }
         }

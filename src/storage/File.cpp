@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/PlatformServices.h"
 #include "host/Log.h"
 #include "storage/Archive.h"
 
@@ -188,6 +189,8 @@ void File::MountArchives(const std::vector<MountParam>& params, const std::strin
     std::lock_guard<std::mutex> lock(g.mutex);
     g.mounts = std::move(table);
 }
+
+void File::MountArchives(const std::vector<MountParam>& params) { MountArchives(params, GetCachesDir()); }
 
 std::vector<File::ArchiveInfo> File::GetMountTable() {
     std::lock_guard<std::mutex> lock(G().mutex);

@@ -1,5 +1,6 @@
 #include "storage/Mount.h"
 
+#include "app/PlatformServices.h"
 #include "storage/File.h"
 
 namespace rinto {
@@ -18,6 +19,10 @@ void MountAll(const std::string& directory) {
                          {"patch-res", 101}},
                         directory);
 }
+
+void MountFirst() { MountFirst(GetCachesDir()); }
+
+void MountAll() { MountAll(GetCachesDir()); }
 
 std::vector<std::string> GetDownloadFiles() {
     return {"first*.rom",      "data0*.rom",  "patch*.rom",     "data1*.rom",  "voice-ka.rom",

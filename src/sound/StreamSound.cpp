@@ -25,6 +25,9 @@ uint64_t SecondsToFrames(float seconds, unsigned rate) {
 
 }  // namespace
 
+std::mutex StreamSound::_liveMutex;
+std::vector<StreamSound*> StreamSound::_live;
+
 StreamSound::StreamSound(std::unique_ptr<InputStream>&& stream, unsigned passes)
     : StreamSound(std::move(stream), false, passes, 0.0f, 0.0f) {}
 
@@ -38,10 +41,18 @@ StreamSound::StreamSound(std::unique_ptr<InputStream>&& stream, bool rangeMode, 
       startSeconds_(start),
       endSeconds_(start + length),
       passes_(passes) {
+    {
+        std::lock_guard<std::mutex> lock(_liveMutex);
+        _live.push_back(this);
+    }
     thread_ = std::thread(&StreamSound::Run, this);
 }
 
 StreamSound::~StreamSound() {
+    {
+        std::lock_guard<std::mutex> lock(_liveMutex);
+        _live.erase(std::remove(_live.begin(), _live.end(), this), _live.end());
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -349,6 +360,14 @@ bool StreamSound::WaitUntilBuffered(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     return bufferedCondition_.wait_for(
         lock, timeout, [this] { return failed_ || finished_ || ended_ || queued_ >= kBuffersAhead; });
+}
+
+bool StreamSound::WaitAllBuffered(std::chrono::milliseconds timeout) {
+    std::lock_guard<std::mutex> lock(_liveMutex);
+    for (StreamSound* sound : _live) {
+        if (!sound->WaitUntilBuffered(timeout)) return false;
+    }
+    return true;
 }
 
 int StreamSound::GetQueuedBuffers() {

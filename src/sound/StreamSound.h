@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "sound/AudioVoice.h"
 
@@ -61,6 +62,9 @@ public:
     // more before the listener moves on (four buffers ahead, the end queued, or failed). False
     // when `timeout` passed first.
     bool WaitUntilBuffered(std::chrono::milliseconds timeout);
+    // The same for every stream alive: a headless run calls it before each step of its clock, so
+    // that what is heard does not depend on how fast the decoders happen to run. Any thread.
+    static bool WaitAllBuffered(std::chrono::milliseconds timeout);
     // Buffers queued and not yet heard, for the debug overlay.
     int GetQueuedBuffers();
 
@@ -79,6 +83,9 @@ private:
     void SetErrorLocked();
     int UpdateLoopsLocked();
     void AnalyzeMouthLocked(const int16_t* samples, unsigned frames);
+
+    static std::mutex _liveMutex;  // taken before any stream's mutex
+    static std::vector<StreamSound*> _live;
 
     std::mutex mutex_;
     std::condition_variable condition_;          // wakes the decoding thread

@@ -151,11 +151,4 @@ int VoicePlayer::GetMouth(int bustup) const {
     return 0;
 }
 
-bool VoicePlayer::WaitUntilBuffered(std::chrono::milliseconds timeout) const {
-    for (const std::unique_ptr<Channel>& channel : channels_) {
-        if (!channel->WaitUntilBuffered(timeout)) return false;
-    }
-    return true;
-}
-
 }  // namespace rinto

@@ -3,7 +3,6 @@
 // buffer. Main thread only; the streams lock themselves.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,10 +40,6 @@ public:
     uint64_t GetTime() const;
     // The mouth level (0, 1, 2) of the first playing voice that moves bust-up `bustup` (0–31).
     int GetMouth(int bustup) const;
-
-    // For tests and headless runs on a virtual clock: StreamSound::WaitUntilBuffered for every
-    // voice. False when `timeout` passed first for one of them.
-    bool WaitUntilBuffered(std::chrono::milliseconds timeout) const;
 
 private:
     class Channel;

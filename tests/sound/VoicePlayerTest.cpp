@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sound/OggFixture.h"
+#include "sound/StreamSound.h"
 #include "sound/SoundPlayerTestSupport.h"
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
@@ -47,7 +48,7 @@ protected:
     // One frame of the game: the player's update, then 1/60 s of sound once its voices are fed.
     std::vector<int16_t> Frame(VoicePlayer& player) {
         player.Update(1.0f);
-        EXPECT_TRUE(player.WaitUntilBuffered(kTimeout));
+        EXPECT_TRUE(StreamSound::WaitAllBuffered(kTimeout));
         return Advance(kFrameSamples);
     }
     std::vector<int16_t> Frames(VoicePlayer& player, int count) {
@@ -214,7 +215,7 @@ TEST_F(VoicePlayerTest, MissingVoiceEndsInTheNextUpdate) {
     VoicePlayer player(false);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(player.Play("nothing", 1.0f, 0));
-    EXPECT_TRUE(player.WaitUntilBuffered(kTimeout));
+    EXPECT_TRUE(StreamSound::WaitAllBuffered(kTimeout));
     player.Update(1.0f);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(player.GetStatus(), 0);

@@ -44,7 +44,7 @@ bool WriteWholeFile(const char* path, const std::string& bytes) {
         std::fprintf(stderr, "rinto-tool sjis: cannot create %s\n", path);
         return false;
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !ok) {
         std::fprintf(stderr, "rinto-tool sjis: cannot write %s\n", path);
         return false;

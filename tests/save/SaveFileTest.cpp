@@ -10,11 +10,9 @@
 #include "SaveFixtures.h"
 #include "app/Settings.h"
 #include "base/BitStream.h"
-#include "base/MD5.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
-#include "storage/Cipher.h"
 
 namespace rinto {
 namespace {
@@ -32,19 +30,8 @@ std::vector<u8> Encoded(const SaveData& data, const SaveFile::Key& key = kKey) {
     return file;
 }
 
-// A file image around any plaintext, built from the format's parts (for versions and
-// contents the writer never produces).
 std::vector<u8> ImageOf(const std::vector<u8>& plain) {
-    u8 digest[16];
-    MD5State md5;
-    md5_init(&md5);
-    md5_append(&md5, plain.data(), u32(plain.size()));
-    md5_finish(&md5, digest);
-    std::vector<u8> inner;
-    Cipher::Apply(digest, 16, true, plain.data(), plain.size(), inner);
-    std::vector<u8> file(digest, digest + 16);
-    Cipher::Apply(kKey.data(), 16, true, inner.data(), inner.size(), file);
-    return file;
+    return test::ImageOf(plain, kKey);
 }
 
 class SaveFileTest : public ::testing::Test {

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/MD5.h"
 #include "save/SaveData.h"
+#include "storage/Cipher.h"
 
 namespace rinto::test {
 
@@ -27,6 +29,19 @@ std::vector<u8> FromHex(const std::string& hex) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(u8(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
+}
+
+std::vector<u8> ImageOf(const std::vector<u8>& plain, const std::array<u8, 16>& key) {
+    u8 digest[16];
+    MD5State md5;
+    md5_init(&md5);
+    md5_append(&md5, plain.data(), u32(plain.size()));
+    md5_finish(&md5, digest);
+    std::vector<u8> inner;
+    Cipher::Apply(digest, 16, true, plain.data(), plain.size(), inner);
+    std::vector<u8> file(digest, digest + 16);
+    Cipher::Apply(key.data(), 16, true, inner.data(), inner.size(), file);
+    return file;
 }
 
 std::vector<u8> ReadBytes(const std::string& path) {

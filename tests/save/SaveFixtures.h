@@ -2,6 +2,7 @@
 // every field.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace rinto::test {
 
 std::string ToHex(const std::vector<u8>& bytes, size_t count = std::string::npos);
 std::vector<u8> FromHex(const std::string& hex);
+
+// A file image around any plaintext, built from the format's parts (for versions and contents
+// the writer never produces).
+std::vector<u8> ImageOf(const std::vector<u8>& plain, const std::array<u8, 16>& key);
 
 std::vector<u8> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<u8>& bytes);

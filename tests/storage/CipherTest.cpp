@@ -34,9 +34,11 @@ Bytes Transform(const uint8_t* key, bool encrypt, const Bytes& in) {
     return out;
 }
 
-// Feeds the input in pieces of `inStep` bytes (final only with the last one) and collects the
-// output through windows of `outStep` bytes, as a caller with small buffers would.
-Bytes RunInPieces(const uint8_t* key, bool encrypt, const Bytes& in, size_t inStep, size_t outStep) {
+// Feeds the input in pieces of `inStep` bytes and collects the output through windows of
+// `outStep` bytes, as a caller with small buffers would. `final` comes with the last piece, or
+// with an empty call after it when `emptyFinal` is set (the end of the data learnt late).
+Bytes RunInPieces(const uint8_t* key, bool encrypt, const Bytes& in, size_t inStep, size_t outStep,
+                  bool emptyFinal = false) {
     Cipher cipher;
     cipher.Initialize(key, 16, encrypt);
     Cipher::Stream stream;
@@ -48,7 +50,7 @@ Bytes RunInPieces(const uint8_t* key, bool encrypt, const Bytes& in, size_t inSt
         stream.in = in.data() + given;
         stream.inBytes = piece;
         given += piece;
-        const bool final = given == in.size();
+        const bool final = given == in.size() && (!emptyFinal || piece == 0);
         bool more = true;
         while (more) {
             stream.out = window.data();
@@ -92,6 +94,8 @@ TEST(CipherTest, RoundTripsEveryLengthAndPieceSize) {
                              " out");
                 EXPECT_EQ(RunInPieces(kKey, true, plain, inStep, outStep), cipher);
                 EXPECT_EQ(RunInPieces(kKey, false, cipher, inStep, outStep), plain);
+                EXPECT_EQ(RunInPieces(kKey, true, plain, inStep, outStep, true), cipher);
+                EXPECT_EQ(RunInPieces(kKey, false, cipher, inStep, outStep, true), plain);
             }
         }
     }

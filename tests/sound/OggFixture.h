@@ -71,4 +71,14 @@ inline OggFixture MakeOgg(const std::vector<float>& samples, unsigned channels, 
     return fixture;
 }
 
+// A steady tone of amplitude 0.7 on one side (0 left, 1 right) of a stereo file, the other side
+// silent, as an encoded file.
+inline std::vector<uint8_t> SidedTone(unsigned side, size_t frames, unsigned rate) {
+    std::vector<float> samples(frames * 2, 0.0f);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[i * 2 + side] = static_cast<float>(0.7 * std::cos(2 * M_PI * 300.0 * static_cast<double>(i) / rate));
+    }
+    return MakeOgg(samples, 2, rate).bytes;
+}
+
 }  // namespace rinto::test

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +18,7 @@
 #include "script/Script.h"
 #include "snr/SnrWriter.h"
 #include "sound/AudioTestSupport.h"
+#include "sound/StreamSound.h"
 #include "storage/CachedFile.h"
 #include "storage/File.h"
 
@@ -50,6 +54,28 @@ protected:
     void LoadScript(const tool::snr::SnrWriter& writer) {
         const std::vector<uint8_t> bytes = writer.Build();
         g_script = std::make_unique<Script>(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+
+    // The loudest sample of each side in `heard`.
+    struct Peaks {
+        int left = 0;
+        int right = 0;
+    };
+    static Peaks PeaksOf(const std::vector<int16_t>& heard) {
+        Peaks peaks;
+        for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+            peaks.left = std::max(peaks.left, std::abs(int{heard[i]}));
+            peaks.right = std::max(peaks.right, std::abs(int{heard[i + 1]}));
+        }
+        return peaks;
+    }
+    // One frame of the game: `update` (the player's), then 1/60 s of sound once every stream is
+    // fed, so that what is heard does not depend on the decoders' speed.
+    template <typename Update>
+    std::vector<int16_t> Frame(Update&& update) {
+        update();
+        EXPECT_TRUE(StreamSound::WaitAllBuffered(std::chrono::seconds(20)));
+        return Advance(kRate / 60);
     }
 
     std::filesystem::path dir_;

@@ -22,11 +22,7 @@ constexpr unsigned kFrameSamples = NullAudioTest::kRate / 60;
 
 // Half a second of a loud tone on one side of a stereo voice, the other side silent.
 std::vector<uint8_t> SidedVoice(unsigned side, size_t frames = 24000) {
-    std::vector<float> samples(frames * 2, 0.0f);
-    for (size_t i = 0; i < frames; ++i) {
-        samples[i * 2 + side] = static_cast<float>(0.7 * std::cos(2 * M_PI * 300.0 * i / NullAudioTest::kRate));
-    }
-    return MakeOgg(samples, 2, NullAudioTest::kRate).bytes;
+    return SidedTone(side, frames, NullAudioTest::kRate);
 }
 
 class VoicePlayerTest : public SoundPlayerTest {

@@ -31,7 +31,8 @@ const std::vector<uint8_t>& Piece() {
                                  std::sin(2 * M_PI * 329.6 * t * (1 + 0.001 * std::sin(t)));
             for (int c = 0; c < 2; ++c) {
                 noise = noise * 1664525u + 1013904223u;
-                samples[i * 2 + c] = static_cast<float>(0.2 * chord + 0.02 * ((noise >> 8) / 16777216.0 - 0.5));
+                samples[i * 2 + c] =
+                    static_cast<float>(0.2 * chord + 0.02 * ((noise >> 8) / 16777216.0 - 0.5));
             }
         }
         tool::OggEncoder::Options options;
@@ -58,7 +59,8 @@ void BM_DecodeSixtySecondStereo(benchmark::State& state) {
         for (long n; (n = decoder.Read(buffer.data(), static_cast<int>(buffer.size()))) > 0;) frames += n / 4;
     }
     // Seconds of sound decoded per second: how many times faster than real time.
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / 44100, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / 44100, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeSixtySecondStereo)->Unit(benchmark::kMillisecond);
 
@@ -67,7 +69,8 @@ class Looper : public Audio::Mixer::Listener {
 public:
     Looper(Audio::Mixer& mixer, unsigned channels, unsigned rate) : mixer_(mixer), channels_(channels) {
         samples_.resize(rate / 4 * channels);
-        for (size_t i = 0; i < samples_.size(); ++i) samples_[i] = static_cast<int16_t>(8000 * std::sin(i * 0.01));
+        for (size_t i = 0; i < samples_.size(); ++i)
+            samples_[i] = static_cast<int16_t>(8000 * std::sin(i * 0.01));
         id_ = mixer.CreatePlayer(channels, rate, 8, this);
     }
     Audio::Mixer::PlayerId Id() const { return id_; }
@@ -89,8 +92,8 @@ void BM_MixEightVoices(benchmark::State& state) {
     struct Setup {
         unsigned channels, rate;
         int permille, pan, millibels;
-    } setups[] = {{2, 44100, 1000, 0, 0},      {2, 48000, 1000, 0, -600},  {1, 22050, 1000, -500, 0},
-                  {1, 44100, 1200, 300, -300}, {2, 32000, 1000, 800, 0},   {1, 48000, 1000, 0, -1200},
+    } setups[] = {{2, 44100, 1000, 0, 0},      {2, 48000, 1000, 0, -600}, {1, 22050, 1000, -500, 0},
+                  {1, 44100, 1200, 300, -300}, {2, 32000, 1000, 800, 0},  {1, 48000, 1000, 0, -1200},
                   {2, 44100, 900, -200, -100}, {1, 24000, 1000, 1000, 0}};
     std::vector<std::unique_ptr<Looper>> loopers;
     for (const Setup& setup : setups) {
@@ -137,7 +140,8 @@ void BM_DecodeSystemSound(benchmark::State& state) {
         while (!decoder.IsEnd()) frames += decoder.Decode(buffer.data(), 2400);
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeSystemSound)->Unit(benchmark::kMillisecond);
 

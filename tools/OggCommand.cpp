@@ -20,13 +20,15 @@ namespace rinto::tool {
 namespace {
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool ogg encode IN.wav OUT.ogg [--quality Q] [--loop-start FRAME] [--loop-length FRAMES]\n"
-                 "       rinto-tool ogg info FILE.ogg\n\n"
-                 "encode  encodes a PCM WAV file (8, 16, 24 or 32-bit integer or 32-bit float) to Ogg Vorbis;\n"
-                 "        Q from -1 to 10 (default 5); the loop points, in sample frames, are written as the\n"
-                 "        LOOPSTART= and LOOPLENGTH= comments\n"
-                 "info    prints the format, the length and the loop the runtime will play, and every comment\n");
+    std::fprintf(
+        out,
+        "usage: rinto-tool ogg encode IN.wav OUT.ogg [--quality Q] [--loop-start FRAME] [--loop-length "
+        "FRAMES]\n"
+        "       rinto-tool ogg info FILE.ogg\n\n"
+        "encode  encodes a PCM WAV file (8, 16, 24 or 32-bit integer or 32-bit float) to Ogg Vorbis;\n"
+        "        Q from -1 to 10 (default 5); the loop points, in sample frames, are written as the\n"
+        "        LOOPSTART= and LOOPLENGTH= comments\n"
+        "info    prints the format, the length and the loop the runtime will play, and every comment\n");
 }
 
 bool ParseNumber(const std::string& text, uint64_t* value) {
@@ -87,7 +89,8 @@ int RunEncode(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> ogg;
-    if (!OggEncoder::Encode(wav.samples.data(), wav.Frames(), wav.channels, wav.rate, options, &ogg, &error)) {
+    if (!OggEncoder::Encode(wav.samples.data(), wav.Frames(), wav.channels, wav.rate, options, &ogg,
+                            &error)) {
         std::fprintf(stderr, "ogg: %s: %s\n", positional[0].c_str(), error.c_str());
         return 1;
     }
@@ -126,7 +129,8 @@ int RunInfo(int argc, char** argv) {
     const std::optional<uint64_t> loopLength = decoder.FindNumberComment("LOOPLENGTH=");
     const uint64_t start = loopStart.value_or(0);
     const uint64_t end = loopLength ? start + *loopLength : frames;
-    std::printf("loop %llu-%llu%s\n", static_cast<unsigned long long>(start), static_cast<unsigned long long>(end),
+    std::printf("loop %llu-%llu%s\n", static_cast<unsigned long long>(start),
+                static_cast<unsigned long long>(end),
                 loopStart || loopLength ? "" : " (no loop comments: the whole file)");
     if (end > frames || start >= end) std::printf("warning: the loop does not fit the file\n");
     for (const std::string& comment : decoder.GetComments()) std::printf("comment %s\n", comment.c_str());

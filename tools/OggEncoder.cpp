@@ -39,8 +39,8 @@ struct EncoderState {
 
 }  // namespace
 
-bool OggEncoder::Encode(const float* samples, size_t frames, unsigned channels, unsigned rate, const Options& options,
-                        std::vector<uint8_t>* out, std::string* error) {
+bool OggEncoder::Encode(const float* samples, size_t frames, unsigned channels, unsigned rate,
+                        const Options& options, std::vector<uint8_t>* out, std::string* error) {
     if (channels < 1 || channels > 255 || rate < 1) {
         *error = "impossible format";
         return false;
@@ -61,15 +61,18 @@ bool OggEncoder::Encode(const float* samples, size_t frames, unsigned channels, 
 
     EncoderState state;
     const float quality = std::clamp(options.quality, -0.1f, 1.0f);
-    if (vorbis_encode_init_vbr(&state.info, static_cast<long>(channels), static_cast<long>(rate), quality) != 0) {
-        *error = "the encoder refuses " + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz";
+    if (vorbis_encode_init_vbr(&state.info, static_cast<long>(channels), static_cast<long>(rate), quality) !=
+        0) {
+        *error = "the encoder refuses " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                 " Hz";
         return false;
     }
     if (options.loopStartFrame) {
         vorbis_comment_add_tag(&state.comment, "LOOPSTART", std::to_string(*options.loopStartFrame).c_str());
     }
     if (options.loopLengthFrames) {
-        vorbis_comment_add_tag(&state.comment, "LOOPLENGTH", std::to_string(*options.loopLengthFrames).c_str());
+        vorbis_comment_add_tag(&state.comment, "LOOPLENGTH",
+                               std::to_string(*options.loopLengthFrames).c_str());
     }
     for (const std::string& comment : options.comments) vorbis_comment_add(&state.comment, comment.c_str());
     vorbis_analysis_init(&state.dsp, &state.info);

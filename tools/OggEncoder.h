@@ -23,8 +23,8 @@ public:
 
     // `samples` interleaved in -1…1. False, with `error` set, for an impossible format or loop
     // points outside the sound.
-    static bool Encode(const float* samples, size_t frames, unsigned channels, unsigned rate, const Options& options,
-                       std::vector<uint8_t>* out, std::string* error);
+    static bool Encode(const float* samples, size_t frames, unsigned channels, unsigned rate,
+                       const Options& options, std::vector<uint8_t>* out, std::string* error);
 };
 
 }  // namespace rinto::tool

@@ -110,7 +110,8 @@ bool SysSeWriter::Build(const std::vector<Sound>& sounds, std::vector<uint8_t>* 
             std::copy_n(sound.samples.begin() + static_cast<std::ptrdiff_t>(first * sound.channels),
                         count * sound.channels, step.begin());
             for (unsigned c = 0; c < sound.channels; ++c) {
-                const size_t at = offset + Decoder::kHeaderBytes + (s * sound.channels + c) * Decoder::kBlockBytes;
+                const size_t at =
+                    offset + Decoder::kHeaderBytes + (s * sound.channels + c) * Decoder::kBlockBytes;
                 EncodeBlock(step.data() + c, sound.channels, history[c], out->data() + at);
             }
         }

@@ -13,9 +13,9 @@ namespace rinto::tool {
 class SysSeWriter {
 public:
     struct Sound {
-        std::string name;  // 1 to 15 bytes
-        unsigned channels = 0;  // 1 or 2
-        unsigned rate = 0;      // up to 65535 Hz
+        std::string name;              // 1 to 15 bytes
+        unsigned channels = 0;         // 1 or 2
+        unsigned rate = 0;             // up to 65535 Hz
         std::vector<int16_t> samples;  // interleaved
     };
 

@@ -8,8 +8,12 @@
 namespace rinto::tool {
 namespace {
 
-uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+uint32_t Get16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t* p) {
+    return Get16(p) | (Get16(p + 2) << 16);
+}
 
 constexpr uint32_t kFormatPCM = 1;
 constexpr uint32_t kFormatFloat = 3;
@@ -32,7 +36,8 @@ bool WavFile::Read(const std::string& path, WavFile* out, std::string* error) {
         *error = "cannot open " + path;
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     if (!Parse(bytes.data(), bytes.size(), out, error)) {
         *error = path + ": " + *error;
         return false;
@@ -86,7 +91,8 @@ bool WavFile::Parse(const uint8_t* data, size_t size, WavFile* out, std::string*
     const bool integer = format == kFormatPCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool floating = format == kFormatFloat && bits == 32;
     if (!integer && !floating) {
-        *error = "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
+        *error =
+            "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
         return false;
     }
     if (channels == 0 || rate == 0) {
@@ -109,7 +115,8 @@ bool WavFile::Parse(const uint8_t* data, size_t size, WavFile* out, std::string*
         } else if (bits == 16) {
             value = static_cast<int16_t>(Get16(p)) / 32768.0f;
         } else if (bits == 24) {
-            const int32_t word = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24));
+            const int32_t word =
+                static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24));
             value = static_cast<float>(word / 256) / 8388608.0f;
         } else {
             value = static_cast<float>(static_cast<int32_t>(Get32(p)) / 2147483648.0);

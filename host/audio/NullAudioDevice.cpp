@@ -18,7 +18,9 @@ NullAudioDevice::NullAudioDevice(Options options) : options_(std::move(options))
     chunk_.resize(kChunkFrames * 2);
 }
 
-NullAudioDevice::~NullAudioDevice() { Stop(); }
+NullAudioDevice::~NullAudioDevice() {
+    Stop();
+}
 
 bool NullAudioDevice::Start(Source* source) {
     Stop();

@@ -35,7 +35,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(unsigned preferredRate) {
     return device;
 }
 
-SdlAudioDevice::~SdlAudioDevice() { Stop(); }
+SdlAudioDevice::~SdlAudioDevice() {
+    Stop();
+}
 
 bool SdlAudioDevice::Start(Source* source) {
     if (device_ == 0) return false;

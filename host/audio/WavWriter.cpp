@@ -37,7 +37,9 @@ void MakeHeader(uint8_t* header, unsigned channels, unsigned rate, uint32_t data
 
 }  // namespace
 
-WavWriter::~WavWriter() { Close(); }
+WavWriter::~WavWriter() {
+    Close();
+}
 
 bool WavWriter::Open(const std::string& path, unsigned channels, unsigned rate) {
     Close();
@@ -69,10 +71,12 @@ bool WavWriter::Write(const int16_t* samples, size_t frames) {
 bool WavWriter::Close() {
     if (!file_) return true;
     // A RIFF size field holds 32 bits; longer recordings keep their samples but not their size.
-    const uint32_t dataBytes = dataBytes_ > 0xFFFFFFF0u - 36 ? 0xFFFFFFF0u - 36 : static_cast<uint32_t>(dataBytes_);
+    const uint32_t dataBytes =
+        dataBytes_ > 0xFFFFFFF0u - 36 ? 0xFFFFFFF0u - 36 : static_cast<uint32_t>(dataBytes_);
     uint8_t header[kHeaderBytes];
     MakeHeader(header, channels_, rate_, dataBytes);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof(header), file_) != sizeof(header)) {
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header, 1, sizeof(header), file_) != sizeof(header)) {
         failed_ = true;
     }
     if (std::fclose(file_) != 0) failed_ = true;

@@ -14,9 +14,12 @@ constexpr unsigned kPreferredRate = 48000;
 
 unsigned BytesPerSample(PCMTYPE type) {
     switch (type) {
-        case PCMTYPE_U8: return 1;
-        case PCMTYPE_S16: return 2;
-        case PCMTYPE_FLOAT: return 4;
+        case PCMTYPE_U8:
+            return 1;
+        case PCMTYPE_S16:
+            return 2;
+        case PCMTYPE_FLOAT:
+            return 4;
     }
     return 0;
 }
@@ -41,12 +44,16 @@ bool Initialize(std::unique_ptr<Device> device) {
     return true;
 }
 
-void Finalize() { AudioManager::SetInstance(nullptr); }
+void Finalize() {
+    AudioManager::SetInstance(nullptr);
+}
 
 void Pause(bool paused) {
     if (std::shared_ptr<AudioManager> manager = AudioManager::GetInstance()) manager->Pause(paused);
 }
 
-bool IsInitialized() { return AudioManager::GetInstance() != nullptr; }
+bool IsInitialized() {
+    return AudioManager::GetInstance() != nullptr;
+}
 
 }  // namespace rinto::Audio

@@ -13,7 +13,9 @@ std::shared_ptr<AudioManager> AudioManager::_instance;
 AudioManager::AudioManager(std::unique_ptr<Device> device, unsigned rate)
     : device_(std::move(device)), mixer_(rate) {}
 
-AudioManager::~AudioManager() { Shutdown(); }
+AudioManager::~AudioManager() {
+    Shutdown();
+}
 
 std::shared_ptr<AudioManager> AudioManager::Create(std::unique_ptr<Device> device) {
     if (!device) return nullptr;

@@ -44,8 +44,9 @@ Mixer::Player* Mixer::Find(PlayerId id) const {
 }
 
 void Mixer::UpdateGains(Player& player) {
-    const float amplitude =
-        player.millibels <= kSilentMillibels ? 0.0f : std::pow(10.0f, static_cast<float>(player.millibels) / 2000.0f);
+    const float amplitude = player.millibels <= kSilentMillibels
+                                ? 0.0f
+                                : std::pow(10.0f, static_cast<float>(player.millibels) / 2000.0f);
     const float position = static_cast<float>(std::clamp(player.stereoPermille, -1000, 1000)) / 1000.0f;
     if (player.channels == 1) {
         const float theta = (position + 1.0f) * std::numbers::pi_v<float> / 4.0f;
@@ -59,11 +60,13 @@ void Mixer::UpdateGains(Player& player) {
 }
 
 void Mixer::UpdateStep(Player& player) const {
-    const uint64_t numerator = (static_cast<uint64_t>(player.rate) * static_cast<uint64_t>(player.ratePermille)) << 32;
+    const uint64_t numerator =
+        (static_cast<uint64_t>(player.rate) * static_cast<uint64_t>(player.ratePermille)) << 32;
     player.step = std::max<uint64_t>(1, numerator / (static_cast<uint64_t>(outputRate_) * 1000u));
 }
 
-Mixer::PlayerId Mixer::CreatePlayer(unsigned channels, unsigned rate, unsigned maxBuffers, Listener* listener) {
+Mixer::PlayerId Mixer::CreatePlayer(unsigned channels, unsigned rate, unsigned maxBuffers,
+                                    Listener* listener) {
     if (channels < 1 || channels > 2 || rate == 0 || maxBuffers == 0) return 0;
     auto player = std::make_unique<Player>();
     player->channels = channels;

@@ -20,7 +20,9 @@ enum { STATE_STARTING, STATE_PLAYING, STATE_FADING };
 constexpr int kMinimumFadeFrames = 4;
 constexpr float kDuckingPerFrame = 0.04f;
 
-float MusicVolume() { return g_saveData ? g_saveData->config.bgmVolume / 100.0f : 1.0f; }
+float MusicVolume() {
+    return g_saveData ? g_saveData->config.bgmVolume / 100.0f : 1.0f;
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ int BGMPlayer::Play(int music, int loops, float volume, int frames) {
     const std::string path = Script::CreateMusicPath(UTF::ToUTF8(SJIS::ToUTF16(info->name)));
     auto channel = std::make_unique<Channel>();
     channel->music = music;
-    channel->stream =
-        std::make_unique<StreamSound>(std::make_unique<FileInputStream>(path.c_str()), static_cast<unsigned>(std::max(loops, 0)));
+    channel->stream = std::make_unique<StreamSound>(std::make_unique<FileInputStream>(path.c_str()),
+                                                    static_cast<unsigned>(std::max(loops, 0)));
     // Silent until Update gives it its volume, so the first buffers are not heard at full level.
     channel->stream->SetVolume(0.0f);
     channel->volume.Start(volume, static_cast<float>(frames), 0);
@@ -58,7 +60,8 @@ int BGMPlayer::Play(int music, int loops, float volume, int frames) {
 
     if (g_saveData) {
         if (music >= 0) AchieveData::Mark(g_saveData->achieve.musicFlags, static_cast<u32>(music));
-        if (info->number >= 0) AchieveData::Mark(g_saveData->achieve.musicFlags, static_cast<u32>(info->number));
+        if (info->number >= 0)
+            AchieveData::Mark(g_saveData->achieve.musicFlags, static_cast<u32>(info->number));
     }
     return 1;
 }
@@ -89,9 +92,13 @@ void BGMPlayer::SetVolume(float volume, int frames) {
     }
 }
 
-void BGMPlayer::Mute(float factor) { duckingTarget_ = std::clamp(factor, 0.0f, 1.0f); }
+void BGMPlayer::Mute(float factor) {
+    duckingTarget_ = std::clamp(factor, 0.0f, 1.0f);
+}
 
-void BGMPlayer::SetStep(float step) { step_ = step; }
+void BGMPlayer::SetStep(float step) {
+    step_ = step;
+}
 
 void BGMPlayer::Skip() {
     for (const std::unique_ptr<Channel>& channel : channels_) channel->volume.Skip();
@@ -121,12 +128,13 @@ void BGMPlayer::Update(float frames) {
         channel->volume.Update(step * frames);
         channel->stream->SetVolume(musicVolume * ducking_ * channel->volume.GetCurrentPos());
     }
-    channels_.erase(std::remove_if(channels_.begin(), channels_.end(),
-                                   [](const std::unique_ptr<Channel>& channel) {
-                                       return (channel->state == STATE_PLAYING && !channel->stream->IsPlaying()) ||
-                                              (channel->state == STATE_FADING && !channel->volume.IsMoving());
-                                   }),
-                    channels_.end());
+    channels_.erase(
+        std::remove_if(channels_.begin(), channels_.end(),
+                       [](const std::unique_ptr<Channel>& channel) {
+                           return (channel->state == STATE_PLAYING && !channel->stream->IsPlaying()) ||
+                                  (channel->state == STATE_FADING && !channel->volume.IsMoving());
+                       }),
+        channels_.end());
 }
 
 const BGMPlayer::Channel* BGMPlayer::Current() const {

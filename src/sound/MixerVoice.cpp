@@ -8,7 +8,8 @@
 
 namespace rinto::Audio {
 
-MixerVoice::MixerVoice(std::shared_ptr<AudioManager> manager, unsigned channels, unsigned rate, Delegate* delegate)
+MixerVoice::MixerVoice(std::shared_ptr<AudioManager> manager, unsigned channels, unsigned rate,
+                       Delegate* delegate)
     : Voice(channels, rate, delegate), manager_(std::move(manager)), mixer_(manager_->GetMixer()) {}
 
 MixerVoice::~MixerVoice() {

@@ -22,16 +22,22 @@ enum { STATE_LOADING, STATE_PLAYING, STATE_FADING };
 
 constexpr int kMinimumFadeFrames = 4;
 
-float Clamp(float value, float low, float high) { return std::isnan(value) ? 0.0f : std::clamp(value, low, high); }
+float Clamp(float value, float low, float high) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, low, high);
+}
 
 float KindVolume(int kind) {
     if (!g_saveData) return 1.0f;
     const ConfigData& config = g_saveData->config;
     switch (kind) {
-        case SEPlayer::KIND_MUSIC: return config.bgmVolume / 100.0f;
-        case SEPlayer::KIND_SOUND: return config.seVolume / 100.0f;
-        case SEPlayer::KIND_VOICE: return config.voiceVolume / 100.0f;
-        case SEPlayer::KIND_SYSTEM: return config.systemVolume / 100.0f;
+        case SEPlayer::KIND_MUSIC:
+            return config.bgmVolume / 100.0f;
+        case SEPlayer::KIND_SOUND:
+            return config.seVolume / 100.0f;
+        case SEPlayer::KIND_VOICE:
+            return config.voiceVolume / 100.0f;
+        case SEPlayer::KIND_SYSTEM:
+            return config.systemVolume / 100.0f;
     }
     return 1.0f;
 }
@@ -201,11 +207,13 @@ void SEPlayer::Update(float frames) {
                 const int status = channel->file.GetStatus();
                 if (status == CachedFile::STATUS_LOADING) continue;
                 u32 size = 0;
-                const u8* bytes = status == CachedFile::STATUS_READY ? channel->file.GetBuffer(size) : nullptr;
+                const u8* bytes =
+                    status == CachedFile::STATUS_READY ? channel->file.GetBuffer(size) : nullptr;
                 // A failed load becomes a stream that fails, so the channel ends like any
                 // sound that cannot play.
                 channel->stream = std::make_unique<StreamSound>(
-                    std::make_unique<MemoryInputStream>(bytes, bytes ? size : 0), static_cast<unsigned>(channel->loops));
+                    std::make_unique<MemoryInputStream>(bytes, bytes ? size : 0),
+                    static_cast<unsigned>(channel->loops));
                 channel->stream->SetVolume(0.0f);
             }
             if (channel->stream->IsPreparing()) continue;
@@ -220,12 +228,13 @@ void SEPlayer::Update(float frames) {
         channel->stream->SetVolume(factor * channel->volume.GetCurrentPos());
         channel->stream->SetPanpot(channel->pan.GetCurrentPos());
     }
-    channels_.erase(std::remove_if(channels_.begin(), channels_.end(),
-                                   [](const std::unique_ptr<Channel>& channel) {
-                                       return (channel->state == STATE_PLAYING && !channel->stream->IsPlaying()) ||
-                                              (channel->state == STATE_FADING && !channel->volume.IsMoving());
-                                   }),
-                    channels_.end());
+    channels_.erase(
+        std::remove_if(channels_.begin(), channels_.end(),
+                       [](const std::unique_ptr<Channel>& channel) {
+                           return (channel->state == STATE_PLAYING && !channel->stream->IsPlaying()) ||
+                                  (channel->state == STATE_FADING && !channel->volume.IsMoving());
+                       }),
+        channels_.end());
 }
 
 }  // namespace rinto

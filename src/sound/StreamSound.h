@@ -75,7 +75,8 @@ private:
     static constexpr int kBuffersAhead = 4;
     static constexpr size_t kMouthRingLength = 300;
 
-    StreamSound(std::unique_ptr<InputStream>&& stream, bool rangeMode, unsigned passes, float start, float length);
+    StreamSound(std::unique_ptr<InputStream>&& stream, bool rangeMode, unsigned passes, float start,
+                float length);
     void Run();
     // Everything below runs on the decoding thread with the mutex held.
     bool Prepare(std::unique_lock<std::mutex>& lock);

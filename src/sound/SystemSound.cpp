@@ -23,8 +23,8 @@ const char* const SYSSE_AUTOSKIP_OFF = "Cancel";
 namespace {
 
 uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -57,17 +57,20 @@ SystemSound::SystemSound(const void* data, unsigned size) {
         }
         entries_.push_back({std::move(text), bytes + offset, size - offset});
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
 }
 
-SystemSound::~SystemSound() { StopAll(); }
+SystemSound::~SystemSound() {
+    StopAll();
+}
 
 const SystemSound::Entry* SystemSound::Find(const char* name) const {
     if (!name) return nullptr;
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), name, [](const Entry& entry, const char* key) {
-        return std::strcmp(entry.name.c_str(), key) < 0;
-    });
+    auto it = std::lower_bound(
+        entries_.begin(), entries_.end(), name,
+        [](const Entry& entry, const char* key) { return std::strcmp(entry.name.c_str(), key) < 0; });
     return it != entries_.end() && it->name == name ? &*it : nullptr;
 }
 
@@ -93,10 +96,13 @@ void SystemSound::StopAll() {
 
 size_t SystemSound::GetPlayingCount() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(),
-                                             [](const std::unique_ptr<Voice>& voice) { return voice->IsPlaying(); }));
+    return static_cast<size_t>(
+        std::count_if(voices_.begin(), voices_.end(),
+                      [](const std::unique_ptr<Voice>& voice) { return voice->IsPlaying(); }));
 }
 
-bool PlaySysSound(const char* name, float volume) { return g_sysSound && g_sysSound->Play(name, volume); }
+bool PlaySysSound(const char* name, float volume) {
+    return g_sysSound && g_sysSound->Play(name, volume);
+}
 
 }  // namespace rinto

@@ -17,7 +17,8 @@ public:
     static constexpr uint32_t kBlockBytes = 16;
     static constexpr unsigned kBlockFrames = 30;
     static constexpr int kFilterCount = 5;
-    static constexpr int kCoefficients[kFilterCount][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+    static constexpr int kCoefficients[kFilterCount][2] = {
+        {0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 
     struct History {
         int previous1 = 0;

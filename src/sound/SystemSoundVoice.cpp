@@ -36,7 +36,8 @@ bool SystemSound::Voice::QueueBuffer() {
         if (inFlight_ == 0) playing_ = false;
         return false;
     }
-    if (!voice_->EnqueueBuffer(buffer_.data(), waitingFrames_ * channels * 2, Audio::PCMTYPE_S16)) return false;
+    if (!voice_->EnqueueBuffer(buffer_.data(), waitingFrames_ * channels * 2, Audio::PCMTYPE_S16))
+        return false;
     waitingFrames_ = 0;
     inFlight_ += 1;
     return true;

@@ -136,7 +136,8 @@ int VoicePlayer::GetStatus() const {
 uint64_t VoicePlayer::GetTime() const {
     for (const std::unique_ptr<Channel>& channel : channels_) {
         if (channel->state == STATE_STOPPING) continue;
-        const double offset = std::isfinite(startSeconds_) && startSeconds_ > 0.0f ? startSeconds_ * 1000.0 : 0.0;
+        const double offset =
+            std::isfinite(startSeconds_) && startSeconds_ > 0.0f ? startSeconds_ * 1000.0 : 0.0;
         return channel->GetCurrentTime() + static_cast<uint64_t>(offset);
     }
     return 0;

@@ -19,7 +19,9 @@ struct VorbisDecoder::State {
 
 VorbisDecoder::VorbisDecoder() : state_(std::make_unique<State>()) {}
 
-VorbisDecoder::~VorbisDecoder() { Close(); }
+VorbisDecoder::~VorbisDecoder() {
+    Close();
+}
 
 size_t VorbisDecoder::ReadEntry(void* ptr, size_t size, size_t count, void* source) {
     auto* self = static_cast<VorbisDecoder*>(source);
@@ -36,10 +38,17 @@ int VorbisDecoder::SeekEntry(void* source, int64_t offset, int whence) {
     auto* self = static_cast<VorbisDecoder*>(source);
     const uint32_t low = static_cast<uint32_t>(offset);
     switch (whence) {
-        case SEEK_SET: self->position_ = low; break;
-        case SEEK_CUR: self->position_ += low; break;
-        case SEEK_END: self->position_ = self->stream_->Size() + low; break;
-        default: return -1;
+        case SEEK_SET:
+            self->position_ = low;
+            break;
+        case SEEK_CUR:
+            self->position_ += low;
+            break;
+        case SEEK_END:
+            self->position_ = self->stream_->Size() + low;
+            break;
+        default:
+            return -1;
     }
     return 0;
 }
@@ -49,7 +58,9 @@ int VorbisDecoder::CloseEntry(void* source) {
     return 0;
 }
 
-long VorbisDecoder::TellEntry(void* source) { return static_cast<long>(static_cast<VorbisDecoder*>(source)->position_); }
+long VorbisDecoder::TellEntry(void* source) {
+    return static_cast<long>(static_cast<VorbisDecoder*>(source)->position_);
+}
 
 bool VorbisDecoder::Open(InputStream* stream) {
     Close();

@@ -66,7 +66,8 @@ TEST(NullAudioDeviceTest, RecordsWhatItMixesToAWavFile) {
     EXPECT_EQ(Read32(bytes, 4), 36u + 4000u);
     EXPECT_EQ(Read32(bytes, 24), 22050u);
     EXPECT_EQ(Read32(bytes, 40), 4000u);
-    EXPECT_EQ(static_cast<uint8_t>(bytes[44 + 2 * 1999]) | (static_cast<uint8_t>(bytes[45 + 2 * 1999]) << 8), 1999);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[44 + 2 * 1999]) | (static_cast<uint8_t>(bytes[45 + 2 * 1999]) << 8),
+              1999);
     std::filesystem::remove(path);
 }
 

@@ -1,9 +1,9 @@
-#include "sound/AudioMixer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "sound/AudioMixer.h"
 
 namespace rinto::test {
 namespace {
@@ -75,9 +75,13 @@ TEST(AudioMixerTest, PansMonoWithConstantPowerAndBalancesStereo) {
         int permille;
         float left, right;
     } cases[] = {
-        {1, -1000, 1.0f, 0.0f}, {1, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, {1, 1000, 0.0f, 1.0f},
+        {1, -1000, 1.0f, 0.0f},
+        {1, 0, std::sqrt(0.5f), std::sqrt(0.5f)},
+        {1, 1000, 0.0f, 1.0f},
         {1, 500, std::cos(3.0f * 3.14159265f / 8.0f), std::sin(3.0f * 3.14159265f / 8.0f)},
-        {2, 0, 1.0f, 1.0f},     {2, 1000, 0.0f, 1.0f},                      {2, -500, 1.0f, std::sqrt(0.5f)},
+        {2, 0, 1.0f, 1.0f},
+        {2, 1000, 0.0f, 1.0f},
+        {2, -500, 1.0f, std::sqrt(0.5f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.channels << " channels at " << c.permille);

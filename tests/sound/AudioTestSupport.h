@@ -18,7 +18,6 @@ public:
     static constexpr unsigned kRate = 48000;
 
 protected:
-
     void SetUp() override {
         auto device = std::make_unique<host::NullAudioDevice>();
         device_ = device.get();

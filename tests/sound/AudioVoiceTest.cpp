@@ -1,20 +1,19 @@
-#include "sound/AudioVoice.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/audio/NullAudioDevice.h"
 #include "sound/Audio.h"
 #include "sound/AudioManager.h"
-#include "sound/MixerVoice.h"
 #include "sound/AudioTestSupport.h"
+#include "sound/AudioVoice.h"
+#include "sound/MixerVoice.h"
 
 namespace rinto::test {
 namespace {
@@ -35,7 +34,8 @@ bool Enqueue(Audio::Voice& voice, const std::vector<int16_t>& samples) {
     return voice.EnqueueBuffer(samples.data(), static_cast<unsigned>(samples.size() * 2), PCMTYPE_S16);
 }
 
-std::unique_ptr<Audio::Voice> MakeVoice(unsigned channels, unsigned rate, Audio::Voice::Delegate* delegate = nullptr) {
+std::unique_ptr<Audio::Voice> MakeVoice(unsigned channels, unsigned rate,
+                                        Audio::Voice::Delegate* delegate = nullptr) {
     return std::unique_ptr<Audio::Voice>(Audio::Voice::Create(channels, rate, delegate));
 }
 
@@ -156,9 +156,9 @@ TEST_F(AudioVoiceTest, ParametersBecomeTheMixersLevels) {
         float value;
         int millibels, stereoPermille, ratePermille;
     } cases[] = {
-        {0.0f, -32768, 0, 100},    {0.5f, -602, 500, 500},     {1.0f, 0, 1000, 1000},
-        {2.5f, 0, 1000, 2000},     {-0.5f, -32768, -500, 100}, {-3.0f, -32768, -1000, 100},
-        {nan, -32768, 0, 1000},    {0.25f, -1204, 250, 250},
+        {0.0f, -32768, 0, 100}, {0.5f, -602, 500, 500},     {1.0f, 0, 1000, 1000},
+        {2.5f, 0, 1000, 2000},  {-0.5f, -32768, -500, 100}, {-3.0f, -32768, -1000, 100},
+        {nan, -32768, 0, 1000}, {0.25f, -1204, 250, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -220,11 +220,13 @@ TEST_F(AudioVoiceTest, DelegateMayEnqueueFromTheCallbackWithoutGaps) {
     auto voice = MakeVoice(2, kRate, &delegate);
     ASSERT_TRUE(voice);
     for (; delegate.next < 3; ++delegate.next) {
-        ASSERT_TRUE(Enqueue(*voice, Ramp(RefillingDelegate::kFrames, RefillingDelegate::kFrames * delegate.next)));
+        ASSERT_TRUE(
+            Enqueue(*voice, Ramp(RefillingDelegate::kFrames, RefillingDelegate::kFrames * delegate.next)));
     }
     voice->Start();
     const std::vector<int16_t> mixed = Advance(RefillingDelegate::kFrames * 20);
-    for (unsigned i = 0; i < RefillingDelegate::kFrames * 20; ++i) ASSERT_EQ(mixed[i * 2], static_cast<int16_t>(i)) << i;
+    for (unsigned i = 0; i < RefillingDelegate::kFrames * 20; ++i)
+        ASSERT_EQ(mixed[i * 2], static_cast<int16_t>(i)) << i;
 }
 
 TEST_F(AudioVoiceTest, FinalizeLeavesLiveVoicesSafe) {

@@ -1,7 +1,6 @@
-#include "sound/BGMPlayer.h"
-
 #include <gtest/gtest.h>
 
+#include "sound/BGMPlayer.h"
 #include "sound/OggFixture.h"
 #include "sound/SoundPlayerTestSupport.h"
 

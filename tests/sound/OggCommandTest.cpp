@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -58,7 +57,9 @@ protected:
 };
 
 TEST_F(OggCommandTest, EncodesWhatTheRuntimeDecodesWithItsLoopPoints) {
-    ASSERT_EQ(RunTool({"ogg", "encode", wav_, ogg_, "--quality", "6", "--loop-start", "1000", "--loop-length", "4000"}), 0);
+    ASSERT_EQ(RunTool({"ogg", "encode", wav_, ogg_, "--quality", "6", "--loop-start", "1000", "--loop-length",
+                       "4000"}),
+              0);
     std::vector<uint8_t> bytes = ReadOutput();
     MemoryInputStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()));
     VorbisDecoder decoder;

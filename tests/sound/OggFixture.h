@@ -39,7 +39,8 @@ inline std::vector<float> Sweep(size_t frames, unsigned channels, unsigned rate)
         for (unsigned c = 0; c < channels; ++c) {
             noise = noise * 1664525u + 1013904223u;
             const double tone = std::sin(2.0 * M_PI * (200.0 + 150.0 * c) * t * (1.0 + t));
-            samples[i * channels + c] = static_cast<float>(0.5 * tone + 0.05 * ((noise >> 8) / 16777216.0 - 0.5));
+            samples[i * channels + c] =
+                static_cast<float>(0.5 * tone + 0.05 * ((noise >> 8) / 16777216.0 - 0.5));
         }
     }
     return samples;
@@ -76,7 +77,8 @@ inline OggFixture MakeOgg(const std::vector<float>& samples, unsigned channels, 
 inline std::vector<uint8_t> SidedTone(unsigned side, size_t frames, unsigned rate) {
     std::vector<float> samples(frames * 2, 0.0f);
     for (size_t i = 0; i < frames; ++i) {
-        samples[i * 2 + side] = static_cast<float>(0.7 * std::cos(2 * M_PI * 300.0 * static_cast<double>(i) / rate));
+        samples[i * 2 + side] =
+            static_cast<float>(0.7 * std::cos(2 * M_PI * 300.0 * static_cast<double>(i) / rate));
     }
     return MakeOgg(samples, 2, rate).bytes;
 }

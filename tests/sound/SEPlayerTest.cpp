@@ -1,10 +1,9 @@
-#include "sound/SEPlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "sound/OggFixture.h"
+#include "sound/SEPlayer.h"
 #include "sound/SoundPlayerTestSupport.h"
 
 namespace rinto::test {
@@ -16,7 +15,8 @@ class SEPlayerTest : public SoundPlayerTest {
 protected:
     void SetUp() override {
         SoundPlayerTest::SetUp();
-        Mount({{"/se/beep.ogg", SidedTone(0, kRate / 4, kRate)}, {"/se/hum.ogg", SidedTone(0, kRate, kRate)}});
+        Mount(
+            {{"/se/beep.ogg", SidedTone(0, kRate / 4, kRate)}, {"/se/hum.ogg", SidedTone(0, kRate, kRate)}});
         tool::snr::SnrWriter script;
         script.AddSound("beep");
         script.AddSound("hum");

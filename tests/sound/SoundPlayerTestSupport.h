@@ -47,7 +47,8 @@ protected:
         tool::RomWriter writer;
         std::string error;
         for (const auto& [path, bytes] : files) ASSERT_TRUE(writer.AddFile(path, bytes, error)) << error;
-        ASSERT_TRUE(writer.Write((dir_ / "sound.rom").string(), tool::RomWriter::kDefaultUnitBytes, error)) << error;
+        ASSERT_TRUE(writer.Write((dir_ / "sound.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
+            << error;
         File::MountArchives({{"sound", 0}}, dir_.string() + "/");
     }
 

@@ -1,5 +1,3 @@
-#include "sound/StreamSound.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 
 #include "sound/AudioTestSupport.h"
 #include "sound/OggFixture.h"
+#include "sound/StreamSound.h"
 #include "storage/MemoryInputStream.h"
 
 namespace rinto::test {
@@ -34,16 +33,18 @@ protected:
     }
 
     // Compares `frames` heard frames from `heardFrom` with the decoded file from `fileFrom`.
-    static void ExpectHeard(const std::vector<int16_t>& heard, size_t heardFrom, const OggFixture& file, size_t fileFrom,
-                            size_t frames) {
+    static void ExpectHeard(const std::vector<int16_t>& heard, size_t heardFrom, const OggFixture& file,
+                            size_t fileFrom, size_t frames) {
         ASSERT_LE((heardFrom + frames) * 2, heard.size());
         ASSERT_LE((fileFrom + frames) * file.channels, file.decoded.size());
         for (size_t i = 0; i < frames; ++i) {
             for (unsigned c = 0; c < 2; ++c) {
-                const int16_t expected = file.decoded[(fileFrom + i) * file.channels + (file.channels == 2 ? c : 0)];
+                const int16_t expected =
+                    file.decoded[(fileFrom + i) * file.channels + (file.channels == 2 ? c : 0)];
                 if (heard[(heardFrom + i) * 2 + c] != expected) {
                     FAIL() << "heard frame " << heardFrom + i << " channel " << c << " is "
-                           << heard[(heardFrom + i) * 2 + c] << ", file frame " << fileFrom + i << " is " << expected;
+                           << heard[(heardFrom + i) * 2 + c] << ", file frame " << fileFrom + i << " is "
+                           << expected;
                 }
             }
         }
@@ -58,7 +59,8 @@ protected:
 
 // Stereo at the device's rate, so that what is heard is the decoded samples themselves.
 TEST_F(StreamSoundTest, LoopPlaysItsSeamSampleExactAndCountsPassesAsTheyAreHeard) {
-    const OggFixture file = MakeOgg(Sweep(96000, 2, kRate), 2, kRate, {"LOOPSTART=20000", "LOOPLENGTH=50000"});
+    const OggFixture file =
+        MakeOgg(Sweep(96000, 2, kRate), 2, kRate, {"LOOPSTART=20000", "LOOPLENGTH=50000"});
     StreamSound sound(file.Stream(), 3);
     sound.Start();
 
@@ -88,7 +90,7 @@ TEST_F(StreamSoundTest, LoopRangeDefaultsToTheWholeFile) {
         {{}, 0},
         {{"LOOPSTART=30000"}, 30000},
         {{"TITLE=x", "LOOPSTART=30000xyz", "LOOPSTART=10"}, 30000},  // the first one counts, digits only
-        {{"LOOPSTART=30000", "LOOPLENGTH=999999"}, 30000},         // the end of the file ends the pass
+        {{"LOOPSTART=30000", "LOOPLENGTH=999999"}, 30000},           // the end of the file ends the pass
         // Loops that hold nothing would spin the decoder: the whole file loops instead.
         {{"LOOPSTART=30000", "LOOPLENGTH=0"}, 30000},
         {{"LOOPSTART=90000"}, 0},
@@ -102,7 +104,8 @@ TEST_F(StreamSoundTest, LoopRangeDefaultsToTheWholeFile) {
         const size_t loop = 60000 - c.repeatFrom;
         const std::vector<int16_t> heard = Play(sound, 60000 + loop * 3);
         ExpectHeard(heard, 0, file, 0, 60000);
-        for (int pass = 0; pass < 3; ++pass) ExpectHeard(heard, 60000 + loop * pass, file, c.repeatFrom, loop);
+        for (int pass = 0; pass < 3; ++pass)
+            ExpectHeard(heard, 60000 + loop * pass, file, c.repeatFrom, loop);
         EXPECT_EQ(sound.GetCurrentLoops(), 4);
         EXPECT_TRUE(sound.IsPlaying());
     }
@@ -173,8 +176,8 @@ TEST_F(StreamSoundTest, UnplayableStreamsFailQuietly) {
     } cases[] = {{"garbage", &garbage}, {"cut inside the headers", &truncated}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StreamSound sound(std::make_unique<MemoryInputStream>(c.bytes->data(), static_cast<uint32_t>(c.bytes->size())),
-                          0u);
+        StreamSound sound(
+            std::make_unique<MemoryInputStream>(c.bytes->data(), static_cast<uint32_t>(c.bytes->size())), 0u);
         sound.Start();
         ASSERT_TRUE(sound.WaitUntilBuffered(kTimeout));
         EXPECT_FALSE(sound.IsPreparing());
@@ -220,8 +223,8 @@ TEST_F(StreamSoundTest, VolumeAndPanAreClampedAndReachTheVoice) {
 // Levels per 50 ms window of a mono voice: loud, then half-loud, then silent.
 TEST_F(StreamSoundTest, MouthFollowsTheLoudnessOfWhatIsHeard) {
     constexpr unsigned kWindow = kRate / 20;
-    const float amplitudes[] = {0.7f,  0.7f,  0.7f,  0.7f,  0.7f,  0.7f, 0.25f, 0.25f, 0.25f,
-                                0.25f, 0.25f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f};
+    const float amplitudes[] = {0.7f,  0.7f,  0.7f,  0.7f, 0.7f, 0.7f, 0.25f, 0.25f, 0.25f,
+                                0.25f, 0.25f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f,  0.0f};
     const int levels[] = {1, 2, 2, 2, 2, 2, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0};
     std::vector<float> samples;
     for (float amplitude : amplitudes) {
@@ -234,7 +237,8 @@ TEST_F(StreamSoundTest, MouthFollowsTheLoudnessOfWhatIsHeard) {
     // The levels above assume the codec kept each window's peak well inside its band.
     for (size_t w = 0; w < std::size(amplitudes); ++w) {
         int peak = 0;
-        for (unsigned i = 0; i < kWindow; ++i) peak = std::max(peak, std::abs(int{file.decoded[w * kWindow + i]}));
+        for (unsigned i = 0; i < kWindow; ++i)
+            peak = std::max(peak, std::abs(int{file.decoded[w * kWindow + i]}));
         ASSERT_NEAR(peak / 32768.0, amplitudes[w], 0.05) << "window " << w;
     }
     StreamSound sound(file.Stream(), 1u);
@@ -254,7 +258,8 @@ TEST_F(StreamSoundTest, DestroyingWhilePlayingIsSafe) {
     std::thread audio([&] {
         while (running) {
             device_->Advance(480);
-            std::this_thread::yield();  // a device waits for its next period; spinning would starve the others
+            std::this_thread::yield();  // a device waits for its next period; spinning would starve the
+                                        // others
         }
     });
     for (int i = 0; i < 20; ++i) {

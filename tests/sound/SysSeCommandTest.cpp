@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -36,7 +35,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::string WriteWav(const std::string& name, unsigned channels, unsigned rate, const std::vector<int16_t>& samples) {
+    std::string WriteWav(const std::string& name, unsigned channels, unsigned rate,
+                         const std::vector<int16_t>& samples) {
         const std::string path = (dir_ / name).string();
         host::WavWriter writer;
         EXPECT_TRUE(writer.Open(path, channels, rate));
@@ -50,7 +50,8 @@ protected:
 
 std::vector<int16_t> Tone(size_t samples, double step) {
     std::vector<int16_t> out(samples);
-    for (size_t i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(10000 * std::sin(step * static_cast<double>(i)));
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = static_cast<int16_t>(10000 * std::sin(step * static_cast<double>(i)));
     return out;
 }
 
@@ -68,7 +69,8 @@ TEST_F(SysSeCommandTest, BuildsListsAndExtractsThroughTheRuntimesDecoder) {
     const std::string out = (dir_ / "out").string();
     ASSERT_EQ(RunTool({"sysse", "extract", bank, out}), 0);
     std::ifstream file(bank, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     const SystemSound runtime(bytes.data(), static_cast<unsigned>(bytes.size()));
     for (const auto& [name, input] : {std::pair{"Select", &mono}, {"Cancel", &stereo}}) {
         SCOPED_TRACE(name);
@@ -87,7 +89,8 @@ TEST_F(SysSeCommandTest, BuildsListsAndExtractsThroughTheRuntimesDecoder) {
         decoded.resize(frames * wav.channels);
         EXPECT_EQ(extracted, decoded);
         double worst = 0;
-        for (size_t i = 0; i < input->size(); ++i) worst = std::max(worst, std::abs(double(extracted[i] - (*input)[i])));
+        for (size_t i = 0; i < input->size(); ++i)
+            worst = std::max(worst, std::abs(double(extracted[i] - (*input)[i])));
         EXPECT_LT(worst, 1200.0);
     }
 }

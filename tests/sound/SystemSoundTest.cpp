@@ -1,5 +1,3 @@
-#include "sound/SystemSound.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include "SysSeWriter.h"
 #include "save/SaveData.h"
 #include "sound/AudioTestSupport.h"
+#include "sound/SystemSound.h"
 #include "sound/SystemSoundDecoder.h"
 
 namespace rinto::test {
@@ -22,8 +21,8 @@ std::vector<int16_t> Tone(size_t frames, unsigned channels, double hz, unsigned 
     std::vector<int16_t> samples(frames * channels);
     for (size_t i = 0; i < frames; ++i) {
         for (unsigned c = 0; c < channels; ++c) {
-            samples[i * channels + c] =
-                static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * (c + 1) * static_cast<double>(i) / rate));
+            samples[i * channels + c] = static_cast<int16_t>(
+                12000 * std::sin(2 * M_PI * hz * (c + 1) * static_cast<double>(i) / rate));
         }
     }
     return samples;
@@ -59,7 +58,12 @@ TEST(SystemSoundDecoderTest, DecodesBlocksWithTheFiveFilters) {
         {"filter 1 keeps 60/64 of the last", 0x10, 0x00, {640, 0}, 600, 563},
         {"filter 2", 0x22, 0x01, {100, 50}, 4 + 139, (115 * 143 - 52 * 100 + 32) / 64},
         {"division truncates towards zero", 0x10, 0x00, {-1, 0}, 0, 0},
-        {"filter 4 with a negative history", 0x40, 0x00, {-1000, -1000}, -968, (122 * -968 + 60 * 1000 + 32) / 64},
+        {"filter 4 with a negative history",
+         0x40,
+         0x00,
+         {-1000, -1000},
+         -968,
+         (122 * -968 + 60 * 1000 + 32) / 64},
         {"clamped high", 0x0F, 0x77, {0, 0}, 32767, 32767},
         {"clamped low", 0x0F, 0x88, {0, 0}, -32768, -32768},
     };
@@ -111,7 +115,8 @@ TEST_F(SystemSoundTest, PlaysEveryFrameOnceThroughRefillsFromTheAudioThread) {
     } cases[] = {{2, 35}, {1, 1}, {1, 2400}, {2, 2401}, {1, 12345}, {2, 7200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.frames << " frames");
-        const std::vector<uint8_t> bytes = Bank({{"Select", c.channels, kRate, Tone(c.frames, c.channels, 300, kRate)}});
+        const std::vector<uint8_t> bytes =
+            Bank({{"Select", c.channels, kRate, Tone(c.frames, c.channels, 300, kRate)}});
         SystemSound bank(bytes.data(), static_cast<unsigned>(bytes.size()));
         const std::vector<int16_t> decoded = DecodeAll(bank.GetEntries()[0]);
         ASSERT_EQ(decoded.size(), c.frames * c.channels);
@@ -133,8 +138,8 @@ TEST_F(SystemSoundTest, PlaysEveryFrameOnceThroughRefillsFromTheAudioThread) {
 }
 
 TEST_F(SystemSoundTest, OverlapsRepeatsAndScalesBySystemVolume) {
-    const std::vector<uint8_t> bytes =
-        Bank({{"Cursor", 2, kRate, std::vector<int16_t>(2000, 8000)}, {"Fail", 2, kRate, std::vector<int16_t>(10, 1)}});
+    const std::vector<uint8_t> bytes = Bank({{"Cursor", 2, kRate, std::vector<int16_t>(2000, 8000)},
+                                             {"Fail", 2, kRate, std::vector<int16_t>(10, 1)}});
     SystemSound bank(bytes.data(), static_cast<unsigned>(bytes.size()));
     const int16_t level = DecodeAll(*bank.Find("Cursor"))[500];
     EXPECT_FALSE(bank.Play("Nothing", 1.0f));
@@ -167,14 +172,22 @@ TEST_F(SystemSoundTest, DamagedBanksPlayOnlyWhatTheyHold) {
         size_t frames;
     } cases[] = {
         {"intact", [](std::vector<uint8_t>&, int) {}, true, 300},
-        {"count larger than the file", [](std::vector<uint8_t>& b, int) { b[8] = 0xFF; b[9] = 0xFF; }, true, 300},
+        {"count larger than the file",
+         [](std::vector<uint8_t>& b, int) {
+             b[8] = 0xFF;
+             b[9] = 0xFF;
+         },
+         true, 300},
         {"sound past the end", [](std::vector<uint8_t>& b, int) { b[31] = 0x7F; }, false, 0},
         {"three channels", [](std::vector<uint8_t>& b, int at) { b[at + 8] = 3; }, true, 0},
         {"frames beyond the blocks", [](std::vector<uint8_t>& b, int at) { b[at + 13] = 0x70; }, true, 300},
         {"size beyond the file", [](std::vector<uint8_t>& b, int at) { b[at + 6] = 0x70; }, true, 300},
-        {"file cut inside the blocks", [](std::vector<uint8_t>& b, int) { b.resize(b.size() - 100); }, true, 90},
-        {"bad filter in the third block", [](std::vector<uint8_t>& b, int at) { b[at + 16 + 32] = 0x70; }, true, 60},
-        {"name without its NUL", [](std::vector<uint8_t>& b, int) { std::memset(&b[12], 'M', 16); }, false, 0},
+        {"file cut inside the blocks", [](std::vector<uint8_t>& b, int) { b.resize(b.size() - 100); }, true,
+         90},
+        {"bad filter in the third block", [](std::vector<uint8_t>& b, int at) { b[at + 16 + 32] = 0x70; },
+         true, 60},
+        {"name without its NUL", [](std::vector<uint8_t>& b, int) { std::memset(&b[12], 'M', 16); }, false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,3 @@
-#include "sound/VoicePlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "SysSeWriter.h"
 #include "sound/OggFixture.h"
-#include "sound/StreamSound.h"
 #include "sound/SoundPlayerTestSupport.h"
+#include "sound/StreamSound.h"
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
-#include "SysSeWriter.h"
+#include "sound/VoicePlayer.h"
 
 namespace rinto::test {
 namespace {
@@ -186,7 +185,8 @@ TEST_F(VoicePlayerTest, SystemPlayerFollowsTheSystemVolume) {
         VoicePlayer player(system);
         ASSERT_TRUE(player.Play("a01", 1.0f, 0));
         UntilStarted(player);
-        for (int16_t sample : Frames(player, 5)) peaks[system] = std::max<int>(peaks[system], std::abs(sample));
+        for (int16_t sample : Frames(player, 5))
+            peaks[system] = std::max<int>(peaks[system], std::abs(sample));
     }
     EXPECT_NEAR(peaks[1], peaks[0] / 4, peaks[0] / 50);
 }
@@ -221,8 +221,8 @@ TEST_F(VoicePlayerTest, SystemVoicesPlayTheirCharactersLineOrTheSound) {
     struct Name {
         int situation, character;
         const char* name;
-    } names[] = {{0, 0, "SYS_A0000"},   {3, 7, "SYS_G0007"},  {14, 6, "SYS_H0019B"}, {18, 4, "SYS_F0029"},
-                 {17, 5, "SYS_E0030"},  {19, 0, nullptr},     {-1, 0, nullptr},      {0, 8, nullptr}};
+    } names[] = {{0, 0, "SYS_A0000"},  {3, 7, "SYS_G0007"}, {14, 6, "SYS_H0019B"}, {18, 4, "SYS_F0029"},
+                 {17, 5, "SYS_E0030"}, {19, 0, nullptr},    {-1, 0, nullptr},      {0, 8, nullptr}};
     for (const Name& n : names) {
         const char* name = GetSysVoiceName(n.situation, n.character);
         EXPECT_STREQ(name ? name : "(none)", n.name ? n.name : "(none)") << n.situation << "," << n.character;
@@ -232,7 +232,8 @@ TEST_F(VoicePlayerTest, SystemVoicesPlayTheirCharactersLineOrTheSound) {
 
     std::vector<uint8_t> bank;
     std::string error;
-    ASSERT_TRUE(tool::SysSeWriter::Build({{"Select", 1, kRate, std::vector<int16_t>(4800, 3000)}}, &bank, &error));
+    ASSERT_TRUE(
+        tool::SysSeWriter::Build({{"Select", 1, kRate, std::vector<int16_t>(4800, 3000)}}, &bank, &error));
     g_sysSound = std::make_unique<SystemSound>(bank.data(), static_cast<unsigned>(bank.size()));
     g_sysVoice = std::make_unique<VoicePlayer>(true);
 

@@ -23,6 +23,9 @@
 #include "host/Log.h"
 #include "host/ScrollPanel.h"
 #include "host/TextWidget.h"
+#include "save/SaveData.h"
+#include "storage/CachedFile.h"
+#include "storage/File.h"
 
 namespace rinto {
 
@@ -68,6 +71,8 @@ bool ApplicationCreate() {
         height = scene->displayHeight;
     }
 
+    File::Initialize();
+    CachedFile::Initialize();
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
 
@@ -77,6 +82,7 @@ bool ApplicationCreate() {
     g_frameBuffer = std::make_unique<FrameBuffer>();
     g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
                                               kDebugCellSize);
+    g_saveData = std::make_unique<SaveData>();
     g_nextScene = CreateStartScene();
     return true;
 }
@@ -84,12 +90,15 @@ bool ApplicationCreate() {
 void ApplicationDestroy() {
     g_nextScene = nullptr;
     g_currentScene.reset();
+    g_saveData.reset();
     g_debugInfo.reset();
     g_frameBuffer.reset();
     g_depthStencil.reset();
     g_frameTex.reset();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
+    CachedFile::Finalize();
+    File::Finalize();
 }
 
 void ApplicationUpdate(float frames) {
@@ -108,6 +117,9 @@ void ApplicationUpdate(float frames) {
 
     frames = std::clamp(frames, 0.0f, kMaxFrames);
     if (g_currentScene) g_currentScene->Update(frames);
+
+    // One per update, whatever the delta; the counter stops at its maximum.
+    if (g_saveData && g_saveData->playTime != 0xFFFFFFFFu) ++g_saveData->playTime;
 
     glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer->GetName());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_frameTex->GetTexture(), 0);

@@ -32,7 +32,7 @@ protected:
     // Until the piece has started; then its full level on the left.
     int StartAndMeasure(int music) {
         EXPECT_EQ(player_.Play(music, 0, 1.0f, 0), 1);
-        for (int i = 0; i < 600 && (player_.GetStatus() & BGMPlayer::STATUS_STARTING); ++i) Step();
+        StepWhile([&] { return (player_.GetStatus() & BGMPlayer::STATUS_STARTING) != 0; }, [&] { Step(); });
         EXPECT_EQ(player_.GetStatus(), BGMPlayer::STATUS_PRESENT);
         Step();
         return Step().left;
@@ -97,7 +97,7 @@ TEST_F(BGMPlayerTest, DuckingMovesFourHundredthsPerFrame) {
 
 TEST_F(BGMPlayerTest, SkipFinishesFades) {
     EXPECT_EQ(player_.Play(MUSIC_LEFT, 0, 1.0f, 600), 1);
-    for (int i = 0; i < 600 && (player_.GetStatus() & BGMPlayer::STATUS_STARTING); ++i) Step();
+    StepWhile([&] { return (player_.GetStatus() & BGMPlayer::STATUS_STARTING) != 0; }, [&] { Step(); });
     EXPECT_LT(Step().left, 1000);
     player_.Skip();
     EXPECT_GT(Step().left, 20000);
@@ -107,7 +107,7 @@ TEST_F(BGMPlayerTest, SkipFinishesFades) {
 TEST_F(BGMPlayerTest, CountsLoopsAndEndsAfterTheLast) {
     // A quarter-second piece twice; each frame is 800 sample frames, one pass is 15 of them.
     EXPECT_EQ(player_.Play(MUSIC_SHORT, 2, 1.0f, 0), 1);
-    for (int i = 0; i < 600 && (player_.GetStatus() & BGMPlayer::STATUS_STARTING); ++i) Step();
+    StepWhile([&] { return (player_.GetStatus() & BGMPlayer::STATUS_STARTING) != 0; }, [&] { Step(); });
     EXPECT_EQ(player_.GetTime(), 16u);  // the frame it started in was heard
     for (int i = 0; i < 13; ++i) Step();
     EXPECT_EQ(player_.GetLoops(), 0);

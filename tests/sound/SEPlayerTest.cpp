@@ -30,7 +30,7 @@ protected:
         return PeaksOf(Frame([&] { player_.Update(1.0f); }));
     }
     void UntilLoaded(int bank) {
-        for (int i = 0; i < 600 && (player_.GetStatus(bank) & SEPlayer::STATUS_LOADING); ++i) Step();
+        StepWhile([&] { return (player_.GetStatus(bank) & SEPlayer::STATUS_LOADING) != 0; }, [&] { Step(); });
         EXPECT_FALSE(player_.GetStatus(bank) & SEPlayer::STATUS_LOADING);
     }
 

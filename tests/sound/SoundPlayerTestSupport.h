@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RomWriter.h"
@@ -55,6 +56,17 @@ protected:
     void LoadScript(const tool::snr::SnrWriter& writer) {
         const std::vector<uint8_t> bytes = writer.Build();
         g_script = std::make_unique<Script>(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+
+    // Loads go through the archive reader thread, which a busy machine may starve for a while:
+    // wait by the clock, not by a count of frames.
+    template <typename Condition, typename StepFunction>
+    static void StepWhile(Condition condition, StepFunction step) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (condition() && std::chrono::steady_clock::now() < deadline) {
+            step();
+            std::this_thread::yield();
+        }
     }
 
     // The loudest sample of each side in `heard`.

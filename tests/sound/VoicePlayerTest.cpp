@@ -57,10 +57,11 @@ protected:
     // Until no voice is starting; what was heard meanwhile.
     std::vector<int16_t> UntilStarted(VoicePlayer& player) {
         std::vector<int16_t> heard;
-        for (int i = 0; i < 600 && player.GetStatus() == 3; ++i) {
-            const std::vector<int16_t> frame = Frame(player);
-            heard.insert(heard.end(), frame.begin(), frame.end());
-        }
+        StepWhile([&] { return player.GetStatus() == 3; },
+                  [&] {
+                      const std::vector<int16_t> frame = Frame(player);
+                      heard.insert(heard.end(), frame.begin(), frame.end());
+                  });
         EXPECT_NE(player.GetStatus(), 3);
         return heard;
     }

@@ -1,0 +1,360 @@
+#include "host/Engine.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <utility>
+
+#include "host/FrameStats.h"
+#include "host/Files.h"
+#include "host/Log.h"
+#include "host/Painter.h"
+#include "host/PngImage.h"
+#include "host/Stage.h"
+#include "host/Surface.h"
+#include "host/TextWidget.h"
+
+namespace host {
+namespace {
+
+std::atomic<Engine*> g_current{nullptr};
+
+// Scripted and logged coordinates use this screen whatever the design size is.
+constexpr float kLogicalWidth = 1920;
+constexpr float kLogicalHeight = 1080;
+constexpr int kMouseTouchId = 0;
+constexpr int kMaxFingers = 8;
+
+}  // namespace
+
+Engine::Engine(RunOptions options) : options_(std::move(options)) {}
+
+Engine::~Engine() {
+    stage_.reset();
+    statsText_.reset();
+    painter_.reset();
+    view_.reset();
+    if (videoStarted_) SDL_Quit();
+}
+
+Engine* Engine::Current() { return g_current.load(std::memory_order_acquire); }
+
+bool RunOnGLThread(std::function<void()> function) {
+    Engine* engine = Engine::Current();
+    if (!engine) {
+        Log("RunOnGLThread : no engine is running");
+        return false;
+    }
+    engine->GLQueue().Post(std::move(function));
+    return true;
+}
+
+bool Engine::StartVideo() {
+    if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (!options_.audio) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log("engine : SDL_Init failed : %s", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    return true;
+}
+
+bool Engine::CreateView(const std::string& name) {
+    if (view_) return true;
+    std::string error;
+    view_ = Surface::Create(name, options_.windowWidth, options_.windowHeight, options_.headless, attributes_, &error);
+    if (!view_) {
+        Log("engine : cannot create the view : %s", error.c_str());
+        return false;
+    }
+    painter_ = Painter::Create();
+    if (!painter_) Log("engine : widgets are not drawn");
+    Log("engine : view \"%s\" %d x %d, %s", name.c_str(), view_->FrameWidth(), view_->FrameHeight(),
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+void Engine::RunStage(std::unique_ptr<Stage> stage) {
+    stage_.reset();
+    stage_ = std::move(stage);
+}
+
+void Engine::SetAnimationInterval(double seconds) {
+    if (seconds > 0) interval_ = seconds;
+}
+
+int Engine::Run(AppListener& listener) {
+    if (Current()) {
+        Log("engine : another engine is running");
+        return 1;
+    }
+    listener_ = &listener;
+    if (!options_.inputFile.empty()) {
+        std::string error;
+        if (!script_.Load(options_.inputFile, &error)) {
+            Log("engine : %s", error.c_str());
+            return 1;
+        }
+    }
+    if (!options_.screenshotDir.empty() && !Files::CreateDirectories(options_.screenshotDir)) return 1;
+    if (!StartVideo()) return 1;
+    attributes_ = listener.OnContextAttributes();
+    g_current.store(this, std::memory_order_release);
+
+    int status = 1;
+    if (!listener.OnLaunch()) {
+        Log("engine : the application did not launch");
+    } else if (!view_ || !stage_) {
+        Log("engine : the application launched without a view or a stage");
+    } else {
+        Uint64 previous = SDL_GetPerformanceCounter();
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        while (!quit_) {
+            const Uint64 tickStart = SDL_GetPerformanceCounter();
+            ++tick_;
+            HandleEvents();
+            ApplyScript();
+            if (quit_) break;
+            if (animating_ && stage_) {
+                double seconds = options_.fixedStep ? interval_ : static_cast<double>(tickStart - previous) / frequency;
+                if (nextDeltaZero_) {
+                    seconds = 0;
+                    nextDeltaZero_ = false;
+                }
+                RunFrame(seconds);
+            }
+            previous = tickStart;
+            if (options_.frames > 0 && tick_ >= options_.frames) break;
+            if (!options_.fixedStep) {
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - tickStart) / frequency;
+                if (spent < interval_) SDL_Delay(static_cast<Uint32>((interval_ - spent) * 1000.0));
+            }
+        }
+        status = exitStatus_;
+    }
+    // The stage goes first, while its context is still current.
+    stage_.reset();
+    g_current.store(nullptr, std::memory_order_release);
+    listener_ = nullptr;
+    return status;
+}
+
+void Engine::RunFrame(double seconds) {
+    queue_.Drain();
+    if (stage_->UpdateScheduled()) stage_->Update(seconds);
+    if (!stage_) return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, view_->FrameWidth(), view_->FrameHeight());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const PixelRect viewport = view_->Viewport();
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    if (painter_) {
+        stage_->Render(*painter_);
+    } else {
+        stage_->Draw();
+    }
+    statsSeconds_ += seconds;
+    ++statsFrames_;
+    if (displayStats_ && painter_) DrawStats();
+    ++framesDrawn_;
+    FrameStats::EndFrame();
+    if (options_.screenshotEvery > 0 && tick_ % options_.screenshotEvery == 0) TakeScreenshot();
+    view_->Present();
+}
+
+void Engine::DrawStats() {
+    // Refreshed twice a second; building a text texture every frame would dominate the counts.
+    if (!statsText_ || statsSeconds_ >= 0.5) {
+        const FrameCounts counts = FrameStats::Current();
+        char text[96];
+        const double fps = statsSeconds_ > 0 ? static_cast<double>(statsFrames_) / statsSeconds_ : 0;
+        std::snprintf(text, sizeof(text), "%.1f fps  %u draws  %u vertices", fps, counts.drawCalls, counts.vertices);
+        statsText_ = std::make_unique<TextWidget>(text, 28, 0xFFFFFF80);
+        statsText_->SetPosition(8, 8);
+        statsSeconds_ = 0;
+        statsFrames_ = 0;
+    }
+    painter_->Begin(stage_->DesignWidth(), stage_->DesignHeight());
+    statsText_->Visit(*painter_, 0, 0);
+}
+
+void Engine::TakeScreenshot() {
+    PngImage image;
+    if (!view_->ReadPixels(&image)) {
+        Log("engine : cannot read the frame for a screenshot");
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%06ld.png", tick_);
+    std::string path = options_.screenshotDir;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    if (image.Save(path)) Log("screenshot : %s", path.c_str());
+}
+
+void Engine::EnterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (mouseDown_) {
+        mouseDown_ = false;
+        float x = 0;
+        float y = 0;
+        view_->WindowToNode(lastMouseX_, lastMouseY_, &x, &y);
+        DeliverTouch(TouchPhase::Cancelled, kMouseTouchId, x, y);
+    }
+    if (listener_) listener_->OnEnterBackground();
+}
+
+void Engine::EnterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (listener_) listener_->OnEnterForeground();
+}
+
+void Engine::DeliverTouch(TouchPhase phase, int id, float nodeX, float nodeY) {
+    if (!stage_) return;
+    Touch touch;
+    touch.id = id;
+    touch.x = nodeX;
+    touch.y = nodeY;
+    stage_->DispatchTouch(phase, touch);
+}
+
+void Engine::ApplyScript() {
+    if (script_.Finished()) return;
+    for (const ScriptedEvent& event : script_.Take(tick_)) {
+        switch (event.kind) {
+            case ScriptedEvent::Kind::Background: EnterBackground(); break;
+            case ScriptedEvent::Kind::Foreground: EnterForeground(); break;
+            case ScriptedEvent::Kind::Touch: {
+                const float designWidth = view_ ? view_->DesignWidth() : kLogicalWidth;
+                const float designHeight = view_ ? view_->DesignHeight() : kLogicalHeight;
+                DeliverTouch(event.phase, event.id, event.x * designWidth / kLogicalWidth,
+                             (kLogicalHeight - event.y) * designHeight / kLogicalHeight);
+                break;
+            }
+        }
+    }
+}
+
+void Engine::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (!view_ || event.window.windowID != view_->WindowId()) break;
+                // The offscreen driver reports its hidden window; only a real window has a
+                // visibility that means anything.
+                if (options_.headless) break;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: EnterBackground(); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: EnterForeground(); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (mouseDown_) {
+                            mouseDown_ = false;
+                            float x = 0;
+                            float y = 0;
+                            view_->WindowToNode(lastMouseX_, lastMouseY_, &x, &y);
+                            DeliverTouch(TouchPhase::Cancelled, kMouseTouchId, x, y);
+                        }
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (!view_ || background_) break;
+                const bool isMotion = event.type == SDL_MOUSEMOTION;
+                // Fingers arrive as touch events; SDL's mouse copies of them would count twice.
+                if (isMotion ? event.motion.which == SDL_TOUCH_MOUSEID : event.button.which == SDL_TOUCH_MOUSEID) break;
+                if (!isMotion && event.button.button != SDL_BUTTON_LEFT) break;
+                const float windowX = static_cast<float>(isMotion ? event.motion.x : event.button.x);
+                const float windowY = static_cast<float>(isMotion ? event.motion.y : event.button.y);
+                float x = 0;
+                float y = 0;
+                view_->WindowToNode(windowX, windowY, &x, &y);
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    if (mouseDown_) break;
+                    mouseDown_ = true;
+                    DeliverTouch(TouchPhase::Began, kMouseTouchId, x, y);
+                } else if (event.type == SDL_MOUSEMOTION) {
+                    if (!mouseDown_) break;
+                    DeliverTouch(TouchPhase::Moved, kMouseTouchId, x, y);
+                } else {
+                    if (!mouseDown_) break;
+                    mouseDown_ = false;
+                    // Released outside the window: the touch did not end on the screen.
+                    DeliverTouch(view_->InsideWindow(windowX, windowY) ? TouchPhase::Ended : TouchPhase::Cancelled,
+                                 kMouseTouchId, x, y);
+                }
+                lastMouseX_ = windowX;
+                lastMouseY_ = windowY;
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                if (!view_ || !stage_ || background_) break;
+                int mouseX = 0;
+                int mouseY = 0;
+                SDL_GetMouseState(&mouseX, &mouseY);
+                float x = 0;
+                float y = 0;
+                view_->WindowToNode(static_cast<float>(mouseX), static_cast<float>(mouseY), &x, &y);
+                stage_->DispatchScroll(x, y, static_cast<float>(event.wheel.y));
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!view_ || background_) break;
+                // Finger ids of the device become small numbers, the lowest free one first.
+                int slot = -1;
+                for (int i = 0; i < kMaxFingers; ++i) {
+                    if (fingerUsed_[i] && fingerIds_[i] == static_cast<unsigned long long>(event.tfinger.fingerId)) slot = i;
+                }
+                if (event.type == SDL_FINGERDOWN && slot < 0) {
+                    for (int i = 0; i < kMaxFingers && slot < 0; ++i) {
+                        if (!fingerUsed_[i] && !(i == kMouseTouchId && mouseDown_)) slot = i;
+                    }
+                    if (slot < 0) break;
+                    fingerUsed_[slot] = true;
+                    fingerIds_[slot] = static_cast<unsigned long long>(event.tfinger.fingerId);
+                } else if (slot < 0) {
+                    break;
+                }
+                int windowWidth = 0;
+                int windowHeight = 0;
+                SDL_Window* window = SDL_GetWindowFromID(view_->WindowId());
+                SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+                float x = 0;
+                float y = 0;
+                view_->WindowToNode(event.tfinger.x * static_cast<float>(windowWidth),
+                                    event.tfinger.y * static_cast<float>(windowHeight), &x, &y);
+                if (event.type == SDL_FINGERDOWN) {
+                    DeliverTouch(TouchPhase::Began, slot, x, y);
+                } else if (event.type == SDL_FINGERMOTION) {
+                    DeliverTouch(TouchPhase::Moved, slot, x, y);
+                } else {
+                    fingerUsed_[slot] = false;
+                    DeliverTouch(TouchPhase::Ended, slot, x, y);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+}  // namespace host

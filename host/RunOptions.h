@@ -1,0 +1,38 @@
+// Command-line options of the player.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct RunOptions {
+    // No window: SDL's offscreen video driver, GLES through EGL; audio off.
+    bool headless = false;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    // Quit after this many ticks of the frame clock; 0 runs until the window is closed.
+    long frames = 0;
+    // Every tick is 1/60 s and nothing sleeps. The default when headless.
+    bool fixedStep = false;
+    // A PNG of the displayed frame every N ticks; 0 for none.
+    long screenshotEvery = 0;
+    std::string screenshotDir;
+    // Scripted touches, see InputScript.
+    std::string inputFile;
+    // Where the document, caches and temporary directories live; empty for the default.
+    std::string dataDir;
+    std::string logFile;
+    // "NAME=VALUE" build settings, checked by the application.
+    std::vector<std::string> settings;
+    bool testBuild = false;
+    bool audio = true;
+    bool help = false;
+
+    // False with `error` set for an unknown flag, a missing or malformed value, or a
+    // contradictory combination.
+    static bool Parse(int argc, const char* const* argv, RunOptions* options, std::string* error);
+    static std::string Usage(const char* program);
+};
+
+}  // namespace host

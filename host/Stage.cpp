@@ -1,0 +1,87 @@
+#include "host/Stage.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+bool InTree(const Widget& node, const Widget* target) {
+    if (&node == target) return true;
+    for (const auto& child : node.Children()) {
+        if (InTree(*child, target)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Stage::Stage(float designWidth, float designHeight) { root_.SetSize(designWidth, designHeight); }
+
+void Stage::AddTouchListener(TouchListener* listener, bool swallow) {
+    if (!listener) return;
+    RemoveTouchListener(listener);
+    listeners_.insert(listeners_.begin(), {listener, swallow});
+}
+
+void Stage::RemoveTouchListener(TouchListener* listener) {
+    std::erase_if(listeners_, [listener](const ListenerEntry& entry) { return entry.listener == listener; });
+    for (auto& [id, claim] : claims_) std::erase(claim.listeners, listener);
+}
+
+void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
+    if (phase == TouchPhase::Began) {
+        // A touch id that begins again without having ended is a new touch.
+        claims_.erase(touch.id);
+        Claim claim;
+        if (Widget* widget = root_.FindTouchTarget(touch.x, touch.y)) {
+            if (widget->OnTouchBegan(touch)) claim.widget = widget;
+        }
+        if (!claim.widget) {
+            // A copy: a listener may add or remove listeners from inside its callback.
+            const std::vector<ListenerEntry> listeners = listeners_;
+            for (const ListenerEntry& entry : listeners) {
+                if (!entry.listener->OnTouchBegan(touch)) continue;
+                claim.listeners.push_back(entry.listener);
+                if (entry.swallow) break;
+            }
+        }
+        if (claim.widget || !claim.listeners.empty()) claims_[touch.id] = std::move(claim);
+        return;
+    }
+
+    auto it = claims_.find(touch.id);
+    if (it == claims_.end()) return;
+    const Claim claim = it->second;
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claims_.erase(it);
+    // The widget may have been removed since the touch began.
+    if (claim.widget && InTree(root_, claim.widget)) {
+        switch (phase) {
+            case TouchPhase::Moved: claim.widget->OnTouchMoved(touch); break;
+            case TouchPhase::Ended: claim.widget->OnTouchEnded(touch); break;
+            case TouchPhase::Cancelled: claim.widget->OnTouchCancelled(touch); break;
+            case TouchPhase::Began: break;
+        }
+    }
+    for (TouchListener* listener : claim.listeners) {
+        switch (phase) {
+            case TouchPhase::Moved: listener->OnTouchMoved(touch); break;
+            case TouchPhase::Ended: listener->OnTouchEnded(touch); break;
+            case TouchPhase::Cancelled: listener->OnTouchCancelled(touch); break;
+            case TouchPhase::Began: break;
+        }
+    }
+}
+
+void Stage::DispatchScroll(float x, float y, float lines) {
+    for (Widget* widget = root_.FindTouchTarget(x, y); widget; widget = widget->Parent()) {
+        if (widget->OnScroll(lines)) return;
+    }
+}
+
+void Stage::Render(Painter& painter) {
+    Draw();
+    painter.Begin(DesignWidth(), DesignHeight());
+    root_.Visit(painter, 0, 0);
+}
+
+}  // namespace host

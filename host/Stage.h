@@ -1,0 +1,65 @@
+// The scene the engine runs: one per run, with a per-frame update (once scheduled) and draw, a
+// widget tree drawn over what the stage draws itself, and touch listeners. GL thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "host/Painter.h"
+#include "host/TouchListener.h"
+#include "host/Widget.h"
+
+namespace host {
+
+class Stage {
+public:
+    // The root widget covers the design area.
+    Stage(float designWidth, float designHeight);
+    virtual ~Stage() = default;
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Once per frame while scheduled; `seconds` is the frame delta.
+    virtual void Update(double /*seconds*/) {}
+    // Draws the stage's own content into the current viewport, before the widgets.
+    virtual void Draw() {}
+
+    // Update is only called once this has been asked for.
+    void ScheduleUpdate() { updateScheduled_ = true; }
+    void UnscheduleUpdate() { updateScheduled_ = false; }
+    bool UpdateScheduled() const { return updateScheduled_; }
+
+    Widget& Root() { return root_; }
+    float DesignWidth() const { return root_.Width(); }
+    float DesignHeight() const { return root_.Height(); }
+
+    // Listeners added later are asked first. With `swallow`, a touch the listener accepts is not
+    // offered to the listeners after it. The listener must outlive the stage or be removed.
+    void AddTouchListener(TouchListener* listener, bool swallow);
+    void RemoveTouchListener(TouchListener* listener);
+
+    // Called by the engine. Widgets that take touches get the first chance, then the listeners.
+    void DispatchTouch(TouchPhase phase, const Touch& touch);
+    // Mouse wheel at a stage point.
+    void DispatchScroll(float x, float y, float lines);
+    // Draw, then the widgets.
+    void Render(Painter& painter);
+
+private:
+    struct ListenerEntry {
+        TouchListener* listener;
+        bool swallow;
+    };
+    struct Claim {
+        Widget* widget = nullptr;
+        std::vector<TouchListener*> listeners;
+    };
+
+    Widget root_;
+    bool updateScheduled_ = false;
+    std::vector<ListenerEntry> listeners_;
+    std::map<int, Claim> claims_;
+};
+
+}  // namespace host

@@ -1,0 +1,48 @@
+// rinto-game: the desktop player. Parses the flags, applies the build settings, and runs the
+// game's application listener in the host engine.
+#include <cstdio>
+#include <string>
+
+#include "app/HostApp.h"
+#include "app/Settings.h"
+#include "host/AppServices.h"
+#include "host/Engine.h"
+#include "host/Log.h"
+#include "host/RunOptions.h"
+
+int main(int argc, char** argv) {
+    host::RunOptions options;
+    std::string error;
+    if (!host::RunOptions::Parse(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "rinto-game: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::string usage = host::RunOptions::Usage("rinto-game");
+        usage += "\nbuild settings (--set NAME=VALUE, or the environment variable RINTO_SET_NAME):\n";
+        for (const rinto::Settings::Entry& entry : rinto::Settings::Known()) {
+            usage += std::string("  ") + entry.name + "  " + entry.meaning + "\n";
+        }
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    for (const std::string& assignment : options.settings) {
+        if (!rinto::Settings::ParseOverride(assignment)) {
+            std::fprintf(stderr, "rinto-game: --set %s: not NAME=VALUE with a known NAME (see --help)\n",
+                         assignment.c_str());
+            return 2;
+        }
+    }
+    if (options.testBuild) rinto::Settings::Override("test-build", "1");
+    if (!options.logFile.empty() && !host::SetLogFile(options.logFile)) {
+        std::fprintf(stderr, "rinto-game: cannot open the log file %s\n", options.logFile.c_str());
+        return 2;
+    }
+
+    host::AppServices::Configure(options.dataDir, rinto::Settings::GetBool("test-build"));
+    host::Engine engine(options);
+    rinto::HostApp app;
+    const int status = engine.Run(app);
+    host::SetLogFile("");
+    return status;
+}

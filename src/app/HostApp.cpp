@@ -1,0 +1,55 @@
+#include "app/HostApp.h"
+
+#include <memory>
+
+#include "app/Application.h"
+#include "app/HostScene.h"
+#include "host/Engine.h"
+#include "host/Log.h"
+#include "host/Surface.h"
+
+namespace rinto {
+
+host::ContextAttributes HostApp::OnContextAttributes() {
+    host::ContextAttributes attributes;
+    attributes.red = attributes.green = attributes.blue = attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    return attributes;
+}
+
+bool HostApp::OnLaunch() {
+    host::Engine* engine = host::Engine::Current();
+    if (!engine) return false;
+    if (!engine->View() && !engine->CreateView("Tavelle")) return false;
+    engine->SetDisplayStats(false);
+    engine->SetAnimationInterval(1.0 / 60.0);
+    host::Surface* view = engine->View();
+    view->SetDesignResolution(1920, 1080, host::FitPolicy::ShowAll);
+
+    auto scene = std::make_unique<HostScene>();
+    const bool created = scene->Initialize(view->DesignWidth(), view->DesignHeight(),
+                                           static_cast<float>(view->FrameWidth()), static_cast<float>(view->FrameHeight()));
+    // An automated run must not report success when the game never started.
+    if (!created) engine->SetExitStatus(1);
+    engine->RunStage(std::move(scene));
+    return true;
+}
+
+void HostApp::OnEnterBackground() {
+    host::Engine* engine = host::Engine::Current();
+    if (!engine) return;
+    engine->StopAnimation();
+    engine->Events().Dispatch(EVENT_SUSPEND);
+    host::Log("Enter Background");
+}
+
+void HostApp::OnEnterForeground() {
+    host::Engine* engine = host::Engine::Current();
+    if (!engine) return;
+    engine->Events().Dispatch(EVENT_RESUME);
+    engine->StartAnimation();
+    host::Log("Enter Foreground");
+}
+
+}  // namespace rinto

@@ -1,0 +1,82 @@
+#include "app/HostApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/HostScene.h"
+#include "host/Engine.h"
+#include "host/Log.h"
+
+namespace rinto {
+namespace {
+
+// Counts updates and sees the custom events, as the movie player will.
+std::vector<std::string> g_trace;
+
+class CountingScene : public Scene {
+public:
+    CountingScene() {
+        host::Engine::Current()->Events().AddListener(EVENT_SUSPEND, [] { g_trace.push_back("suspend"); });
+        host::Engine::Current()->Events().AddListener(EVENT_RESUME, [] { g_trace.push_back("resume"); });
+    }
+    void Update(float) override { g_trace.push_back("update " + std::to_string(host::Engine::Current()->Tick())); }
+    void Render() override {}
+};
+
+void CaptureLog(const char* line, void*) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.rfind("Enter ", 0) == 0) g_trace.push_back(text);
+}
+
+TEST(HostAppTest, BackgroundSuspendsFramesAndForegroundResumesThem) {
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "rinto-hostapp-test";
+    std::filesystem::create_directories(directory);
+    const std::string script = (directory / "input.txt").string();
+    FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("4 background\n8 foreground\n", file);
+    std::fclose(file);
+
+    host::RunOptions options;
+    options.headless = true;
+    options.fixedStep = true;
+    options.audio = false;
+    options.frames = 9;
+    options.inputFile = script;
+    host::Engine engine(options);
+    HostApp app;
+    g_trace.clear();
+    // Replaces the start scene before the first update.
+    struct Switch : host::AppListener {
+        HostApp& app;
+        explicit Switch(HostApp& app) : app(app) {}
+        bool OnLaunch() override {
+            if (!app.OnLaunch()) return false;
+            ChangeScene([] { return new CountingScene(); });
+            return true;
+        }
+        void OnEnterBackground() override { app.OnEnterBackground(); }
+        void OnEnterForeground() override { app.OnEnterForeground(); }
+    } listener(app);
+    host::SetLogSink(CaptureLog, nullptr);
+    const int status = engine.Run(listener);
+    host::SetLogSink(nullptr, nullptr);
+    std::filesystem::remove_all(directory);
+
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> expected = {
+        "update 1", "update 2", "update 3", "suspend", "Enter Background",
+        "resume",   "Enter Foreground", "update 8", "update 9",
+    };
+    EXPECT_EQ(g_trace, expected);
+    EXPECT_EQ(HostScene::_instance, nullptr);
+}
+
+}  // namespace
+}  // namespace rinto

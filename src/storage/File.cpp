@@ -1,0 +1,350 @@
+#include "storage/File.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "app/PlatformServices.h"
+#include "host/Log.h"
+#include "storage/Archive.h"
+
+namespace rinto {
+
+struct File::Handle {
+    bool flag = false;
+    bool busy = false;    // a slice of its request is being read
+    bool queued = false;  // the rest of its request waits in the queue
+    bool cancelled = false;
+    u32 lastBytes = 0;
+    u64 offsetBytes = 0;
+    u32 sizeBytes = 0;
+    u32 position = 0;
+    std::FILE* file = nullptr;  // null once File::Finalize closed the archives
+    const Archive* archive = nullptr;
+    std::condition_variable done;
+};
+
+namespace {
+
+struct Request {
+    File::Handle* handle;
+    u8* dst;
+    u64 offsetBytes;
+    u32 lengthBytes;
+    u32 doneBytes;
+};
+
+struct State {
+    std::mutex mutex;
+    std::vector<File::ArchiveInfo> mounts;  // sorted by identifier, stable
+    std::vector<File::Handle*> handles;     // sorted by address
+    std::deque<Request> queue;
+    std::condition_variable work;
+    std::thread reader;
+    bool quit = false;
+    File::SliceObserver observer = nullptr;
+    void* observerUser = nullptr;
+};
+
+State& G() {
+    static State state;
+    return state;
+}
+
+// Caller holds the mutex.
+bool IsOpen(File::Handle* handle) {
+    const auto& handles = G().handles;
+    auto it = std::lower_bound(handles.begin(), handles.end(), handle, std::less<File::Handle*>());
+    return handle && it != handles.end() && *it == handle;
+}
+
+void RemoveQueued(File::Handle* handle) {
+    auto& queue = G().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [handle](const Request& r) { return r.handle == handle; }),
+                queue.end());
+    handle->queued = false;
+}
+
+// The path converted once, then searched from the highest identifier down. Caller holds the mutex.
+bool FindLocked(const std::string& sjisPath, const File::Archive*& archive, File::Archive::Entry& entry) {
+    const auto& mounts = G().mounts;
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) {
+        if (it->archive && it->archive->LookupSJIS(sjisPath, entry)) {
+            archive = it->archive.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReaderThread() {
+    State& g = G();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    for (;;) {
+        g.work.wait(lock, [&g] { return g.quit || !g.queue.empty(); });
+        if (g.quit) return;
+        Request request = g.queue.front();
+        g.queue.pop_front();
+        File::Handle* handle = request.handle;
+        handle->queued = false;
+        handle->busy = true;
+        std::FILE* file = handle->file;
+        const File::SliceObserver observer = g.observer;
+        void* observerUser = g.observerUser;
+        lock.unlock();
+
+        const u32 wanted = std::min(request.lengthBytes - request.doneBytes, File::kSliceBytes);
+        size_t got = 0;
+        if (wanted > 0 && file && fseeko(file, off_t(request.offsetBytes), SEEK_SET) == 0) {
+            got = std::fread(request.dst, 1, wanted, file);
+        }
+        const bool shortRead = got < wanted;
+        if (shortRead) {
+            // The archive file ends before the entry does: finish with what exists rather than
+            // asking again for bytes that will never come.
+            host::Log("file read error : %s (%u of %u bytes at %llu)\n",
+                      handle->archive ? handle->archive->Path().c_str() : "?", unsigned(got),
+                      unsigned(wanted), static_cast<unsigned long long>(request.offsetBytes));
+        }
+        if (observer) observer(handle, u32(got), observerUser);
+
+        lock.lock();
+        handle->lastBytes += u32(got);
+        handle->busy = false;
+        request.doneBytes += u32(got);
+        if (!shortRead && request.doneBytes < request.lengthBytes && !handle->cancelled) {
+            request.dst += got;
+            request.offsetBytes += got;
+            g.queue.push_back(request);
+            handle->queued = true;
+        }
+        handle->done.notify_all();
+    }
+}
+
+}  // namespace
+
+void File::Initialize() {
+    State& g = G();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    if (g.reader.joinable()) return;
+    g.handles.reserve(16);
+    g.quit = false;
+    g.reader = std::thread(ReaderThread);
+}
+
+void File::Finalize() {
+    State& g = G();
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.quit = true;
+        reader = std::move(g.reader);
+    }
+    g.work.notify_all();
+    if (reader.joinable()) reader.join();
+
+    std::lock_guard<std::mutex> lock(g.mutex);
+    // Nothing serves the queue any more: finish what waits in it so no waiter blocks for ever, and
+    // keep handles still open (their owners close them later) away from the closed files.
+    for (Request& request : g.queue) request.handle->cancelled = true;
+    g.queue.clear();
+    for (Handle* handle : g.handles) {
+        handle->queued = false;
+        handle->file = nullptr;
+        handle->archive = nullptr;
+        handle->done.notify_all();
+    }
+    g.mounts.clear();
+}
+
+void File::MountArchives(const std::vector<MountParam>& params, const std::string& directory) {
+    State& g = G();
+    std::vector<ArchiveInfo> table;
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        table = g.mounts;
+    }
+    // Files are opened outside the mutex; mounting runs on one thread, so the copy stays current.
+    for (const MountParam& param : params) {
+        auto it = std::find_if(table.begin(), table.end(),
+                               [&param](const ArchiveInfo& info) { return info.name == param.name; });
+        if (it == table.end()) {
+            table.push_back({Archive::Open(directory + param.name + ".rom"), param.name, param.identifier});
+            continue;
+        }
+        if (!it->archive) it->archive = Archive::Open(directory + param.name + ".rom");
+        it->identifier = param.identifier;
+    }
+    std::stable_sort(table.begin(), table.end(), [](const ArchiveInfo& a, const ArchiveInfo& b) {
+        return a.identifier < b.identifier;
+    });
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.mounts = std::move(table);
+}
+
+void File::MountArchives(const std::vector<MountParam>& params) { MountArchives(params, GetCachesDir()); }
+
+std::vector<File::ArchiveInfo> File::GetMountTable() {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    return G().mounts;
+}
+
+bool File::Exist(const char* path) {
+    ExistInfo info;
+    return Exist(path, info);
+}
+
+bool File::Exist(const char* path, ExistInfo& info) {
+    if (!path) return false;
+    const std::string sjis = Archive::ToSJISPath(path);
+    std::lock_guard<std::mutex> lock(G().mutex);
+    const Archive* archive = nullptr;
+    Archive::Entry entry;
+    if (!FindLocked(sjis, archive, entry)) return false;
+    info.path = archive->Path();
+    info.offsetBytes = entry.offsetBytes;
+    info.sizeBytes = entry.sizeBytes;
+    return true;
+}
+
+File::Handle* File::_Open(const char* path, bool flag) {
+    if (!path) return nullptr;
+    const std::string sjis = Archive::ToSJISPath(path);
+    State& g = G();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    const Archive* archive = nullptr;
+    Archive::Entry entry;
+    if (!FindLocked(sjis, archive, entry)) {
+        lock.unlock();
+        host::Log("file open error : %s\n", path);
+        return nullptr;
+    }
+    Handle* handle = new Handle();
+    handle->flag = flag;
+    handle->offsetBytes = entry.offsetBytes;
+    handle->sizeBytes = entry.sizeBytes;
+    handle->file = archive->Stream();
+    handle->archive = archive;
+    g.handles.insert(std::lower_bound(g.handles.begin(), g.handles.end(), handle, std::less<Handle*>()),
+                     handle);
+    return handle;
+}
+
+void File::_Close(Handle* handle) {
+    State& g = G();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (!IsOpen(handle)) return;
+    g.handles.erase(std::lower_bound(g.handles.begin(), g.handles.end(), handle, std::less<Handle*>()));
+    handle->cancelled = true;
+    RemoveQueued(handle);
+    handle->done.wait(lock, [handle] { return !handle->busy; });
+    lock.unlock();
+    delete handle;
+}
+
+u32 File::_Size(Handle* handle) {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    return IsOpen(handle) ? handle->sizeBytes : 0;
+}
+
+u32 File::_Seek(Handle* handle, u32 pos) {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    if (!IsOpen(handle)) return 0;
+    handle->position = std::min(pos, handle->sizeBytes);
+    return handle->position;
+}
+
+u32 File::_Tell(Handle* handle) {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    return IsOpen(handle) ? handle->position : 0;
+}
+
+bool File::_Read(Handle* handle, void* dst, u32 len) {
+    State& g = G();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        if (!IsOpen(handle)) return true;
+        if (handle->busy || handle->queued) return false;
+        // Without the reader thread the request would never finish.
+        if (!g.reader.joinable()) return false;
+        const u32 length = std::min(handle->sizeBytes - handle->position, len);
+        g.queue.push_back({handle, static_cast<u8*>(dst), handle->offsetBytes + handle->position, length, 0});
+        handle->queued = true;
+        handle->position += length;
+        handle->lastBytes = 0;
+        handle->cancelled = false;
+    }
+    g.work.notify_one();
+    return true;
+}
+
+void File::_Cancel(Handle* handle) {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    if (!IsOpen(handle)) return;
+    handle->cancelled = true;
+    RemoveQueued(handle);
+    // A waiter on a request that was only queued would otherwise never wake.
+    handle->done.notify_all();
+}
+
+int File::_Wait(Handle* handle, u32& bytes, bool poll) {
+    std::unique_lock<std::mutex> lock(G().mutex);
+    if (!IsOpen(handle)) return WAIT_DONE;
+    if (poll) {
+        if (handle->busy || handle->queued) return WAIT_PENDING;
+    } else {
+        handle->done.wait(lock, [handle] { return !handle->busy && !handle->queued; });
+    }
+    bytes = handle->lastBytes;
+    return handle->cancelled ? WAIT_CANCELLED : WAIT_DONE;
+}
+
+void File::SetSliceObserver(SliceObserver observer, void* user) {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    G().observer = observer;
+    G().observerUser = user;
+}
+
+File::HandleRef::HandleRef(const char* path, bool flag) : handle_(_Open(path, flag)) {}
+
+File::HandleRef::~HandleRef() { Close(); }
+
+File::HandleRef::HandleRef(HandleRef&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+File::HandleRef& File::HandleRef::operator=(HandleRef&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+bool File::HandleRef::Open(const char* path, bool flag) {
+    Handle* opened = _Open(path, flag);
+    Close();
+    handle_ = opened;
+    return handle_ != nullptr;
+}
+
+void File::HandleRef::Close() {
+    if (!handle_) return;
+    _Close(handle_);
+    handle_ = nullptr;
+}
+
+int File::HandleRef::ReadSync(void* dst, u32 len, u32& bytes) {
+    bytes = 0;
+    if (!Read(dst, len)) return 0;
+    return Wait(bytes);
+}
+
+}  // namespace rinto

@@ -1,0 +1,22 @@
+// The game's mount table: which archives exist, in which order they are mounted, and which file
+// patterns the content delivery fetches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rinto {
+
+// "first-common" (0) and "first-res" (1), from `directory` (ending with a separator).
+void MountFirst(const std::string& directory);
+// Every archive of the game, the patches (identifiers 100 and up) last. Archives not present stay
+// empty entries.
+void MountAll(const std::string& directory);
+// The same in the caches directory.
+void MountFirst();
+void MountAll();
+
+// Patterns with '*' as IsMatchWildcard takes them, in download order.
+std::vector<std::string> GetDownloadFiles();
+
+}  // namespace rinto

@@ -63,8 +63,8 @@ TXA4::TXA4(const void* data, unsigned size) {
     }
 
     const std::vector<TXAFile::Entry>& entries = file.GetEntries();
-    _failedCount = file.GetDeclaredCount() - static_cast<unsigned>(entries.size());
-    _sources.reserve(entries.size());
+    failedCount_ = file.GetDeclaredCount() - static_cast<unsigned>(entries.size());
+    sources_.reserve(entries.size());
     std::vector<u8> scratch;
     std::vector<u8> pixels;
     std::vector<unsigned> indices;
@@ -78,8 +78,8 @@ TXA4::TXA4(const void* data, unsigned size) {
         } else if (file.Decode(entry, scratch, pixels)) {
             source.texture = Upload(entry, pixels);
         }
-        if (source.texture == 0) ++_failedCount;
-        _sources.push_back(source);
+        if (source.texture == 0) ++failedCount_;
+        sources_.push_back(source);
         indices.push_back(entry.index);
     }
 
@@ -87,31 +87,31 @@ TXA4::TXA4(const void* data, unsigned size) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
 
     // Look-ups are a binary search; a file out of name order would hide some names.
-    std::vector<unsigned> order(_sources.size());
+    std::vector<unsigned> order(sources_.size());
     for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
-    if (!std::is_sorted(_sources.begin(), _sources.end(), NameLess)) {
+    if (!std::is_sorted(sources_.begin(), sources_.end(), NameLess)) {
         host::Log("TXA4 : entries are not in name order");
         std::stable_sort(order.begin(), order.end(),
-                         [this](unsigned a, unsigned b) { return NameLess(_sources[a], _sources[b]); });
+                         [this](unsigned a, unsigned b) { return NameLess(sources_[a], sources_[b]); });
         std::vector<Source> sorted;
-        sorted.reserve(_sources.size());
-        for (unsigned i : order) sorted.push_back(_sources[i]);
-        _sources = std::move(sorted);
+        sorted.reserve(sources_.size());
+        for (unsigned i : order) sorted.push_back(sources_[i]);
+        sources_ = std::move(sorted);
     }
 
-    _positions.assign(_sources.size(), kNone);
+    positions_.assign(sources_.size(), kNone);
     for (unsigned position = 0; position < order.size(); ++position) {
         const unsigned index = indices[order[position]];
-        if (index >= _positions.size() || _positions[index] != kNone) {
-            host::Log("TXA4 : \"%s\" : sprite index %u is out of range or taken", _sources[position].name, index);
+        if (index >= positions_.size() || positions_[index] != kNone) {
+            host::Log("TXA4 : \"%s\" : sprite index %u is out of range or taken", sources_[position].name, index);
             continue;
         }
-        _positions[index] = position;
+        positions_[index] = position;
     }
 }
 
 TXA4::~TXA4() {
-    for (Source& source : _sources) {
+    for (Source& source : sources_) {
         if (source.texture != 0) glDeleteTextures(1, &source.texture);
         source.texture = 0;
     }
@@ -119,21 +119,21 @@ TXA4::~TXA4() {
 
 const TXA4::Source& TXA4::GetName(unsigned index) const {
     static const Source kMissing = {};
-    if (index >= _positions.size() || _positions[index] == kNone) return kMissing;
-    return _sources[_positions[index]];
+    if (index >= positions_.size() || positions_[index] == kNone) return kMissing;
+    return sources_[positions_[index]];
 }
 
 std::vector<TXA4::Source>::const_iterator TXA4::FindSource(const char* name) const {
-    if (name == nullptr) return _sources.end();
-    auto found = std::lower_bound(_sources.begin(), _sources.end(), name,
+    if (name == nullptr) return sources_.end();
+    auto found = std::lower_bound(sources_.begin(), sources_.end(), name,
                                   [](const Source& source, const char* key) { return std::strcmp(source.name, key) < 0; });
-    if (found != _sources.end() && std::strcmp(found->name, name) == 0) return found;
-    return _sources.end();
+    if (found != sources_.end() && std::strcmp(found->name, name) == 0) return found;
+    return sources_.end();
 }
 
 unsigned TXA4::GetTextureByName(const char* name) const {
     auto found = FindSource(name);
-    return found == _sources.end() ? 0 : found->texture;
+    return found == sources_.end() ? 0 : found->texture;
 }
 
 unsigned TXA4::GetTextureByIndex(unsigned index) const { return GetName(index).texture; }

@@ -24,26 +24,26 @@ public:
     TXA4(const TXA4&) = delete;
     TXA4& operator=(const TXA4&) = delete;
 
-    unsigned GetCount() const { return static_cast<unsigned>(_sources.size()); }
+    unsigned GetCount() const { return static_cast<unsigned>(sources_.size()); }
     // The record of sprite `index`; one with an empty name and texture 0 for an index the file
     // does not give.
     const Source& GetName(unsigned index) const;
     // Exactly that name (case matters), else End().
     std::vector<Source>::const_iterator FindSource(const char* name) const;
-    std::vector<Source>::const_iterator End() const { return _sources.end(); }
+    std::vector<Source>::const_iterator End() const { return sources_.end(); }
     // 0 when the name is not present.
     unsigned GetTextureByName(const char* name) const;
     // 0 for an index the file does not give.
     unsigned GetTextureByIndex(unsigned index) const;
     // Entries that got no texture, counting those lost with a broken entry table.
-    unsigned GetFailedCount() const { return _failedCount; }
+    unsigned GetFailedCount() const { return failedCount_; }
 
 private:
-    // Sprite index -> position in _sources; kNone where the file gives no sprite.
-    std::vector<unsigned> _positions;
+    // Sprite index -> position in sources_; kNone where the file gives no sprite.
+    std::vector<unsigned> positions_;
     // In name order.
-    std::vector<Source> _sources;
-    unsigned _failedCount = 0;
+    std::vector<Source> sources_;
+    unsigned failedCount_ = 0;
 };
 
 // The system atlases, loaded at start-up and kept for the whole run; empty until then.

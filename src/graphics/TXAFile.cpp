@@ -34,30 +34,30 @@ u64 TXAFile::StoredBytes(bool palette, u32 width, u32 height) {
 }
 
 bool TXAFile::Open(const void* data, u32 sizeBytes) {
-    _data = static_cast<const u8*>(data);
-    _size = sizeBytes;
-    _entries.clear();
-    _flags = _declaredCount = _decodeBufferBytes = 0;
-    if (_data == nullptr || _size < kHeaderBytes) {
-        host::Log("TXA4 : file too short (%u bytes)", _size);
+    data_ = static_cast<const u8*>(data);
+    size_ = sizeBytes;
+    entries_.clear();
+    flags_ = declaredCount_ = decodeBufferBytes_ = 0;
+    if (data_ == nullptr || size_ < kHeaderBytes) {
+        host::Log("TXA4 : file too short (%u bytes)", size_);
         return false;
     }
-    _flags = ReadU32(_data + 12);
-    _declaredCount = ReadU32(_data + 16);
-    _decodeBufferBytes = ReadU32(_data + 20);
+    flags_ = ReadU32(data_ + 12);
+    declaredCount_ = ReadU32(data_ + 16);
+    decodeBufferBytes_ = ReadU32(data_ + 20);
 
     // No entry is shorter than its header and a one-character name.
-    const u32 fitting = (_size - kHeaderBytes) / (kEntryHeaderBytes + 2);
-    _entries.reserve(std::min(_declaredCount, fitting));
+    const u32 fitting = (size_ - kHeaderBytes) / (kEntryHeaderBytes + 2);
+    entries_.reserve(std::min(declaredCount_, fitting));
     u32 position = kHeaderBytes;
-    for (u32 i = 0; i < _declaredCount; ++i) {
-        if (_size - position < kEntryHeaderBytes) {
-            host::Log("TXA4 : entry %u of %u is cut off", i, _declaredCount);
+    for (u32 i = 0; i < declaredCount_; ++i) {
+        if (size_ - position < kEntryHeaderBytes) {
+            host::Log("TXA4 : entry %u of %u is cut off", i, declaredCount_);
             return true;
         }
-        const u8* record = _data + position;
+        const u8* record = data_ + position;
         const u32 entryBytes = ReadU16(record);
-        if (entryBytes < kEntryHeaderBytes + 1 || entryBytes > _size - position) {
+        if (entryBytes < kEntryHeaderBytes + 1 || entryBytes > size_ - position) {
             host::Log("TXA4 : entry %u has a bad size (%u bytes)", i, entryBytes);
             return true;
         }
@@ -75,7 +75,7 @@ bool TXAFile::Open(const void* data, u32 sizeBytes) {
         entry.height = ReadU16(record + 6);
         entry.offsetBytes = ReadU32(record + 8);
         entry.compressedBytes = ReadU32(record + 12);
-        _entries.push_back(entry);
+        entries_.push_back(entry);
         position += entryBytes;
     }
     return true;
@@ -85,16 +85,16 @@ bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u
     const bool palette = IsPalette();
     const u64 storedBytes = StoredBytes(palette, entry.width, entry.height);
     const u64 dataBytes = entry.compressedBytes != 0 ? entry.compressedBytes : storedBytes;
-    if (entry.offsetBytes > _size || dataBytes > _size - entry.offsetBytes) {
+    if (entry.offsetBytes > size_ || dataBytes > size_ - entry.offsetBytes) {
         host::Log("TXA4 : \"%s\" : pixel data outside the file (offset %u, %llu bytes of %u)", entry.name,
-                  entry.offsetBytes, static_cast<unsigned long long>(dataBytes), _size);
+                  entry.offsetBytes, static_cast<unsigned long long>(dataBytes), size_);
         return false;
     }
-    const u8* stored = _data + entry.offsetBytes;
+    const u8* stored = data_ + entry.offsetBytes;
     if (entry.compressedBytes != 0) {
-        if (storedBytes > _decodeBufferBytes) {
+        if (storedBytes > decodeBufferBytes_) {
             host::Log("TXA4 : \"%s\" : needs %llu bytes, the decode buffer has %u", entry.name,
-                      static_cast<unsigned long long>(storedBytes), _decodeBufferBytes);
+                      static_cast<unsigned long long>(storedBytes), decodeBufferBytes_);
             return false;
         }
         if (storedBytes > MaxExpansion(entry.compressedBytes)) {
@@ -105,7 +105,7 @@ bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u
         // The whole decode buffer is offered, as the header promises it; a hostile size is cut to
         // what the compressed bytes could ever expand to.
         const u32 capacity =
-            static_cast<u32>(std::min<u64>(_decodeBufferBytes, MaxExpansion(entry.compressedBytes)));
+            static_cast<u32>(std::min<u64>(decodeBufferBytes_, MaxExpansion(entry.compressedBytes)));
         if (scratch.size() < capacity) scratch.resize(capacity);
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
         const u32 written = LZSS2::Decode(scratch.data(), capacity, stored, entry.compressedBytes,

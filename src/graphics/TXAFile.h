@@ -51,12 +51,12 @@ public:
     // there with a log line; GetDeclaredCount then exceeds the entries read.
     bool Open(const void* data, u32 sizeBytes);
 
-    bool IsPalette() const { return (_flags & kFlagPalette) != 0; }
-    u32 GetFlags() const { return _flags; }
-    u32 GetDeclaredCount() const { return _declaredCount; }
-    u32 GetDecodeBufferBytes() const { return _decodeBufferBytes; }
+    bool IsPalette() const { return (flags_ & kFlagPalette) != 0; }
+    u32 GetFlags() const { return flags_; }
+    u32 GetDeclaredCount() const { return declaredCount_; }
+    u32 GetDecodeBufferBytes() const { return decodeBufferBytes_; }
     // In file order.
-    const std::vector<Entry>& GetEntries() const { return _entries; }
+    const std::vector<Entry>& GetEntries() const { return entries_; }
 
     // Decodes `entry` into `pixels` (width x 4 x height bytes, top row first). `scratch` holds
     // the decompressed data and only grows, so one pair of buffers serves a whole file. False
@@ -65,12 +65,12 @@ public:
     bool Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u8>& pixels) const;
 
 private:
-    const u8* _data = nullptr;
-    u32 _size = 0;
-    u32 _flags = 0;
-    u32 _declaredCount = 0;
-    u32 _decodeBufferBytes = 0;
-    std::vector<Entry> _entries;
+    const u8* data_ = nullptr;
+    u32 size_ = 0;
+    u32 flags_ = 0;
+    u32 declaredCount_ = 0;
+    u32 decodeBufferBytes_ = 0;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace rinto

@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
         std::string usage = host::RunOptions::Usage("rinto-game");
         usage += "\nbuild settings (--set NAME=VALUE, or the environment variable RINTO_SET_NAME):\n";
         for (const rinto::Settings::Entry& entry : rinto::Settings::Known()) {
-            usage += std::string("  ") + entry.name + "  " + entry.meaning + "\n";
+            char line[256];
+            std::snprintf(line, sizeof(line), "  %-22s %s\n", entry.name, entry.meaning);
+            usage += line;
         }
         std::fputs(usage.c_str(), stdout);
         return 0;

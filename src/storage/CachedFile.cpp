@@ -120,8 +120,10 @@ CachedFile::Entry* CachedFile::Context::Open(const char* path) {
     if (entry->lastUse < useCounter_) entry->lastUse = useCounter_++;
     PollLocked(entry);
     signalled_ = true;
+    // Waking the thread below the mark would only make it check and sleep again.
+    const bool compact = totalBytes_ >= highWater_;
     lock.unlock();
-    wake_.notify_one();
+    if (compact) wake_.notify_one();
     return entry;
 }
 

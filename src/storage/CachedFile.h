@@ -5,9 +5,13 @@
 // high-water mark, the compaction thread drops unreferenced entries, least recently opened first,
 // down to the low-water mark.
 //
-// Thread-safety: Initialize, Finalize and Flush run on the GL thread. EntryRef may be used from any
-// thread (one mutex guards the cache; it is always taken before the archive layer's mutex), but one
-// EntryRef object is used by one thread at a time. EntryRefs that outlive Finalize do nothing.
+// Thread-safety: Initialize, Finalize and Flush run on the GL thread, and Initialize and Finalize
+// never while another thread uses an EntryRef. EntryRef may be used from any thread (one mutex
+// guards the cache; it is always taken before the archive layer's mutex), but one EntryRef object
+// is used by one thread at a time. EntryRefs that outlive Finalize do nothing.
+//
+// A caller waiting for a buffer polls GetBuffer once per frame and gives up when GetStatus says
+// STATUS_FAILED: a missing path, a cancelled load or an archive file that ends inside the entry.
 #pragma once
 
 #include "base/Types.h"

@@ -1,4 +1,5 @@
-// A stream over bytes the caller owns and keeps alive for the stream's lifetime.
+// A stream over bytes the caller owns and keeps alive for the stream's lifetime. One thread at a
+// time.
 #pragma once
 
 #include "base/Types.h"

@@ -1,5 +1,5 @@
 // The game's mount table: which archives exist, in which order they are mounted, and which file
-// patterns the content delivery fetches.
+// patterns the content delivery fetches. Mounting runs on the GL thread, as File::MountArchives.
 #pragma once
 
 #include <string>

@@ -36,6 +36,7 @@ const std::vector<Settings::Entry>& Settings::Known() {
         {"server-url", RINTO_DEFAULT_SERVER_URL, "base URL of the content server"},
         {"test-server-url", RINTO_DEFAULT_TEST_SERVER_URL, "base URL of the content server in test builds"},
         {"test-build", RINTO_TEST_BUILD ? "1" : "0", "whether this is a test build"},
+        {"asset-dir", RINTO_DEFAULT_ASSET_DIR, "folder of the built demo assets, read until archives are mounted"},
     };
     return entries;
 }

@@ -42,7 +42,7 @@ bool WriteWholeFile(const char* path, const u8* data, size_t size) {
         std::fprintf(stderr, "rinto-tool lzss: cannot create %s\n", path);
         return false;
     }
-    const bool ok = std::fwrite(data, 1, size, file) == size;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) != 0 || !ok) {
         std::fprintf(stderr, "rinto-tool lzss: cannot write %s\n", path);
         return false;

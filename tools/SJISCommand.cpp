@@ -44,7 +44,7 @@ bool WriteWholeFile(const char* path, const std::string& bytes) {
         std::fprintf(stderr, "rinto-tool sjis: cannot create %s\n", path);
         return false;
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !ok) {
         std::fprintf(stderr, "rinto-tool sjis: cannot write %s\n", path);
         return false;
@@ -97,7 +97,10 @@ void CheckShiftJIS(const std::string& text, Reporter& reporter) {
             }
             if (!SJIS::IsTrail(text[i])) {
                 reporter.Problem("lead byte 0x%02X without a trail byte (both dropped)", code);
-                ++i;
+                // The dropped byte may be a line feed; the positions after it must still agree
+                // with the editor's.
+                reporter.Character(0);
+                reporter.Character(u8(text[i++]));
                 continue;
             }
             code = code << 8 | u8(text[i++]);

@@ -26,6 +26,9 @@
 #include "host/Log.h"
 #include "host/ScrollPanel.h"
 #include "host/TextWidget.h"
+#include "save/SaveData.h"
+#include "storage/CachedFile.h"
+#include "storage/File.h"
 
 namespace rinto {
 
@@ -71,6 +74,8 @@ bool ApplicationCreate() {
         height = scene->displayHeight;
     }
 
+    File::Initialize();
+    CachedFile::Initialize();
     Pad::Initialize();
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
@@ -81,6 +86,7 @@ bool ApplicationCreate() {
     g_frameBuffer = std::make_unique<FrameBuffer>();
     g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
                                               kDebugCellSize);
+    g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
     g_nextScene = CreateStartScene();
     return true;
@@ -90,6 +96,7 @@ void ApplicationDestroy() {
     g_nextScene = nullptr;
     g_currentScene.reset();
     g_touchEffect.reset();
+    g_saveData.reset();
     g_sdTex.reset();
     g_effectTex.reset();
     g_msgTex.reset();
@@ -101,6 +108,8 @@ void ApplicationDestroy() {
     Pad::Finalize();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
+    CachedFile::Finalize();
+    File::Finalize();
 }
 
 void ApplicationUpdate(float frames) {
@@ -121,6 +130,9 @@ void ApplicationUpdate(float frames) {
     frames = std::clamp(frames, 0.0f, kMaxFrames);
     if (g_currentScene) g_currentScene->Update(frames);
     g_touchEffect->Update(frames);
+
+    // One per update, whatever the delta; the counter stops at its maximum.
+    if (g_saveData && g_saveData->playTime != 0xFFFFFFFFu) ++g_saveData->playTime;
 
     glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer->GetName());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_frameTex->GetTexture(), 0);

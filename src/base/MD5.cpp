@@ -69,6 +69,7 @@ void md5_init(MD5State* state) {
 }
 
 void md5_append(MD5State* state, const void* data, u32 n) {
+    if (n == 0) return;
     const u8* p = static_cast<const u8*>(data);
     u32 used = u32(state->totalBytes & 63);
     state->totalBytes += n;

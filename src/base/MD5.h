@@ -12,7 +12,8 @@ struct MD5State {
 };
 
 void md5_init(MD5State* state);
-// Any number of calls, of any lengths; the digest is that of the concatenation.
+// Any number of calls, of any lengths; the digest is that of the concatenation. data may be
+// null when n is 0.
 void md5_append(MD5State* state, const void* data, u32 n);
 // Writes the 16-byte digest. The state must be initialised again before further use.
 void md5_finish(MD5State* state, u8 digest[16]);

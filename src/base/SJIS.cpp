@@ -7,7 +7,7 @@ namespace rinto::SJIS {
 namespace {
 
 constexpr char16_t kReferenceMarkUTF16 = 0x203B;
-constexpr char kReferenceMarkSJIS[2] = {char(0x81), char(0xA6)};
+constexpr unsigned short kReferenceMarkSJIS = 0x81A6;
 
 inline bool IsLeadByte(u8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool IsTrailByte(u8 b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
@@ -26,8 +26,8 @@ char16_t ToUTF16(unsigned short code) {
 }
 
 std::u16string ToUTF16(const std::string& sjis) {
-    std::u16string out;
-    out.reserve(sjis.size());
+    std::u16string out(sjis.size(), u'\0');
+    char16_t* put = out.data();
     const u8* p = reinterpret_cast<const u8*>(sjis.data());
     const u8* end = p + sjis.size();
     while (p != end) {
@@ -39,8 +39,9 @@ std::u16string ToUTF16(const std::string& sjis) {
             code = (unsigned short)(code << 8 | trail);
         }
         const char16_t c = ToUTF16(code);
-        out.push_back(c == 0 && code != 0 ? kReferenceMarkUTF16 : c);
+        *put++ = c == 0 && code != 0 ? kReferenceMarkUTF16 : c;
     }
+    out.resize(size_t(put - out.data()));
     return out;
 }
 
@@ -52,19 +53,15 @@ unsigned short FromUTF16(char16_t unit) {
 }
 
 std::string FromUTF16(const std::u16string& utf16) {
-    std::string out;
-    out.reserve(utf16.size() * 2);
+    std::string out(utf16.size() * 2, '\0');
+    char* put = out.data();
     for (char16_t unit : utf16) {
-        const unsigned short code = FromUTF16(unit);
-        if (code == 0 && unit != 0) {
-            out.append(kReferenceMarkSJIS, 2);
-        } else if (code >= 0x100) {
-            out.push_back(char(code >> 8));
-            out.push_back(char(code));
-        } else {
-            out.push_back(char(code));
-        }
+        unsigned short code = FromUTF16(unit);
+        if (code == 0 && unit != 0) code = kReferenceMarkSJIS;
+        if (code >= 0x100) *put++ = char(code >> 8);
+        *put++ = char(code);
     }
+    out.resize(size_t(put - out.data()));
     return out;
 }
 

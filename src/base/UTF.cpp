@@ -92,10 +92,11 @@ inline void DecodeUTF16(const std::u16string& utf16, Emit emit) {
     }
 }
 
-inline void AppendUTF8(std::string& out, char32_t c) {
+// Writes the UTF-8 form of c at out and returns the end; at most 6 bytes.
+inline char* PutUTF8(char* out, char32_t c) {
     if (c < 0x80) {
-        out.push_back(char(c));
-        return;
+        *out++ = char(c);
+        return out;
     }
     int extra;
     u8 leadBits;
@@ -115,12 +116,11 @@ inline void AppendUTF8(std::string& out, char32_t c) {
         extra = 5;
         leadBits = 0xFC;
     } else {
-        return;
+        return out;
     }
-    out.push_back(char(leadBits | (c >> (6 * extra))));
-    for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) {
-        out.push_back(char(0x80 | ((c >> shift) & 0x3F)));
-    }
+    *out++ = char(leadBits | (c >> (6 * extra)));
+    for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) *out++ = char(0x80 | ((c >> shift) & 0x3F));
+    return out;
 }
 
 }  // namespace
@@ -130,9 +130,11 @@ std::u16string ToUTF16(const std::string& utf8) { return DecodeUTF8<std::u16stri
 std::u32string ToUTF32(const std::string& utf8) { return DecodeUTF8<std::u32string>(utf8); }
 
 std::string ToUTF8(const std::u16string& utf16) {
-    std::string out;
-    out.reserve(utf16.size() * 3);
-    DecodeUTF16(utf16, [&out](char32_t c) { AppendUTF8(out, c); });
+    // A unit takes at most 3 bytes, a surrogate pair 4.
+    std::string out(utf16.size() * 3, '\0');
+    char* end = out.data();
+    DecodeUTF16(utf16, [&end](char32_t c) { end = PutUTF8(end, c); });
+    out.resize(size_t(end - out.data()));
     return out;
 }
 
@@ -144,9 +146,10 @@ std::u32string ToUTF32(const std::u16string& utf16) {
 }
 
 std::string ToUTF8(const std::u32string& utf32) {
-    std::string out;
-    out.reserve(utf32.size() * 3);
-    for (char32_t c : utf32) AppendUTF8(out, c);
+    std::string out(utf32.size() * 6, '\0');
+    char* end = out.data();
+    for (char32_t c : utf32) end = PutUTF8(end, c);
+    out.resize(size_t(end - out.data()));
     return out;
 }
 

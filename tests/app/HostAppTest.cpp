@@ -13,6 +13,8 @@
 #include "host/Engine.h"
 #include "host/Log.h"
 
+#include "support/TempDir.h"
+
 namespace rinto {
 namespace {
 
@@ -36,8 +38,8 @@ void CaptureLog(const char* line, void*) {
 }
 
 TEST(HostAppTest, BackgroundSuspendsFramesAndForegroundResumesThem) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "rinto-hostapp-test";
-    std::filesystem::create_directories(directory);
+    const test::TempDir temp("rinto-hostapp");
+    const std::filesystem::path& directory = temp.path();
     const std::string script = (directory / "input.txt").string();
     FILE* file = std::fopen(script.c_str(), "w");
     ASSERT_NE(file, nullptr);

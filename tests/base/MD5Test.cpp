@@ -24,6 +24,7 @@ std::string Digest(const std::string& text, size_t chunk) {
     for (size_t i = 0; i < text.size(); i += chunk) {
         const size_t n = std::min(chunk, text.size() - i);
         md5_append(&state, text.data() + i, u32(n));
+        md5_append(&state, nullptr, 0);
     }
     u8 digest[16];
     md5_finish(&state, digest);

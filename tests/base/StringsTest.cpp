@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/SJIS.h"
+
 namespace rinto {
 namespace {
 
@@ -85,6 +89,57 @@ TEST(StringsTest, IsMatchWildcard) {
                                         << "\", ignoreCase " << c.ignoreCase << ", multiByte "
                                         << c.multiByte);
         EXPECT_EQ(IsMatchWildcard(c.pattern, c.text, c.ignoreCase, c.multiByte), c.matches);
+    }
+}
+
+// The matcher backtracks only to the latest star; this is the plain recursive definition,
+// trying every split at every star.
+bool ReferenceMatch(const char* p, const char* t, bool ignoreCase, bool multiByte) {
+    auto get = [&](const char* s) { return multiByte ? SJIS::Peek(s) : int(static_cast<unsigned char>(*s)); };
+    auto next = [&](const char* s) { return multiByte ? SJIS::Advance(s) : s + (*s != 0); };
+    auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (;;) {
+        const int pc = get(p);
+        if (pc == 0) return *t == 0;
+        if (pc == '*') {
+            for (;;) {
+                if (ReferenceMatch(next(p), t, ignoreCase, multiByte)) return true;
+                if (*t == 0) return false;
+                t = next(t);
+            }
+        }
+        if (*t == 0) return false;
+        const int tc = get(t);
+        if (pc != '?' && pc != tc && !(ignoreCase && fold(pc) == fold(tc))) return false;
+        p = next(p);
+        t = next(t);
+    }
+}
+
+TEST(StringsTest, WildcardAgreesWithRecursiveDefinition) {
+    // Pieces include double-byte characters whose trails look like 'A', 'a' and '\\', and a lead
+    // byte that pairs with a following '*' or '?'.
+    const char* pieces[] = {"a", "A", "b", "*", "?", "\x83\x41", "\x83\x61", "\x83\x5C", "\\", "\x81"};
+    std::mt19937 random(9);
+    auto make = [&](int maxPieces) {
+        std::string s;
+        const int n = int(random() % (maxPieces + 1));
+        for (int i = 0; i < n; ++i) s += pieces[random() % 10];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string pattern = make(5);
+        std::string text = make(6);
+        // Texts without wildcards, so that both sides see the same kind of string.
+        for (char& c : text) {
+            if (c == '*' || c == '?') c = 'b';
+        }
+        const bool ignoreCase = random() % 2 == 0;
+        const bool multiByte = random() % 2 == 0;
+        ASSERT_EQ(IsMatchWildcard(pattern, text, ignoreCase, multiByte),
+                  ReferenceMatch(pattern.c_str(), text.c_str(), ignoreCase, multiByte))
+            << "pattern \"" << pattern << "\", text \"" << text << "\", ignoreCase " << ignoreCase
+            << ", multiByte " << multiByte;
     }
 }
 

@@ -1,0 +1,7 @@
+#include "message/TextLayouter.h"
+
+namespace rinto {
+
+TextLayouter::~TextLayouter() = default;
+
+}  // namespace rinto

@@ -1,0 +1,7 @@
+#include "message/TextParser.h"
+
+namespace rinto {
+
+TextParser::~TextParser() = default;
+
+}  // namespace rinto

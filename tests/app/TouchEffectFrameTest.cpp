@@ -15,9 +15,12 @@
 #include "graphics/TXA4.h"
 #include "host/Engine.h"
 #include "host/PngImage.h"
+#include "support/TempDir.h"
 
 namespace rinto {
 namespace {
+
+using test::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -37,9 +40,8 @@ tool::TXAWriter::Sprite Solid(const char* name, uint32_t side, uint32_t rgba) {
 }
 
 TEST(TouchEffectFrameTest, TapAndDragShowOverTheFinishedFrame) {
-    const fs::path directory = fs::temp_directory_path() / ("rinto-touch-frame-" + std::to_string(getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+    const TempDir temp("rinto-touch-frame");
+    const fs::path& directory = temp.path();
     const std::string script = (directory / "input.txt").string();
     FILE* file = std::fopen(script.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -134,7 +136,6 @@ TEST(TouchEffectFrameTest, TapAndDragShowOverTheFinishedFrame) {
     }
     EXPECT_GT(blueNearLine, 20) << "trail particles along the drag";
     EXPECT_EQ(count(trail, 0x0000FF), blueNearLine) << "and nowhere else";
-    fs::remove_all(directory);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ State& G() {
 // which is as long as reading a slice from the page cache. Both sides therefore spin on an
 // atomic before they sleep, for this long without progress.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
+constexpr int kBusySpins = 256;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -93,8 +94,14 @@ void SpinFor(Ready ready, Progress progress) {
     auto deadline = std::chrono::steady_clock::now() + kSpinTime;
     auto seen = progress();
     for (int i = 0; !ready(); ++i) {
-        CpuRelax();
-        if ((i & 63) != 63) continue;
+        // After a short busy phase, give the processor away at each turn: when threads
+        // outnumber processors, the thread being waited for may need this one.
+        if (i < kBusySpins) {
+            CpuRelax();
+        } else {
+            std::this_thread::yield();
+        }
+        if ((i & 15) != 15) continue;
         const auto now = std::chrono::steady_clock::now();
         if (const auto current = progress(); current != seen) {
             seen = current;

@@ -75,8 +75,9 @@ State& G() {
 
 // A hand-off through a condition variable costs a wake-up on each side, tens of microseconds,
 // which is as long as reading a slice from the page cache. Both sides therefore spin on an
-// atomic before they sleep, for this long without progress.
+// atomic before they sleep, for this long without progress and never longer in all.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
+constexpr auto kMaxSpinTime = std::chrono::milliseconds(1);
 constexpr int kBusySpins = 256;
 
 void CpuRelax() {
@@ -91,7 +92,9 @@ void CpuRelax() {
 // request); each change restarts the spin time.
 template <typename Ready, typename Progress>
 void SpinFor(Ready ready, Progress progress) {
-    auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + kMaxSpinTime;
+    auto deadline = start + kSpinTime;
     auto seen = progress();
     for (int i = 0; !ready(); ++i) {
         // After a short busy phase, give the processor away at each turn: when threads
@@ -105,10 +108,9 @@ void SpinFor(Ready ready, Progress progress) {
         const auto now = std::chrono::steady_clock::now();
         if (const auto current = progress(); current != seen) {
             seen = current;
-            deadline = now + kSpinTime;
-        } else if (now >= deadline) {
-            return;
+            deadline = std::min(now + kSpinTime, end);
         }
+        if (now >= deadline) return;
     }
 }
 

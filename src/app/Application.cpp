@@ -8,15 +8,18 @@
 #include "app/DebugInfo.h"
 #include "app/FrameBuffer.h"
 #include "app/HostScene.h"
+#include "app/Pad.h"
 #include "app/PlatformServices.h"
 #include "app/Settings.h"
 #include "app/StartScene.h"
+#include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
+#include "graphics/TXA4.h"
 #include "host/ColorPanel.h"
 #include "host/Engine.h"
 #include "host/FrameStats.h"
@@ -73,6 +76,7 @@ bool ApplicationCreate() {
 
     File::Initialize();
     CachedFile::Initialize();
+    Pad::Initialize();
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
 
@@ -83,6 +87,7 @@ bool ApplicationCreate() {
     g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
                                               kDebugCellSize);
     g_saveData = std::make_unique<SaveData>();
+    g_touchEffect = std::make_unique<TouchEffect>();
     g_nextScene = CreateStartScene();
     return true;
 }
@@ -90,11 +95,17 @@ bool ApplicationCreate() {
 void ApplicationDestroy() {
     g_nextScene = nullptr;
     g_currentScene.reset();
+    g_touchEffect.reset();
     g_saveData.reset();
+    g_sdTex.reset();
+    g_effectTex.reset();
+    g_msgTex.reset();
+    g_sysTex.reset();
     g_debugInfo.reset();
     g_frameBuffer.reset();
     g_depthStencil.reset();
     g_frameTex.reset();
+    Pad::Finalize();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
     CachedFile::Finalize();
@@ -103,6 +114,7 @@ void ApplicationDestroy() {
 
 void ApplicationUpdate(float frames) {
     if (!g_frameTex) return;
+    Pad::Update();
     g_debugInfo->Clear();
 
     if (g_nextScene) {
@@ -117,6 +129,7 @@ void ApplicationUpdate(float frames) {
 
     frames = std::clamp(frames, 0.0f, kMaxFrames);
     if (g_currentScene) g_currentScene->Update(frames);
+    g_touchEffect->Update(frames);
 
     // One per update, whatever the delta; the counter stops at its maximum.
     if (g_saveData && g_saveData->playTime != 0xFFFFFFFFu) ++g_saveData->playTime;
@@ -145,6 +158,7 @@ void ApplicationRender() {
     Shaders::SetVertexArray(kTriangle);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     host::FrameStats::AddDraw(1, 3);
+    g_touchEffect->Render(g_frameTex->GetTexture());
     g_debugInfo->Render();
 }
 

@@ -12,6 +12,7 @@
 
 #include "host/audio/NullAudioDevice.h"
 #include "host/audio/SdlAudioDevice.h"
+#include "support/TempDir.h"
 
 namespace rinto::test {
 namespace {
@@ -42,7 +43,8 @@ uint32_t Read32(const std::vector<char>& bytes, size_t offset) {
 }
 
 TEST(NullAudioDeviceTest, RecordsWhatItMixesToAWavFile) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "rinto-null-device.wav";
+    const TempDir temp("rinto-null-device");
+    const std::filesystem::path path = temp / "mix.wav";
     host::NullAudioDevice::Options options;
     options.rate = 22050;
     options.wavPath = path.string();

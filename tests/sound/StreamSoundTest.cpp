@@ -243,7 +243,9 @@ TEST_F(StreamSoundTest, MouthFollowsTheLoudnessOfWhatIsHeard) {
     }
     StreamSound sound(file.Stream(), 1u);
     sound.Start();
-    EXPECT_EQ(sound.GetCurrentMouth(), 0);
+    // Once the decoder has fed the voice, the mouth shows the window being heard, the first.
+    ASSERT_TRUE(sound.WaitUntilBuffered(kTimeout));
+    EXPECT_EQ(sound.GetCurrentMouth(), levels[0]);
     Play(sound, kWindow / 2);
     for (size_t w = 0; w < std::size(levels); ++w) {
         EXPECT_EQ(sound.GetCurrentMouth(), levels[w]) << "window " << w;

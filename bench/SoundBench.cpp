@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/NullAudioDevice.h"
-
 #include "OggEncoder.h"
 #include "SysSeWriter.h"
+#include "host/audio/NullAudioDevice.h"
 #include "rinto/BuildConfig.h"
 #include "sound/Audio.h"
 #include "sound/AudioMixer.h"
@@ -150,7 +149,8 @@ void BM_DemoSceneSound(benchmark::State& state) {
     std::vector<std::unique_ptr<StreamSound>> sounds;
     for (const char* path : paths) {
         if (!File::Exist(path)) {
-            state.SkipWithError((std::string(path) + " is not in the demo's archives (build rinto-game-assets)").c_str());
+            state.SkipWithError(
+                (std::string(path) + " is not in the demo's archives (build rinto-game-assets)").c_str());
             break;
         }
         sounds.push_back(std::make_unique<StreamSound>(std::make_unique<FileInputStream>(path), 0u));

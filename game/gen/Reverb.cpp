@@ -12,7 +12,8 @@ Reverb::Reverb(unsigned rate) {
             combs_[side][i].feedback = 0.80f;
         }
         for (int i = 0; i < 2; ++i) {
-            allpasses_[side][i].buffer.assign(static_cast<size_t>(allpassMs[i] * rate / 1000) + side * 7, 0.0f);
+            allpasses_[side][i].buffer.assign(static_cast<size_t>(allpassMs[i] * rate / 1000) + side * 7,
+                                              0.0f);
             allpasses_[side][i].feedback = 0.5f;
         }
     }

@@ -23,7 +23,8 @@ double Bell(double f, double t, double decay) {
     const double ratios[4] = {1.0, 2.0, 2.76, 5.4};
     const double gains[4] = {1.0, 0.5, 0.35, 0.15};
     double s = 0;
-    for (int k = 0; k < 4; ++k) s += gains[k] * std::exp(-t * (1 + k) / decay) * std::sin(2 * M_PI * f * ratios[k] * t);
+    for (int k = 0; k < 4; ++k)
+        s += gains[k] * std::exp(-t * (1 + k) / decay) * std::sin(2 * M_PI * f * ratios[k] * t);
     return s * std::min(1.0, t / 0.002);
 }
 
@@ -132,18 +133,21 @@ bool RenderEffect(const std::string& name, unsigned rate, Effect* effect) {
                 }
             }
             for (int drop = 0; drop < 60; ++drop) {
-                const size_t at = static_cast<size_t>((noise.Next() * 0.5f + 0.5f) * static_cast<float>(frames));
+                const size_t at =
+                    static_cast<size_t>((noise.Next() * 0.5f + 0.5f) * static_cast<float>(frames));
                 const double f = 2000 + 2500 * (noise.Next() * 0.5 + 0.5);
                 const float gain = 0.25f + 0.2f * noise.Next();
                 for (size_t i = 0; i < static_cast<size_t>(0.03 * rate); ++i) {
                     const double t = static_cast<double>(i) / rate;
                     out[((at + i) % frames) * 2 + side] +=
-                        gain * static_cast<float>(std::exp(-t / 0.006) * std::sin(2 * M_PI * f * t * (1 - 4 * t)));
+                        gain *
+                        static_cast<float>(std::exp(-t / 0.006) * std::sin(2 * M_PI * f * t * (1 - 4 * t)));
                 }
             }
         }
     } else if (name == "Select") {
-        out = Mono(rate, 0.25, [](double t) { return Blip(880, t, 0.12) + 0.8 * Blip(1318.5, t - 0.06, 0.18); });
+        out = Mono(rate, 0.25,
+                   [](double t) { return Blip(880, t, 0.12) + 0.8 * Blip(1318.5, t - 0.06, 0.18); });
     } else if (name == "Cursor") {
         out = Mono(rate, 0.08, [](double t) { return Blip(1567.98, t, 0.07); });
     } else if (name == "Fail") {
@@ -156,12 +160,12 @@ bool RenderEffect(const std::string& name, unsigned rate, Effect* effect) {
             return env * std::tanh(3 * std::sin(2 * M_PI * f * t));
         });
     } else if (name == "Cancel") {
-        out = Mono(rate, 0.25, [](double t) { return Blip(1046.5, t, 0.1) + 0.8 * Blip(698.5, t - 0.07, 0.16); });
+        out = Mono(rate, 0.25,
+                   [](double t) { return Blip(1046.5, t, 0.1) + 0.8 * Blip(698.5, t - 0.07, 0.16); });
     } else if (name == "Menu") {
         // A soft swish under an opening chord.
-        const std::vector<float> swish = Band(rate, 0.4, 2500, 2000, 5, [](double t) {
-            return std::sin(M_PI * std::min(1.0, t / 0.3)) * 0.4;
-        });
+        const std::vector<float> swish = Band(
+            rate, 0.4, 2500, 2000, 5, [](double t) { return std::sin(M_PI * std::min(1.0, t / 0.3)) * 0.4; });
         out = Mono(rate, 0.4, [](double t) {
             return Blip(523.3, t - 0.05, 0.3) + Blip(659.3, t - 0.08, 0.3) + Blip(784.0, t - 0.11, 0.28);
         });

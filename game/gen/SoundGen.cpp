@@ -50,7 +50,8 @@ bool WriteWav(const std::string& path, unsigned channels, unsigned rate, const s
     for (size_t i = 0; i < samples.size(); ++i)
         pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
     host::WavWriter writer;
-    if (!writer.Open(path, channels, rate) || !writer.Write(pcm.data(), pcm.size() / channels) || !writer.Close()) {
+    if (!writer.Open(path, channels, rate) || !writer.Write(pcm.data(), pcm.size() / channels) ||
+        !writer.Close()) {
         std::fprintf(stderr, "rinto-sound-gen: cannot write %s\n", path.c_str());
         return false;
     }
@@ -90,7 +91,8 @@ bool ReadLines(const std::string& path, Lines* lines) {
         words >> first >> second;
         std::getline(words >> std::ws, text);
         if (first.empty() || second.empty() || text.empty()) {
-            std::fprintf(stderr, "%s:%d: expected NAME SPEAKER TEXT or situation N TEXT\n", path.c_str(), number);
+            std::fprintf(stderr, "%s:%d: expected NAME SPEAKER TEXT or situation N TEXT\n", path.c_str(),
+                         number);
             return false;
         }
         if (first == "situation") {
@@ -113,7 +115,8 @@ bool ReadLines(const std::string& path, Lines* lines) {
     return true;
 }
 
-bool SayTo(const Speaker& speaker, const std::string& text, const std::filesystem::path& wav, bool withMarks) {
+bool SayTo(const Speaker& speaker, const std::string& text, const std::filesystem::path& wav,
+           bool withMarks) {
     const rinto::gen::Speech speech(speaker, kVoiceRate);
     std::vector<float> samples;
     std::vector<rinto::gen::SpeechMark> marks;
@@ -129,8 +132,8 @@ bool SayTo(const Speaker& speaker, const std::string& text, const std::filesyste
     std::ofstream out(marksPath);
     for (const rinto::gen::SpeechMark& mark : marks) {
         char row[96];
-        std::snprintf(row, sizeof(row), "%s %.4f %.4f %s\n", mark.pause ? "pause" : "syllable", mark.startSeconds,
-                      mark.endSeconds, mark.text.c_str());
+        std::snprintf(row, sizeof(row), "%s %.4f %.4f %s\n", mark.pause ? "pause" : "syllable",
+                      mark.startSeconds, mark.endSeconds, mark.text.c_str());
         out << row;
     }
     out.close();
@@ -159,8 +162,10 @@ int main(int argc, char** argv) {
         if (!ParseCount(argv[3], &intro) || !ParseCount(argv[4], &loop)) return Usage();
         const std::vector<float> samples = rinto::gen::MusicPiece::Render(kMusicRate, intro, loop);
         if (samples.empty()) {
-            std::fprintf(stderr, "rinto-sound-gen: the piece is 2 bars of intro to 8 of loop; %zu and %zu frames "
-                                 "do not fit\n", intro, loop);
+            std::fprintf(stderr,
+                         "rinto-sound-gen: the piece is 2 bars of intro to 8 of loop; %zu and %zu frames "
+                         "do not fit\n",
+                         intro, loop);
             return 1;
         }
         return WriteWav(argv[2], 2, kMusicRate, samples) ? 0 : 1;
@@ -188,7 +193,8 @@ int main(int argc, char** argv) {
             int said = 0;
             for (const Lines::Line& line : lines.voices) {
                 if (line.speaker != speaker->first) continue;
-                if (!SayTo(kCharacters[speaker->second], line.text, dir / (line.name + ".wav"), true)) return 1;
+                if (!SayTo(kCharacters[speaker->second], line.text, dir / (line.name + ".wav"), true))
+                    return 1;
                 ++said;
             }
             if (said == 0) {
@@ -206,7 +212,8 @@ int main(int argc, char** argv) {
         for (int situation = 0; situation < rinto::kSysVoiceSituations; ++situation) {
             const auto text = lines.situations.find(situation);
             if (text == lines.situations.end()) {
-                std::fprintf(stderr, "rinto-sound-gen: %s has no line for situation %d\n", argv[3], situation);
+                std::fprintf(stderr, "rinto-sound-gen: %s has no line for situation %d\n", argv[3],
+                             situation);
                 return 1;
             }
             const std::string name = rinto::GetSysVoiceName(situation, static_cast<int>(character));

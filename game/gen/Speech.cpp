@@ -17,8 +17,8 @@ struct Consonant {
     const char* spelling;
     Manner manner;
     bool voiced;
-    float noiseHz;        // centre of the frication band; 0 = breath through the formants (h)
-    float formants[3];    // where a voiced consonant holds the vocal tract; 0 = the vowel's
+    float noiseHz;      // centre of the frication band; 0 = breath through the formants (h)
+    float formants[3];  // where a voiced consonant holds the vocal tract; 0 = the vowel's
 };
 
 // Longer spellings first, so that "sh" is not read as "s" + "h".
@@ -66,7 +66,9 @@ struct Unit {
     std::string text;
 };
 
-bool IsVowel(char c) { return std::strchr("aiueo", c) != nullptr && c != '\0'; }
+bool IsVowel(char c) {
+    return std::strchr("aiueo", c) != nullptr && c != '\0';
+}
 
 bool Parse(const std::string& source, std::vector<Unit>* units, std::string* error) {
     std::string text;
@@ -175,8 +177,8 @@ struct Track {
 
 Speech::Speech(const Speaker& speaker, unsigned rate) : speaker_(speaker), rate_(rate) {}
 
-bool Speech::Say(const std::string& text, float peak, std::vector<float>* samples, std::vector<SpeechMark>* marks,
-                 std::string* error) const {
+bool Speech::Say(const std::string& text, float peak, std::vector<float>* samples,
+                 std::vector<SpeechMark>* marks, std::string* error) const {
     std::vector<Unit> units;
     if (!Parse(text, &units, error)) return false;
 
@@ -198,7 +200,8 @@ bool Speech::Say(const std::string& text, float peak, std::vector<float>* sample
         // Tokyo-like intonation: the first mora low, then high until a nucleus, then falling.
         const size_t count = end - phraseStart;
         if (count == 0) return;
-        const size_t nucleus = 1 + static_cast<size_t>((random.Next() * 0.5f + 0.5f) * static_cast<float>(count));
+        const size_t nucleus =
+            1 + static_cast<size_t>((random.Next() * 0.5f + 0.5f) * static_cast<float>(count));
         const float high = 1.0f + (speaker_.pitchRange - 1.0f) * 0.6f;
         for (size_t k = 0; k < count; ++k) {
             const float fall = 1.0f - 0.12f * static_cast<float>(k) / static_cast<float>(count);
@@ -218,16 +221,30 @@ bool Speech::Say(const std::string& text, float peak, std::vector<float>* sample
         double consonant = 0;
         if (unit.onset) {
             switch (unit.onset->manner) {
-            case PLOSIVE: consonant = 0.060; break;
-            case FRICATIVE: consonant = 0.080; break;
-            case AFFRICATE: consonant = 0.075; break;
-            case NASAL: consonant = 0.055; break;
-            case GLIDE: consonant = 0.045; break;
-            case FLAP: consonant = 0.025; break;
-            case NONE: break;
+                case PLOSIVE:
+                    consonant = 0.060;
+                    break;
+                case FRICATIVE:
+                    consonant = 0.080;
+                    break;
+                case AFFRICATE:
+                    consonant = 0.075;
+                    break;
+                case NASAL:
+                    consonant = 0.055;
+                    break;
+                case GLIDE:
+                    consonant = 0.045;
+                    break;
+                case FLAP:
+                    consonant = 0.025;
+                    break;
+                case NONE:
+                    break;
             }
         }
-        const double length = (unit.vowel->letter == 'N' ? 0.85 : 1.0) * mora * (0.92 + 0.16 * (random.Next() * 0.5 + 0.5));
+        const double length =
+            (unit.vowel->letter == 'N' ? 0.85 : 1.0) * mora * (0.92 + 0.16 * (random.Next() * 0.5 + 0.5));
         const double end = t + closure + std::max(length, consonant + 0.06);
         placed.push_back({&unit, t, t + closure, t + closure + consonant, end, speaker_.pitchHz});
         t = end;
@@ -274,36 +291,43 @@ bool Speech::Say(const std::string& text, float peak, std::vector<float>* sample
                 for (int f = 0; f < 3; ++f) track.formants[f][n] = onset.formants[f] * scale;
             }
             switch (onset.manner) {
-            case PLOSIVE:
-                // Closure (a voice bar when voiced), then the burst and, when voiceless, breath.
-                if (n < burst) {
-                    track.voice[n] = onset.voiced ? 0.08f : 0.0f;
-                } else {
-                    track.frication[n] = n < burst + index(0.008) ? 0.9f : 0.0f;
-                    track.aspiration[n] = onset.voiced ? 0.0f : 0.25f;
-                    track.voice[n] = onset.voiced ? 0.3f : 0.0f;
-                }
-                break;
-            case AFFRICATE:
-                if (n < index(at.onsetStart + 0.025)) {
-                    track.voice[n] = onset.voiced ? 0.08f : 0.0f;
-                } else {
-                    track.frication[n] = 0.5f;
-                    track.voice[n] = onset.voiced ? 0.25f : 0.0f;
-                }
-                break;
-            case FRICATIVE:
-                if (onset.noiseHz == 0) {
-                    track.aspiration[n] = 0.45f;
-                } else {
-                    track.frication[n] = 0.45f;
-                    track.voice[n] = onset.voiced ? 0.25f : 0.0f;
-                }
-                break;
-            case NASAL: track.voice[n] = 0.4f; break;
-            case GLIDE: track.voice[n] = 0.7f; break;
-            case FLAP: track.voice[n] = 0.5f; break;
-            case NONE: break;
+                case PLOSIVE:
+                    // Closure (a voice bar when voiced), then the burst and, when voiceless, breath.
+                    if (n < burst) {
+                        track.voice[n] = onset.voiced ? 0.08f : 0.0f;
+                    } else {
+                        track.frication[n] = n < burst + index(0.008) ? 0.9f : 0.0f;
+                        track.aspiration[n] = onset.voiced ? 0.0f : 0.25f;
+                        track.voice[n] = onset.voiced ? 0.3f : 0.0f;
+                    }
+                    break;
+                case AFFRICATE:
+                    if (n < index(at.onsetStart + 0.025)) {
+                        track.voice[n] = onset.voiced ? 0.08f : 0.0f;
+                    } else {
+                        track.frication[n] = 0.5f;
+                        track.voice[n] = onset.voiced ? 0.25f : 0.0f;
+                    }
+                    break;
+                case FRICATIVE:
+                    if (onset.noiseHz == 0) {
+                        track.aspiration[n] = 0.45f;
+                    } else {
+                        track.frication[n] = 0.45f;
+                        track.voice[n] = onset.voiced ? 0.25f : 0.0f;
+                    }
+                    break;
+                case NASAL:
+                    track.voice[n] = 0.4f;
+                    break;
+                case GLIDE:
+                    track.voice[n] = 0.7f;
+                    break;
+                case FLAP:
+                    track.voice[n] = 0.5f;
+                    break;
+                case NONE:
+                    break;
             }
             track.noiseHz[n] = onset.noiseHz;
         }
@@ -331,16 +355,19 @@ bool Speech::Say(const std::string& text, float peak, std::vector<float>* sample
         for (int f = 0; f < 3; ++f) formants[f] += (track.formants[f][n] - formants[f]) * formantStep;
         // A slow random drift and a little vibrato keep the pitch alive.
         wobble = wobble * 0.9995 + random.Next() * 0.0005;
-        const double f0 = pitch * (1.0 + 0.008 * std::sin(2 * M_PI * 5.3 * static_cast<double>(n) / rate) + wobble);
+        const double f0 =
+            pitch * (1.0 + 0.008 * std::sin(2 * M_PI * 5.3 * static_cast<double>(n) / rate) + wobble);
         phase += f0 / rate;
         if (phase >= 1) phase -= 1;
         const double theta = 2 * M_PI * phase;
         const double half = std::sin(theta / 2);
-        const double pulse =
-            std::abs(half) < 1e-9 ? 1.0 : (std::sin((harmonics + 0.5) * theta) / (2 * half) - 0.5) / harmonics;
+        const double pulse = std::abs(half) < 1e-9
+                                 ? 1.0
+                                 : (std::sin((harmonics + 0.5) * theta) / (2 * half) - 0.5) / harmonics;
         source = static_cast<float>(pulse) * (1 - speaker_.tilt) + source * speaker_.tilt;
         const float noise = random.Next();
-        const float excitation = voice * source * 4.0f + (asp + voice * speaker_.breath * 0.15f) * noise * 0.25f;
+        const float excitation =
+            voice * source * 4.0f + (asp + voice * speaker_.breath * 0.15f) * noise * 0.25f;
         float y = excitation;
         for (int f = 0; f < 3; ++f) {
             formant[f].Set(formants[f], track.bandwidths[f][n], rate);
@@ -369,7 +396,8 @@ bool Speech::Say(const std::string& text, float peak, std::vector<float>* sample
     // The gain glides from mora to mora, so the shaping adds no clicks.
     for (size_t p = 0; p < placed.size(); ++p) {
         const size_t a = index(placed[p].start), c = index(placed[p].end);
-        const float next = p + 1 < placed.size() && index(placed[p + 1].start) == c ? moraGain[p + 1] : moraGain[p];
+        const float next =
+            p + 1 < placed.size() && index(placed[p + 1].start) == c ? moraGain[p + 1] : moraGain[p];
         for (size_t n = a; n < c; ++n) {
             const float x = static_cast<float>(n - a) / static_cast<float>(c - a);
             gain[n] = x < 0.8f ? moraGain[p] : moraGain[p] + (next - moraGain[p]) * (x - 0.8f) / 0.2f;

@@ -59,7 +59,8 @@ protected:
 TEST_F(DemoSoundsTest, EverySystemVoiceOfTheTableIsInTheArchives) {
     for (int situation = 0; situation < kSysVoiceSituations; ++situation) {
         for (int character = 0; character < kSysVoiceCharacters; ++character) {
-            const std::string path = std::string("/voice/sys/") + GetSysVoiceName(situation, character) + ".ogg";
+            const std::string path =
+                std::string("/voice/sys/") + GetSysVoiceName(situation, character) + ".ogg";
             EXPECT_TRUE(File::Exist(path.c_str())) << path;
         }
     }
@@ -179,7 +180,8 @@ TEST_F(DemoSoundsTest, EveryVoiceOpensTheMouthOnItsSyllablesAndClosesItInItsPaus
                     const double from = std::max(0.0, (static_cast<double>(w) - 1) * kWindowMs);
                     const double to = (static_cast<double>(w) + 1) * kWindowMs;
                     if (from >= mark.startMs + 20 && to <= mark.endMs - 30) {
-                        EXPECT_EQ(mouth[w], 0) << "window " << w << " in the pause at " << mark.startMs << " ms";
+                        EXPECT_EQ(mouth[w], 0)
+                            << "window " << w << " in the pause at " << mark.startMs << " ms";
                     }
                 }
             }
@@ -203,17 +205,19 @@ TEST_F(DemoSoundsTest, EveryVoiceOpensTheMouthOnItsSyllablesAndClosesItInItsPaus
                     wide += mouth[w] == 2;
                 }
                 EXPECT_GT(wide, 0) << "the phrase at " << startMs << " ms never opens the mouth fully";
-                EXPECT_GE(open * 10, inside * 6) << "the phrase at " << startMs << " ms: " << open << " of "
-                                                  << inside << " windows open";
+                EXPECT_GE(open * 10, inside * 6)
+                    << "the phrase at " << startMs << " ms: " << open << " of " << inside << " windows open";
                 // Every syllable with a vowel opens the mouth while it lasts.
                 for (size_t s = first; s <= last; ++s) {
                     if (marks[s].text == "n") continue;
                     bool opened = false;
                     for (size_t w = 0; w < windows; ++w) {
                         const double from = static_cast<double>(w) * kWindowMs;
-                        if (from + kWindowMs > marks[s].startMs && from < marks[s].endMs) opened |= mouth[w] > 0;
+                        if (from + kWindowMs > marks[s].startMs && from < marks[s].endMs)
+                            opened |= mouth[w] > 0;
                     }
-                    EXPECT_TRUE(opened) << "syllable " << marks[s].text << " at " << marks[s].startMs << " ms";
+                    EXPECT_TRUE(opened)
+                        << "syllable " << marks[s].text << " at " << marks[s].startMs << " ms";
                 }
                 first = last + 1;
             }

@@ -265,6 +265,7 @@ TEST(SnrCompiler, MoreErrors) {
         {"MSGSET text=\"あい¥\"", "test.scn:1:16: error: character '¥' (U+00A5) has no Shift-JIS code"},
         {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
+        {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

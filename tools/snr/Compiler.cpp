@@ -1384,6 +1384,10 @@ void CodeGen::Command(const CommandDef& def) {
                         Error(it->second.pos, "items must be a list of strings in [ ]");
                         break;
                     }
+                    if (value.kids.empty()) {
+                        Error(it->second.pos, "SELECT needs at least one item");
+                        break;
+                    }
                     if (value.kids.size() > static_cast<size_t>(kSelectItems)) {
                         Error(it->second.pos, "SELECT holds at most 12 items, not " + std::to_string(value.kids.size()));
                         break;

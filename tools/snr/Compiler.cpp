@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/UTF.h"
+#include "message/MessageTextParser.h"
 #include "script/ScriptFormat.h"
 #include "snr/SnrWriter.h"
 #include "snr/TextEncoder.h"
@@ -2018,7 +2019,12 @@ std::string CodeGen::EncodeString(const Token& token, bool message, size_t limit
         const std::string ch = bad < text.size() ? UTF::ToUTF8(std::u32string(1, text[bad])) : "?";
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", bad < text.size() ? static_cast<unsigned>(text[bad]) : 0u);
-        Error(pos, "character '" + ch + "' (" + code + ") has no Shift-JIS code");
+        if (message && bad < text.size() && TextEncoder::IsHalfWidthForm(text[bad])) {
+            Error(pos, "half-width '" + ch + "' (" + code + ") would show as '" +
+                           UTF::ToUTF8(std::u32string(1, HanToZen(text[bad]))) + "' in a message; write the full-width form");
+        } else {
+            Error(pos, "character '" + ch + "' (" + code + ") has no Shift-JIS code");
+        }
         return std::string();
     }
     if (bytes.size() > limit) {

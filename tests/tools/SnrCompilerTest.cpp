@@ -129,6 +129,8 @@ TEST(SnrCompiler, CompoundAssignmentAndInstructionForms) {
         {"result = ref(a)", 2 - 32768},
         {"push a, b\npop result, c", -3},
         {"fill 9, a, result", 9},
+        {"var d = a * 2, e = d + 1\nresult = e", 15},
+        {"var n = 0\nwhile n < 3 {\n var step = 10\n n += 1\n result += step\n}", 30},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);

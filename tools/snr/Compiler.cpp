@@ -654,6 +654,13 @@ void CodeGen::VarDecl() {
         if (!CheckNewName(name, pos)) continue;
         used_.insert(reg);
         Define(name, {SymbolKind::VAR, reg, "", pos});
+        // An initial value is an assignment where the declaration stands.
+        if (Accept("=")) {
+            const SourcePos valuePos = Peek().pos;
+            ExprPtr value = ParseExpr();
+            if (!value) return;
+            Assign(GlobalRef(reg), *value, valuePos);
+        }
     } while (Accept(","));
     EndStatement();
 }

@@ -268,6 +268,8 @@ TEST(SnrCompiler, MoreErrors) {
         {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
         {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
+        {"WIPEWAT", "test.scn:1:1: error: unknown command 'WIPEWAT'"},
+        {"msgset text=\"a\"", "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},
         {"MSGSET text=\"ｱｲ\"", "test.scn:1:14: error: half-width 'ｱ' (U+FF71) would show as 'あ' in a message; write the full-width form"},
         {"LOGSET text=\"ok･\"", "test.scn:1:16: error: half-width '･' (U+FF65) would show as '…' in a message"},
     };

@@ -1,6 +1,7 @@
 #include "snr/Compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -387,6 +388,7 @@ private:
     }
     void Define(const std::string& name, const Symbol& symbol);
     bool CheckNewName(const std::string& name, const SourcePos& pos);
+    bool IsUnknownCommand(const std::string& word);
 
     std::vector<Diagnostic>& diagnostics_;
     bool failed_ = false;
@@ -569,6 +571,15 @@ void CodeGen::Statement() {
                 info.placedAt = pos;
                 PlaceLabel(label);
             }
+        } else if (IsUnknownCommand(word)) {
+            std::string hint;
+            for (const CommandDef& def : Commands()) {
+                std::string upper = word;
+                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (upper == def.name) hint = std::string(" (story commands are written in capitals: ") + def.name + ")";
+            }
+            Error(t.pos, "unknown command '" + word + "'" + hint);
+            SkipLine();
         } else {
             AssignmentOrCall();
         }
@@ -584,6 +595,14 @@ void CodeGen::Statement() {
         Peek().kind != Tok::End && !IsPunct("}")) {
         SkipLine();
     }
+}
+
+// A name nobody declared, followed by parameters or by nothing, was meant as a command.
+bool CodeGen::IsUnknownCommand(const std::string& word) {
+    if (symbols_.count(word) || subs_.count(word)) return false;
+    if (args_ && std::find(args_->begin(), args_->end(), word) != args_->end()) return false;
+    return Peek(1).kind == Tok::Ident || Peek(1).kind == Tok::Newline || Peek(1).kind == Tok::End ||
+           IsPunct(";", 1) || IsPunct("}", 1);
 }
 
 bool CodeGen::CheckNewName(const std::string& name, const SourcePos& pos) {

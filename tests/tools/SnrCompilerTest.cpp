@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,31 @@ TEST(SnrCompiler, SourcesCompileAsOneProgramInOrder) {
     EXPECT_EQ(Trace(script).size(), 3u);
     EXPECT_FALSE(compiler.Compile({{"a.scn", "var n\n"}, {"b.scn", "n = m\n"}}, image));
     EXPECT_EQ(compiler.FormatDiagnostics(), "b.scn:1:5: error: unknown name 'm'\n");
+}
+
+// A small story as an author would write it: the choice picks a scene, and a variable set in
+// that scene picks the ending. Read flags follow the source order, whichever path runs.
+TEST(SnrCompiler, ChoiceSteersTheStoryAndItsEnding) {
+    auto script = CompileSource(ReadText(DataPath("walk.scn")));
+    ASSERT_TRUE(script);
+    const struct {
+        int answer;
+        size_t commands;
+        const char* scene;
+        const char* ending;
+    } cases[] = {
+        {0, 20, "MSGSET wait=false readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"", "MSGSET wait=false readId=4 text=\"ﾏﾀ明日｡\""},
+        {1, 20, "MSGSET wait=false readId=3 text=\"【健】｢ﾖｳ､遅ｶｯﾀﾅﾞ｣\"",
+         "MSGSET wait=false readId=5 text=\"少ｼｻびｼｲ夜だｯﾀ･\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::vector<std::string> lines = Trace(*script, {c.answer});
+        ASSERT_EQ(lines.size(), c.commands);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.scene), lines.end());
+        EXPECT_EQ(lines[lines.size() - 3], c.ending);
+        EXPECT_EQ(lines.back(), "EXIT flag=false value=0");
+    }
 }
 
 // The test scenario through the command line: build, dump and run to the recorded trace.

@@ -108,6 +108,12 @@ TEST(SnrCompiler, ExpressionsFollowPrecedenceAndTheMachinesArithmetic) {
         {"true + true + false", 2},
         {"-(-(a))", 7},
         {"a + (b * (c + (a - (b * 2))))", -3032},
+        // Constants beyond 16 bits keep their 32-bit value next to a variable.
+        {"65535 / (a + 1)", 8191},
+        {"40000 / a", 5714},
+        {"(20000 * 10) / c", 200},
+        {"fmul(a, 40000)", 280},
+        {"(a | 65535) >> 8", 255},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -121,6 +127,7 @@ TEST(SnrCompiler, CompoundAssignmentAndInstructionForms) {
         {"result = 5\nresult -= a * 2", -9},
         {"result = 5\nresult <<= 2", 20},
         {"result = 100\nresult /= b", -33},
+        {"result = 1000\nresult /= 65535", 0},
         {"result = [10, a, c][2]", 1000},
         {"result = [10, a, c][5]", 0},
         {"[a, result, b][1] = 44", 44},
@@ -159,6 +166,11 @@ TEST(SnrCompiler, ControlFlow) {
         {"sub fact(n) {\n if n <= 1 { return }\n result = result * n\n fact(n - 1)\n}\nresult = 1\nfact(5)", 120},
         {"sub bump { result += 1 }\ncall bump\nbump()\ncall bump", 3},
         {"later(3)\nsub later(k) { result = k * k }", 9},
+        // Conditions see the same 32 bits as assignments do.
+        {"c = 30000\nif c + c > 30000 { result = 1 }", 1},
+        {"if c * 65536 { result = 1 }", 1},
+        {"if a < 40000 { result = 1 }", 1},
+        {"if (a | 65536) == 65543 { result = 1 }", 1},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);

@@ -345,6 +345,21 @@ private:
     void EmitRpn(const Expr& e, int& depth, int& maxDepth);
     void CondJump(Expr& e, bool jumpIf, int label);
     bool IsLeaf(const Expr& e) const { return e.kind == Expr::NUM || e.kind == Expr::REF; }
+    // A variable, or a constant whose 32-bit value a 16-bit register holds unchanged: only
+    // these may become CALC and BRANCH operands, which the machine reads as 16-bit values.
+    // Comparisons and logical operators give -1 or 0, which 16 bits hold.
+    bool IsFlag(const Expr& e) const {
+        if (e.kind == Expr::UNARY) return e.text == "!";
+        if (e.kind == Expr::CALL) return e.text == "bool" || e.text == "bit";
+        if (e.kind != Expr::BINARY) return false;
+        static const std::set<std::string> flags = {"==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+        return flags.count(e.text) != 0;
+    }
+    bool Exact16(Expr& e) {
+        int64_t v = 0;
+        if (Fold(e, v)) return Wrap32(v) >= -32768 && Wrap32(v) <= 32767;
+        return e.kind == Expr::REF;
+    }
     int AllocTemp(const SourcePos& pos);
     // Registers hold 16 bits; a constant is taken as signed or, up to 65535, as unsigned.
     bool Fits16(int64_t value, const SourcePos& pos) {
@@ -1252,8 +1267,7 @@ void CodeGen::AssignmentOrCall() {
         const BinaryOp* def = FindBinary(binary);
         // x op= leaf is the short CALC2 form on the variable itself.
         if (def && def->calc2 >= 0 && Resolve(*value)) {
-            int64_t folded = 0;
-            if (Fold(*value, folded) || value->kind == Expr::REF) {
+            if (Exact16(*value)) {
                 const int operand = Materialize(*value);
                 writer_.Emit8(OP_CALC2);
                 writer_.Emit8(def->calc2);
@@ -1817,10 +1831,7 @@ void CodeGen::Assign(int dest, Expr& e, const SourcePos& pos) {
         }
         return;
     }
-    auto leaf = [&](Expr& kid) {
-        int64_t v;
-        return IsLeaf(kid) || Fold(kid, v);
-    };
+    auto leaf = [&](Expr& kid) { return Exact16(kid); };
     if (e.kind == Expr::REF) {
         writer_.Emit8(OP_CALC2);
         writer_.Emit8(CALC2_MOV);
@@ -1932,11 +1943,18 @@ void CodeGen::EmitRpn(const Expr& e, int& depth, int& maxDepth) {
             EmitRpn(*[&] { auto n = std::make_unique<Expr>(); n->value = high; return n; }(), depth, maxDepth);
             push(16);
             op(RPN_SHL, 2);
-            if (low) {
-                const int32_t half = low >> 1;
-                push(half);
-                push(low - half);
-                op(RPN_ADD, 2);
+            // Operands stop at 32767, so a larger low half is pushed halved and shifted back.
+            if (low > 32767) {
+                push(low >> 1);
+                push(1);
+                op(RPN_SHL, 2);
+                op(RPN_OR, 2);
+                if (low & 1) {
+                    push(1);
+                    op(RPN_OR, 2);
+                }
+            } else if (low) {
+                push(low);
                 op(RPN_OR, 2);
             }
         }
@@ -2020,9 +2038,21 @@ void CodeGen::CondJump(Expr& e, bool jumpIf, int label) {
     }
     int left;
     int right;
-    if (cond >= 0) {
+    if (cond >= 0 && Exact16(*a) && Exact16(*b)) {
         left = Materialize(*a);
         right = Materialize(*b);
+    } else if (!Exact16(e) && !IsFlag(e)) {
+        // The test must see all 32 bits, so "not 0" is computed with the value.
+        auto value = std::make_unique<Expr>(std::move(e));
+        e = Expr();
+        e.kind = Expr::BINARY;
+        e.text = "!=";
+        e.pos = value->pos;
+        e.kids.push_back(std::move(value));
+        e.kids.push_back(std::make_unique<Expr>());
+        cond = COND_NE;
+        left = Materialize(e);
+        right = 0;
     } else {
         cond = COND_NE;
         left = Materialize(e);

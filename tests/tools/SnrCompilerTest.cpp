@@ -165,6 +165,7 @@ TEST(SnrCompiler, ControlFlow) {
         {"sub add(x, y) { result = x + y }\nadd(a, 5)", 12},
         {"sub fact(n) {\n if n <= 1 { return }\n result = result * n\n fact(n - 1)\n}\nresult = 1\nfact(5)", 120},
         {"sub bump { result += 1 }\ncall bump\nbump()\ncall bump", 3},
+        {"sub upTo(n) {\n again:\n result += 1\n if result < n { goto again }\n}\nupTo(4)", 4},
         {"later(3)\nsub later(k) { result = k * k }", 9},
         // Conditions see the same 32 bits as assignments do.
         {"c = 30000\nif c + c > 30000 { result = 1 }", 1},
@@ -282,6 +283,8 @@ TEST(SnrCompiler, MoreErrors) {
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
         {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
         {"WIPEWAT", "test.scn:1:1: error: unknown command 'WIPEWAT'"},
+        {"sub f {\n goto out\n}\nout:", "test.scn:2:7: error: goto 'out' leaves subroutine 'f'; use return or a call"},
+        {"goto in\nsub f {\nin:\n}", "test.scn:1:6: error: goto 'in' enters subroutine 'f'; use return or a call"},
         {"msgset text=\"a\"", "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},
         {"MSGSET text=\"ｱｲ\"", "test.scn:1:14: error: half-width 'ｱ' (U+FF71) would show as 'あ' in a message; write the full-width form"},
         {"LOGSET text=\"ok･\"", "test.scn:1:16: error: half-width '･' (U+FF65) would show as '…' in a message"},

@@ -398,7 +398,7 @@ private:
         auto it = userLabels_.find(name);
         if (it != userLabels_.end()) return it->second.label;
         const int label = NewLabel();
-        userLabels_[name] = {label, false, {}, {}};
+        userLabels_[name] = {label, false, {}, {}, {}, {}};
         return label;
     }
     void Define(const std::string& name, const Symbol& symbol);
@@ -422,7 +422,12 @@ private:
         bool placed;
         SourcePos placedAt;
         std::vector<SourcePos> uses;
+        // The subroutine around the label and around each use ("" at top level): a jump
+        // between them would leave a return address or argument frame behind.
+        std::string placedIn;
+        std::vector<std::string> usedIn;
     };
+    std::string currentSub_;
     std::map<std::string, UserLabel_> userLabels_;
     std::map<std::string, Sub> subs_;
     std::map<std::string, int> tableCounts_;
@@ -532,6 +537,7 @@ void CodeGen::Statement() {
             if (ExpectIdent(name)) {
                 const int label = UserLabel(name);
                 userLabels_[name].uses.push_back(pos);
+                userLabels_[name].usedIn.push_back(currentSub_);
                 EmitJump(label);
                 EndStatement();
             }
@@ -584,6 +590,7 @@ void CodeGen::Statement() {
             } else {
                 info.placed = true;
                 info.placedAt = pos;
+                info.placedIn = currentSub_;
                 PlaceLabel(label);
             }
         } else if (IsUnknownCommand(word)) {
@@ -739,6 +746,7 @@ void CodeGen::SubDecl() {
     PlaceLabel(sub.label);
     const bool wasInSub = inSub_;
     inSub_ = true;
+    currentSub_ = name;
     inSubWithArgs_ = !params.empty();
     args_ = &params;
     std::vector<Loop> outerLoops;
@@ -747,6 +755,7 @@ void CodeGen::SubDecl() {
     writer_.Emit8(params.empty() ? OP_RET : OP_RETA);
     loops_.swap(outerLoops);
     args_ = nullptr;
+    currentSub_.clear();
     inSub_ = wasInSub;
     inSubWithArgs_ = false;
     PlaceLabel(skip);
@@ -2098,6 +2107,14 @@ void CodeGen::Finish() {
     for (auto& [name, info] : userLabels_) {
         if (!info.placed) {
             for (const SourcePos& use : info.uses) Error(use, "unknown label '" + name + "'");
+            continue;
+        }
+        for (size_t i = 0; i < info.uses.size(); ++i) {
+            if (info.usedIn[i] == info.placedIn) continue;
+            Error(info.uses[i], "goto '" + name + "' " +
+                                    (info.usedIn[i].empty() ? "enters subroutine '" + info.placedIn + "'"
+                                                            : "leaves subroutine '" + info.usedIn[i] + "'") +
+                                    "; use return or a call");
         }
     }
     for (auto& [name, sub] : subs_) {

@@ -323,9 +323,9 @@ TEST(SnrCompiler, ChoiceSteersTheStoryAndItsEnding) {
         const char* scene;
         const char* ending;
     } cases[] = {
-        {0, 20, "MSGSET wait=false readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"", "MSGSET wait=false readId=4 text=\"ﾏﾀ明日｡\""},
-        {1, 20, "MSGSET wait=false readId=3 text=\"【健】｢ﾖｳ､遅ｶｯﾀﾅﾞ｣\"",
-         "MSGSET wait=false readId=5 text=\"少ｼｻびｼｲ夜だｯﾀ･\""},
+        {0, 20, "MSGSET wait=true readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"", "MSGSET wait=true readId=4 text=\"ﾏﾀ明日｡\""},
+        {1, 20, "MSGSET wait=true readId=3 text=\"【健】｢ﾖｳ､遅ｶｯﾀﾅﾞ｣\"",
+         "MSGSET wait=true readId=5 text=\"少ｼｻびｼｲ夜だｯﾀ･\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -283,6 +283,7 @@ TEST(SnrCompiler, MoreErrors) {
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
         {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
         {"WIPEWAT", "test.scn:1:1: error: unknown command 'WIPEWAT'"},
+        {"var a\nswitch a {\ncase 0 {\ncase 1 { }\n}", "test.scn:4:1: error: 'case' is only allowed directly inside a switch"},
         {"sub f {\n goto out\n}\nout:", "test.scn:2:7: error: goto 'out' leaves subroutine 'f'; use return or a call"},
         {"goto in\nsub f {\nin:\n}", "test.scn:1:6: error: goto 'in' enters subroutine 'f'; use return or a call"},
         {"msgset text=\"a\"", "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},

@@ -573,6 +573,10 @@ void CodeGen::Statement() {
             PushPop(word == "push");
         } else if (word == "fill") {
             Fill();
+        } else if (word == "case" || word == "default") {
+            Error(t.pos, "'" + word + "' is only allowed directly inside a switch");
+            Next();
+            SkipLine();
         } else if (word == "else") {
             Error(t.pos, "'else' without 'if'");
             Next();
@@ -621,7 +625,7 @@ void CodeGen::Statement() {
 
 // A name nobody declared, followed by parameters or by nothing, was meant as a command.
 bool CodeGen::IsUnknownCommand(const std::string& word) {
-    if (symbols_.count(word) || subs_.count(word)) return false;
+    if (symbols_.count(word) || subs_.count(word) || Keywords().count(word)) return false;
     if (args_ && std::find(args_->begin(), args_->end(), word) != args_->end()) return false;
     return Peek(1).kind == Tok::Ident || Peek(1).kind == Tok::Newline || Peek(1).kind == Tok::End ||
            IsPunct(";", 1) || IsPunct("}", 1);

@@ -52,9 +52,10 @@ bool RunOnGLThread(std::function<void()> function) {
 }
 
 bool Engine::StartVideo() {
-    if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Override: an inherited SDL_VIDEODRIVER must not turn a headless run into a windowed one.
+    if (options_.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (!options_.audio) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!options_.audio) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log("engine : SDL_Init failed : %s", SDL_GetError());
         return false;

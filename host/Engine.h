@@ -43,7 +43,7 @@ public:
     // line when it cannot; true at once when a view exists.
     bool CreateView(const std::string& name);
 
-    // Takes the stage; the previous one is deleted first.
+    // Takes the stage; the previous one is deleted first, so not from inside its own calls.
     void RunStage(std::unique_ptr<Stage> stage);
     Stage* CurrentStage() { return stage_.get(); }
 

@@ -8,15 +8,18 @@
 #include "app/DebugInfo.h"
 #include "app/FrameBuffer.h"
 #include "app/HostScene.h"
+#include "app/Pad.h"
 #include "app/PlatformServices.h"
 #include "app/Settings.h"
 #include "app/StartScene.h"
+#include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
+#include "graphics/TXA4.h"
 #include "host/ColorPanel.h"
 #include "host/Engine.h"
 #include "host/FrameStats.h"
@@ -68,6 +71,7 @@ bool ApplicationCreate() {
         height = scene->displayHeight;
     }
 
+    Pad::Initialize();
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
 
@@ -77,6 +81,7 @@ bool ApplicationCreate() {
     g_frameBuffer = std::make_unique<FrameBuffer>();
     g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
                                               kDebugCellSize);
+    g_touchEffect = std::make_unique<TouchEffect>();
     g_nextScene = CreateStartScene();
     return true;
 }
@@ -84,16 +89,23 @@ bool ApplicationCreate() {
 void ApplicationDestroy() {
     g_nextScene = nullptr;
     g_currentScene.reset();
+    g_touchEffect.reset();
+    g_sdTex.reset();
+    g_effectTex.reset();
+    g_msgTex.reset();
+    g_sysTex.reset();
     g_debugInfo.reset();
     g_frameBuffer.reset();
     g_depthStencil.reset();
     g_frameTex.reset();
+    Pad::Finalize();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
 }
 
 void ApplicationUpdate(float frames) {
     if (!g_frameTex) return;
+    Pad::Update();
     g_debugInfo->Clear();
 
     if (g_nextScene) {
@@ -108,6 +120,7 @@ void ApplicationUpdate(float frames) {
 
     frames = std::clamp(frames, 0.0f, kMaxFrames);
     if (g_currentScene) g_currentScene->Update(frames);
+    g_touchEffect->Update(frames);
 
     glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer->GetName());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_frameTex->GetTexture(), 0);
@@ -133,6 +146,7 @@ void ApplicationRender() {
     Shaders::SetVertexArray(kTriangle);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     host::FrameStats::AddDraw(1, 3);
+    g_touchEffect->Render(g_frameTex->GetTexture());
     g_debugInfo->Render();
 }
 

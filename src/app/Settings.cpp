@@ -39,6 +39,7 @@ const std::vector<Settings::Entry>& Settings::Known() {
         {"save-key", RINTO_DEFAULT_SAVE_KEY, "fixed key of the save file, 32 hex digits"},
         {"default-family-name", RINTO_DEFAULT_FAMILY_NAME, "default family name of the heroine"},
         {"default-given-name", RINTO_DEFAULT_GIVEN_NAME, "default given name of the heroine"},
+        {"asset-dir", RINTO_DEFAULT_ASSET_DIR, "folder of the built demo assets, read until archives are mounted"},
     };
     return entries;
 }

@@ -8,6 +8,7 @@
 #include "app/DebugInfo.h"
 #include "app/HostScene.h"
 #include "app/PlatformServices.h"
+#include "app/SystemAtlas.h"
 #include "app/TaskPool.h"
 #include "app/UpdateTask.h"
 #include "base/Matrix.h"
@@ -25,6 +26,8 @@ const char* const kPhaseNames[] = {"BEGAN", "MOVED", "ENDED", "CANCELLED"};
 class StartScene : public Scene {
 public:
     StartScene() : version_(GetAppVersion()) {
+        // The touch effect draws from the system atlas.
+        LoadSystemAtlasFromAssetDir();
         // The pulse is a task like any other, so the pool's frame runs from the first scene on.
         pool_.AddTask(std::make_unique<UpdateTask>(
             [this](float frames) {

@@ -5,11 +5,14 @@
 namespace rinto {
 
 TaskPool::~TaskPool() {
-    // Tasks may reach back into the pool from their destructors; keep the snapshot from pointing
-    // at deleted tasks and delete front to back.
     active_.clear();
-    for (std::unique_ptr<Task>& task : tasks_) task.reset();
-    tasks_.clear();
+    // In the order added. Taken out of the vector first: a destructor that adds a task to this
+    // pool must not grow the vector being walked; what it adds is deleted in the next round.
+    while (!tasks_.empty()) {
+        std::vector<std::unique_ptr<Task>> dying;
+        dying.swap(tasks_);
+        for (std::unique_ptr<Task>& task : dying) task.reset();
+    }
 }
 
 void TaskPool::AddTask(std::unique_ptr<Task>& task) {

@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "app/HostScene.h"
+#include "graphics/Shaders.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 
@@ -76,6 +77,38 @@ TEST(HostAppTest, BackgroundSuspendsFramesAndForegroundResumesThem) {
     };
     EXPECT_EQ(g_trace, expected);
     EXPECT_EQ(HostScene::_instance, nullptr);
+}
+
+TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
+    host::RunOptions options;
+    options.headless = true;
+    options.fixedStep = true;
+    options.audio = false;
+    options.frames = 3;
+    host::Engine engine(options);
+    HostApp app;
+    Shaders::SetSourceOverride("font_vert", "#version 100\nvoid main() { gl_Position = missing; }\n");
+    bool scheduled = true;
+    size_t widgets = 0;
+    struct Probe : host::AppListener {
+        HostApp& app;
+        bool& scheduled;
+        size_t& widgets;
+        Probe(HostApp& app, bool& scheduled, size_t& widgets) : app(app), scheduled(scheduled), widgets(widgets) {}
+        bool OnLaunch() override {
+            const bool launched = app.OnLaunch();
+            scheduled = HostScene::_instance->UpdateScheduled();
+            widgets = HostScene::_instance->Root().Children().size();
+            return launched;
+        }
+        void OnEnterBackground() override {}
+        void OnEnterForeground() override {}
+    } probe(app, scheduled, widgets);
+    const int status = engine.Run(probe);
+    Shaders::SetSourceOverride("font_vert", nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(scheduled);
+    EXPECT_EQ(widgets, 2u) << "the failure screen is up";
 }
 
 }  // namespace

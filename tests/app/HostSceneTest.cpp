@@ -100,6 +100,17 @@ TEST_F(ApplicationTest, SecondChangeSceneOfAFrameWinsAndOldSceneGoesFirst) {
     EXPECT_EQ(g_sceneTrace, std::vector<std::string>{"delete C"});
 }
 
+TEST_F(ApplicationTest, SwitchAskedForWhileBuildingASceneHappensNextFrame) {
+    ChangeScene([] {
+        ChangeScene(Traced("B"));
+        return new TracedScene("A");
+    });
+    scene_->Update(1.0 / 60);
+    scene_->Update(1.0 / 60);
+    EXPECT_EQ(g_sceneTrace, (std::vector<std::string>{"new A", "update A", "render A", "delete A", "new B", "update B",
+                                                      "render B"}));
+}
+
 TEST_F(ApplicationTest, FrameDeltaIsCutToFiveFrames) {
     ChangeScene(Traced("A"));
     scene_->Update(0.5);

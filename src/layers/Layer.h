@@ -257,6 +257,9 @@ public:
 
     // Draws an effect's full-target texture in the opaque pass.
     void RenderPreparedTexture(int order, bool opaquePass, RenderTexture* texture);
+    // A texture over the full 960 x 544 target, opaque, under BeginMask(order, false, false).
+    static void DrawTargetTexture(unsigned texture, Shaders::SHADER shader, const Color& color,
+                                  const Color& param, int order);
 
     static const float _defaultPropValues[PROP_COUNT];
     static const Shaders::BLENDFUNC _blendFuncs[kBlendCount];

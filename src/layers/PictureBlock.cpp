@@ -53,6 +53,11 @@ bool PictureBlock::Open(const void* record, size_t recordBytes) {
         *this = PictureBlock();
         return false;
     }
+    if (GetRectCount() > kMaxRects) {
+        host::Log("picture block: %u rectangles, more than %u\n", GetRectCount(), kMaxRects);
+        *this = PictureBlock();
+        return false;
+    }
     if (GetRectCount() != 0 && (width_ == 0 || height_ == 0)) {
         host::Log("picture block: %u rectangles on an empty texture\n", GetRectCount());
         *this = PictureBlock();
@@ -92,7 +97,7 @@ bool PictureBlock::Decode(std::vector<u8>& scratch, std::vector<u8>& pixels) con
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
         const u32 decoded = LZSS2::Decode(scratch.data(), static_cast<u32>(bufferBytes), data, compressedBytes_,
                                           kOffsetBits, &status);
-        if (decoded < needed || (status != LZSS2::DECODE_END_OF_INPUT && status != LZSS2::DECODE_OUTPUT_FULL)) {
+        if (decoded < needed || status != LZSS2::DECODE_END_OF_INPUT) {
             host::Log("picture block: pixel data decompress to %u of %zu bytes\n", decoded, needed);
             return false;
         }

@@ -24,6 +24,8 @@ public:
     static constexpr u32 kHeaderBytes = 20;
     static constexpr u32 kRectBytes = 8;
     static constexpr u32 kPaletteBytes = 256 * 4;
+    // Six 16-bit indices per rectangle must stay addressable.
+    static constexpr u32 kMaxRects = 0xFFFF / 6;
     // LZSS2 offset bits of compressed pixel data.
     static constexpr u32 kOffsetBits = 12;
 
@@ -48,7 +50,8 @@ public:
 
     // Reads the record at the start of `record`; `recordBytes` is what the file holds from there
     // on. False with a log line when the header, the rectangles, the skipped words or the pixel
-    // data run past it, or when a block with rectangles has no texture area.
+    // data run past it, when a block with rectangles has no texture area or more than kMaxRects,
+    // and when compressed data are too short to ever fill the texture.
     bool Open(const void* record, size_t recordBytes);
 
     u16 GetFlags() const { return flags_; }
@@ -69,8 +72,9 @@ public:
 
     // Decodes the texture into `pixels` (width x 4 x height bytes, top row first). `scratch` holds
     // the decompressed data and only grows, so one pair of buffers serves a whole file. False
-    // with a log line when the data do not decompress to their full size; a block without
-    // rectangles decodes to nothing and succeeds.
+    // with a log line when the data decompress to less than the texture needs, overflow the
+    // decode buffer or refer before their start; a block without rectangles decodes to nothing
+    // and succeeds.
     bool Decode(std::vector<u8>& scratch, std::vector<u8>& pixels) const;
 
 private:

@@ -29,7 +29,9 @@ struct TileSet {
     std::vector<bool> bits;
     TileSet(int width, int height)
         : tilesX((width + kTile - 1) / kTile), tilesY((height + kTile - 1) / kTile), bits(size_t(tilesX) * tilesY) {}
-    bool Has(int x, int y) const { return bits[size_t(y / kTile) * tilesX + x / kTile]; }
+    bool Has(int x, int y) const {
+        return x >= 0 && y >= 0 && x / kTile < tilesX && y / kTile < tilesY && bits[size_t(y / kTile) * tilesX + x / kTile];
+    }
     void Unite(const TileSet& o) {
         for (size_t i = 0; i < bits.size(); ++i) bits[i] = bits[i] || o.bits[i];
     }

@@ -29,7 +29,9 @@ bool ParseNumber(const std::string& text, double* value) {
     return end == text.c_str() + text.size() && std::isfinite(*value);
 }
 
-u8 ToValue(double unit) { return u8(std::lround(std::clamp(unit, 0.0, 1.0) * 255.0)); }
+u8 ToValue(double unit) {
+    return u8(std::lround(std::clamp(unit, 0.0, 1.0) * 255.0));
+}
 
 }  // namespace
 

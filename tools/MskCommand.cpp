@@ -111,8 +111,8 @@ int Build(int argc, char** argv) {
             return 1;
         }
         if (image.width < 1 || image.height < 1 || image.width > 65535 || image.height > 65535) {
-            std::fprintf(stderr, "msk: '%s' is %d x %d; masks are 1 to 65535 pixels a side\n",
-                         png.c_str(), image.width, image.height);
+            std::fprintf(stderr, "msk: '%s' is %d x %d; masks are 1 to 65535 pixels a side\n", png.c_str(),
+                         image.width, image.height);
             return 1;
         }
         width = unsigned(image.width);

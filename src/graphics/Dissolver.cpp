@@ -33,8 +33,7 @@ void Dissolver::StartClock(unsigned frames) {
     started_ = true;
 }
 
-void Dissolver::Start(unsigned frames, std::unique_ptr<MaskTexture>&& mask, float vague,
-                      unsigned flags) {
+void Dissolver::Start(unsigned frames, std::unique_ptr<MaskTexture>&& mask, float vague, unsigned flags) {
     mask_ = std::move(mask);
     vague_ = MaskWiper::NormalizeVague(vague);
     flags_ = flags;
@@ -46,7 +45,9 @@ void Dissolver::Start(unsigned frames) {
     StartClock(frames);
 }
 
-bool Dissolver::IsBusy() const { return started_ ? time_ < duration_ : source_ != nullptr; }
+bool Dissolver::IsBusy() const {
+    return started_ ? time_ < duration_ : source_ != nullptr;
+}
 
 void Dissolver::Update(float frames) {
     if (started_) time_ = std::min(time_ + frames, duration_);

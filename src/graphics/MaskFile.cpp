@@ -15,8 +15,8 @@ bool MaskFile::Parse(const void* data, size_t size) {
     }
     const unsigned width = p[12] | (p[13] << 8);
     const unsigned height = p[14] | (p[15] << 8);
-    const uint32_t packedBytes = uint32_t(p[16]) | (uint32_t(p[17]) << 8) |
-                                 (uint32_t(p[18]) << 16) | (uint32_t(p[19]) << 24);
+    const uint32_t packedBytes =
+        uint32_t(p[16]) | (uint32_t(p[17]) << 8) | (uint32_t(p[18]) << 16) | (uint32_t(p[19]) << 24);
     if (width == 0 || height == 0) {
         host::Log("MaskFile : empty mask (%u x %u)", width, height);
         return false;
@@ -33,10 +33,16 @@ bool MaskFile::Parse(const void* data, size_t size) {
             host::Log("MaskFile : data truncated (%u of %zu bytes)", packedBytes, bodyBytes);
             return false;
         }
+        // LZSS2 expands at most 144 bytes per 17 read: refuse sizes it cannot reach before
+        // allocating them.
+        if (storedBytes / 9 > packedBytes) {
+            host::Log("MaskFile : data too short for %u x %u", width, height);
+            return false;
+        }
         unpacked.resize(storedBytes);
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
-        const u32 written = LZSS2::Decode(unpacked.data(), u32(storedBytes), body, packedBytes,
-                                          kOffsetBits, &status);
+        const u32 written =
+            LZSS2::Decode(unpacked.data(), u32(storedBytes), body, packedBytes, kOffsetBits, &status);
         if (status != LZSS2::DECODE_END_OF_INPUT || written != storedBytes) {
             host::Log("MaskFile : broken data (%u of %zu bytes decoded)", written, storedBytes);
             return false;

@@ -12,8 +12,7 @@
 
 namespace rinto {
 
-MaskWiper::MaskWiper(unsigned frames, std::unique_ptr<MaskTexture>&& mask, float vague,
-                     unsigned flags)
+MaskWiper::MaskWiper(unsigned frames, std::unique_ptr<MaskTexture>&& mask, float vague, unsigned flags)
     : Wiper(frames), mask_(std::move(mask)), vague_(NormalizeVague(vague)), flags_(flags) {}
 
 float MaskWiper::NormalizeVague(float vague) {
@@ -69,8 +68,7 @@ void MaskWiper::Render(unsigned newTexture, unsigned oldTexture) {
     Shaders::SetTexture2D(2, mask_ ? mask_->GetTexture() : 0);
     Shaders::SetTexture2D(1, newTexture);
     Shaders::SetTexture2D(0, oldTexture);
-    Shaders::SetShaderAndWVP(Shaders::SHADER_WIPER_MASK,
-                             Matrix::OrthoOffCenter(0, 1920, 1080, 0, -1, 1));
+    Shaders::SetShaderAndWVP(Shaders::SHADER_WIPER_MASK, Matrix::OrthoOffCenter(0, 1920, 1080, 0, -1, 1));
     Shaders::SetBlend(Shaders::BLEND_OPAQUE);
     const int location = Shaders::GetUniformLocation(Shaders::UNIFORM_MINMAX);
     if (location >= 0) glUniform4f(location, minmax[0], minmax[1], 0.0f, 0.0f);

@@ -12,11 +12,11 @@ namespace rinto {
 class MaskWiper : public Wiper {
 public:
     enum : unsigned {
-        FLAG_REVERSE = 1,    // high mask values change first
+        FLAG_REVERSE = 1,  // high mask values change first
         FLAG_MIRROR_X = 2,
         FLAG_MIRROR_Y = 4,
-        FLAG_PIXEL_SIZE = 8, // the mask at its own size from the top-left of the 1920 x 1080
-                             // screen, its edge values beyond, instead of stretched
+        FLAG_PIXEL_SIZE = 8,  // the mask at its own size from the top-left of the 1920 x 1080
+                              // screen, its edge values beyond, instead of stretched
     };
 
     // A vague of 0 becomes 1/256; a negative one counts as positive.

@@ -21,7 +21,9 @@ Wiper::Wiper(unsigned frames) {
 
 Wiper::~Wiper() = default;
 
-void Wiper::Skip() { time_ = duration_; }
+void Wiper::Skip() {
+    time_ = duration_;
+}
 
 bool Wiper::Update(float frames) {
     if (time_ < duration_) time_ = std::min(time_ + frames, duration_);

@@ -23,8 +23,7 @@ void FrameSize(unsigned& width, unsigned& height) {
 
 }  // namespace
 
-LayerGroup::LayerGroup(bool offscreen, const Layer* source)
-    : Layer(source), offscreen_(offscreen) {}
+LayerGroup::LayerGroup(bool offscreen, const Layer* source) : Layer(source), offscreen_(offscreen) {}
 
 LayerGroup::LayerGroup(const LayerGroup* source)
     : Layer(source), offscreen_(source == nullptr || source->offscreen_) {
@@ -37,16 +36,17 @@ LayerGroup::LayerGroup(const LayerGroup* source)
 
 LayerGroup::~LayerGroup() = default;
 
-std::unique_ptr<Layer> LayerGroup::Clone() const { return std::make_unique<LayerGroup>(this); }
+std::unique_ptr<Layer> LayerGroup::Clone() const {
+    return std::make_unique<LayerGroup>(this);
+}
 
-std::vector<LayerGroup::LayerInfo>::iterator LayerGroup::FindLayer(std::vector<LayerInfo>& items,
-                                                                   int id) {
+std::vector<LayerGroup::LayerInfo>::iterator LayerGroup::FindLayer(std::vector<LayerInfo>& items, int id) {
     return std::lower_bound(items.begin(), items.end(), id,
                             [](const LayerInfo& info, int key) { return info.id < key; });
 }
 
-std::vector<LayerGroup::LayerInfo>::const_iterator LayerGroup::FindLayer(
-    const std::vector<LayerInfo>& items, int id) {
+std::vector<LayerGroup::LayerInfo>::const_iterator LayerGroup::FindLayer(const std::vector<LayerInfo>& items,
+                                                                         int id) {
     return std::lower_bound(items.begin(), items.end(), id,
                             [](const LayerInfo& info, int key) { return info.id < key; });
 }
@@ -107,7 +107,9 @@ void LayerGroup::CopyClearedLayers(const LayerGroup* other) {
                   std::make_move_iterator(copies.end()));
 }
 
-void LayerGroup::Clear() { items_.clear(); }
+void LayerGroup::Clear() {
+    items_.clear();
+}
 
 void LayerGroup::RemoveCleared(bool all) {
     std::erase_if(items_, [all](const LayerInfo& info) {
@@ -160,8 +162,7 @@ void LayerGroup::BeginScene() {
         depthStencil_ = std::make_unique<DepthStencil>(texture->GetWidth(), texture->GetHeight());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.GetName());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           texture->GetTexture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->GetTexture(), 0);
     depthStencil_->Attach();
     glViewport(0, 0, GLsizei(texture->GetWidth()), GLsizei(texture->GetHeight()));
     glUseProgram(0);
@@ -169,10 +170,11 @@ void LayerGroup::BeginScene() {
     _targetHeight = texture->GetHeight();
 }
 
-void LayerGroup::EndScene() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void LayerGroup::EndScene() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
-std::vector<Layer*> LayerGroup::ApplyEffects(const RenderParam& param,
-                                             const std::vector<Layer*>& sorted) {
+std::vector<Layer*> LayerGroup::ApplyEffects(const RenderParam& param, const std::vector<Layer*>& sorted) {
     std::vector<Layer*> list;
     list.reserve(sorted.size());
     for (Layer* layer : sorted) {

@@ -54,8 +54,7 @@ public:
 
     // Lower bound by id.
     static std::vector<LayerInfo>::iterator FindLayer(std::vector<LayerInfo>& items, int id);
-    static std::vector<LayerInfo>::const_iterator FindLayer(const std::vector<LayerInfo>& items,
-                                                            int id);
+    static std::vector<LayerInfo>::const_iterator FindLayer(const std::vector<LayerInfo>& items, int id);
     const std::vector<LayerInfo>& GetItems() const { return items_; }
     // Back to front: descending priority, then ascending sub-Z, then id order.
     std::vector<Layer*> GetSortedLayers() const;

@@ -2,6 +2,8 @@
 
 namespace rinto {
 
-std::unique_ptr<Layer> NullLayer::Clone() const { return std::make_unique<NullLayer>(this); }
+std::unique_ptr<Layer> NullLayer::Clone() const {
+    return std::make_unique<NullLayer>(this);
+}
 
 }  // namespace rinto

@@ -86,8 +86,7 @@ void ScreenLayer::Update(float frames) {
 
 void ScreenLayer::BeginScene(RenderTexture* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->GetName());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           target->GetTexture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->GetTexture(), 0);
     depthStencil_->Attach();
     glViewport(0, 0, GLsizei(target->GetWidth()), GLsizei(target->GetHeight()));
     glUseProgram(0);
@@ -95,7 +94,9 @@ void ScreenLayer::BeginScene(RenderTexture* target) {
     _targetHeight = target->GetHeight();
 }
 
-void ScreenLayer::EndScene() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void ScreenLayer::EndScene() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 void ScreenLayer::ClearDepthStencil() {
     glDepthMask(GL_TRUE);
@@ -147,15 +148,13 @@ void ScreenLayer::DrawBlur() {
     struct Vertex {
         float x, y, u, v;
     };
-    static const Vertex kQuad[4] = {
-        {0, 0, 0, 0}, {960, 0, 1, 0}, {0, 544, 0, 1}, {960, 544, 1, 1}};
+    static const Vertex kQuad[4] = {{0, 0, 0, 0}, {960, 0, 1, 0}, {0, 544, 0, 1}, {960, 544, 1, 1}};
     DisableDepthStencil();
     SetCullingMode(0);
     Shaders::SetTexture2D(0, afterimage_->GetTexture());
-    Shaders::SetShaderAndWVP(Shaders::SHADER_LAYER_NORMAL,
-                             Matrix::Translation(-480.0f, -272.0f, 0.0f)
-                                 .Mul(GetMotionBlurTransform())
-                                 .Mul(GetOrthoMatrix()));
+    Shaders::SetShaderAndWVP(
+        Shaders::SHADER_LAYER_NORMAL,
+        Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetMotionBlurTransform()).Mul(GetOrthoMatrix()));
     Shaders::SetBlend(Shaders::BLEND_PM_ALPHA);
     const float k = float(strength) * 0.001f;
     const int colorLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR);

@@ -1,6 +1,4 @@
 // Wipes and dissolves read back from a 192 x 108 target: ten screen units per pixel.
-#include "graphics/Wiper.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "graphics/RenderFixture.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
+#include "graphics/Wiper.h"
 
 namespace rinto::test {
 namespace {
@@ -22,8 +21,7 @@ constexpr uint32_t kOld = 0xFFFF0000;
 constexpr uint32_t kNew = 0xFF0000FF;
 
 // A whole ".msk" file with stored (uncompressed) padded rows.
-std::vector<uint8_t> MaskBytes(unsigned width, unsigned height,
-                               const std::vector<uint8_t>& values) {
+std::vector<uint8_t> MaskBytes(unsigned width, unsigned height, const std::vector<uint8_t>& values) {
     std::vector<uint8_t> file(MaskFile::kHeaderBytes, 0);
     std::memcpy(file.data(), MaskFile::kSignature, sizeof(MaskFile::kSignature));
     file[12] = uint8_t(width);
@@ -231,11 +229,17 @@ TEST_F(WiperTest, MaskFiles) {
     std::vector<uint8_t> huge = stored;
     huge[12] = 0xFF;
     huge[13] = 0xFF;
+    // 65535 x 65535 claimed from four compressed bytes: refused before any allocation.
+    std::vector<uint8_t> giant = exact;
+    giant[12] = giant[13] = giant[14] = giant[15] = 0xFF;
+    giant[16] = 4;
+    giant[17] = giant[18] = giant[19] = 0;
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         size_t size;
     } broken[] = {
+        {"giant from a few bytes", giant, giant.size()},
         {"short header", stored, 31},
         {"rows cut short", stored, stored.size() - 1},
         {"zero width", zeroSize, zeroSize.size()},

@@ -19,9 +19,8 @@ namespace rinto::test {
 
 // A block record: one opaque or translucent rectangle over a width x height picture of `argb`,
 // direct pixels stored uncompressed. The texture keeps the one-pixel margin of the format.
-inline std::vector<uint8_t> SolidBlockRecord(int width, int height, uint32_t argb,
-                                             bool translucent, int originX = 0,
-                                             int originY = 0) {
+inline std::vector<uint8_t> SolidBlockRecord(int width, int height, uint32_t argb, bool translucent,
+                                             int originX = 0, int originY = 0) {
     std::vector<uint8_t> r;
     auto u16 = [&](unsigned v) {
         r.push_back(uint8_t(v));
@@ -67,8 +66,7 @@ public:
     void Render(const RenderParam& parent, int order, bool opaquePass) override {
         if (!IsVisible()) return;
         RenderState state;
-        if (!SetupBlock(state, opaquePass, GetColor(), GetBlend(), GetFilter(),
-                        GetFilterParam())) {
+        if (!SetupBlock(state, opaquePass, GetColor(), GetBlend(), GetFilter(), GetFilterParam())) {
             return;
         }
         // The block covers 0 ... 7.5 picture pixels.

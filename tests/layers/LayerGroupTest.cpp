@@ -1,5 +1,3 @@
-#include "layers/LayerGroup.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "graphics/Wiper.h"
 #include "layers/EffectLayer.h"
 #include "layers/LayerFixture.h"
+#include "layers/LayerGroup.h"
 #include "layers/NullLayer.h"
 #include "layers/ScreenLayer.h"
 
@@ -51,9 +50,7 @@ public:
     void Render(const RenderParam&, int order, bool opaquePass) override {
         if (opaquePass) log_->push_back("effect:" + std::to_string(order));
     }
-    std::unique_ptr<Layer> Clone() const override {
-        return std::make_unique<RecordingEffect>(log_);
-    }
+    std::unique_ptr<Layer> Clone() const override { return std::make_unique<RecordingEffect>(log_); }
     size_t behindCount = 99;
 
 private:
@@ -67,7 +64,9 @@ std::vector<std::string> Names(const LayerGroup& group, std::vector<std::string>
     return log;
 }
 
-void Set(Layer& layer, int property, float value) { layer.GetProperty(property)->Reset(value); }
+void Set(Layer& layer, int property, float value) {
+    layer.GetProperty(property)->Reset(value);
+}
 
 TEST(LayerGroupTest, SortsByPriorityThenSubZThenId) {
     std::vector<std::string> log;
@@ -78,8 +77,7 @@ TEST(LayerGroupTest, SortsByPriorityThenSubZThenId) {
         float priority;
         int subZ;
     } children[] = {
-        {4, "d", 1000, 0}, {1, "a", 1000, 0}, {3, "c", 500, 0}, {2, "b", 1000, 7},
-        {0, "e", 2000, 9},
+        {4, "d", 1000, 0}, {1, "a", 1000, 0}, {3, "c", 500, 0}, {2, "b", 1000, 7}, {0, "e", 2000, 9},
     };
     for (const auto& c : children) {
         auto layer = std::make_unique<RecordingLayer>(c.name, &log);

@@ -1,11 +1,10 @@
-#include "layers/Layer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "graphics/RenderState.h"
+#include "layers/Layer.h"
 #include "layers/LayerFixture.h"
 
 namespace rinto::test {
@@ -19,7 +18,9 @@ public:
     std::unique_ptr<Layer> Clone() const override { return std::make_unique<PlainLayer>(this); }
 };
 
-void Set(Layer& layer, int property, float value) { layer.GetProperty(property)->Reset(value); }
+void Set(Layer& layer, int property, float value) {
+    layer.GetProperty(property)->Reset(value);
+}
 
 TEST(LayerTest, DefaultsAndCopies) {
     PlainLayer layer;
@@ -27,11 +28,19 @@ TEST(LayerTest, DefaultsAndCopies) {
         int property;
         float value;
     } defaults[] = {
-        {Layer::PROP_X, 0},          {Layer::PROP_Z, 1000},          {Layer::PROP_PRIORITY, 1000},
-        {Layer::PROP_ALPHA, 1000},   {Layer::PROP_SCALE_Y, 1000},    {Layer::PROP_VISIBLE, 1},
-        {Layer::PROP_FILTER_A, 1000}, {Layer::PROP_AFTERIMAGE_SCALE, 1000},
-        {Layer::PROP_CLIP_RIGHT, 960}, {Layer::PROP_CLIP_BOTTOM, 544}, {Layer::PROP_RESERVED, 0},
-        {Layer::PROP_BLINK, 1},      {Layer::PROP_SCROLL_Y, 0},
+        {Layer::PROP_X, 0},
+        {Layer::PROP_Z, 1000},
+        {Layer::PROP_PRIORITY, 1000},
+        {Layer::PROP_ALPHA, 1000},
+        {Layer::PROP_SCALE_Y, 1000},
+        {Layer::PROP_VISIBLE, 1},
+        {Layer::PROP_FILTER_A, 1000},
+        {Layer::PROP_AFTERIMAGE_SCALE, 1000},
+        {Layer::PROP_CLIP_RIGHT, 960},
+        {Layer::PROP_CLIP_BOTTOM, 544},
+        {Layer::PROP_RESERVED, 0},
+        {Layer::PROP_BLINK, 1},
+        {Layer::PROP_SCROLL_Y, 0},
     };
     for (const auto& d : defaults) {
         SCOPED_TRACE(d.property);
@@ -60,9 +69,9 @@ TEST(LayerTest, Visibility) {
         float value;
         bool visible;
     } cases[] = {
-        {Layer::PROP_ALPHA, 999.6f, true},  {Layer::PROP_ALPHA, 0.9f, false},
-        {Layer::PROP_ALPHA, -5.0f, false},  {Layer::PROP_VISIBLE, 0.0f, false},
-        {Layer::PROP_SCALE_X, 0.5f, false}, {Layer::PROP_SCALE_Y, -1.0f, true},
+        {Layer::PROP_ALPHA, 999.6f, true},   {Layer::PROP_ALPHA, 0.9f, false},
+        {Layer::PROP_ALPHA, -5.0f, false},   {Layer::PROP_VISIBLE, 0.0f, false},
+        {Layer::PROP_SCALE_X, 0.5f, false},  {Layer::PROP_SCALE_Y, -1.0f, true},
         {Layer::PROP_VISIBLE, 1e30f, false},
     };
     for (const auto& c : cases) {
@@ -89,8 +98,8 @@ TEST(LayerTest, ColourBlendAndFilterMapping) {
         float value;
         int blend;
         int filter;
-    } cases[] = {{0, 0, 0}, {1.9f, 1, 1}, {2, 2, 2}, {3, 0, 3}, {4.5f, 0, 4}, {5, 0, 0},
-                 {-1, 0, 0}, {NAN, 0, 0}};
+    } cases[] = {{0, 0, 0},    {1.9f, 1, 1}, {2, 2, 2},  {3, 0, 3},
+                 {4.5f, 0, 4}, {5, 0, 0},    {-1, 0, 0}, {NAN, 0, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.value);
         Set(layer, Layer::PROP_BLEND, k.value);
@@ -247,7 +256,7 @@ TEST(LayerTest, FilterNone) {
         Color param;
         bool none;
     } cases[] = {
-        {0, {0.2f, 0.2f, 0.2f, 1}, true}, {1, {1, 1, 1, 0}, true},  {1, {1, 1, 1, 0.5f}, false},
+        {0, {0.2f, 0.2f, 0.2f, 1}, true}, {1, {1, 1, 1, 0}, true},    {1, {1, 1, 1, 0.5f}, false},
         {1, {0.9f, 1, 1, 0}, false},      {2, {0.3f, 0, 0, 0}, true}, {2, {1, 1, 1, 0.1f}, false},
         {3, {1, 1, 1, 0}, false},         {4, {1, 1, 1, 0.3f}, true}, {4, {2, 1, 1, 1}, false},
         {9, {1, 1, 1, 1}, false},
@@ -274,12 +283,12 @@ TEST(LayerTest, BlockCulling) {
         {"far right", Matrix::Translation(5, 0, 0), false},
         {"below", Matrix::Translation(0, -3.5f, 0), false},
         // A thin diagonal sliver whose corners and centre miss but whose edge crosses.
-        {"crossing", Matrix::Scaling(0.1f, 4, 1).Mul(Matrix::RotationZ(0.5f)).Mul(
-                         Matrix::Translation(1.2f, -3, 0)), true},
+        {"crossing",
+         Matrix::Scaling(0.1f, 4, 1).Mul(Matrix::RotationZ(0.5f)).Mul(Matrix::Translation(1.2f, -3, 0)),
+         true},
         // Zoomed far in with its centre off screen: it covers the whole view.
         {"covering", Matrix::Scaling(40, 40, 1).Mul(Matrix::Translation(-20, -20, 0)), true},
-        {"bounding box only", Matrix::RotationZ(0.785398f).Mul(Matrix::Translation(2.6f, -1.4f, 0)),
-         false},
+        {"bounding box only", Matrix::RotationZ(0.785398f).Mul(Matrix::Translation(2.6f, -1.4f, 0)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,11 +300,13 @@ class LayerRenderTest : public LayerFixture {};
 
 TEST_F(LayerRenderTest, BrokenBlockRecordsFailCleanly) {
     const std::vector<uint8_t> good = SolidBlockRecord(4, 4, 0xFF102030, false);
-    auto patched = [&](size_t offset, std::vector<uint8_t> bytes) {
-        std::vector<uint8_t> r = good;
+    auto patched = [&](size_t offset, std::vector<uint8_t> bytes, std::vector<uint8_t> r = {}) {
+        if (r.empty()) r = good;
         for (size_t i = 0; i < bytes.size(); ++i) r[offset + i] = bytes[i];
         return r;
     };
+    // A 65535 x 65535 texture claimed from four compressed bytes.
+    const std::vector<uint8_t> giant = patched(16, {4, 0, 0, 0}, patched(12, {0xFF, 0xFF, 0xFF, 0xFF}));
     const struct {
         const char* name;
         std::vector<uint8_t> record;
@@ -309,6 +320,7 @@ TEST_F(LayerRenderTest, BrokenBlockRecordsFailCleanly) {
         {"empty texture", patched(12, {0, 0}), good.size()},
         {"compressed size beyond the end", patched(16, {0xFF, 0xFF, 0, 0}), good.size()},
         {"palette without its palette", patched(0, {2, 0}), 40},
+        {"compressed data far too short for the texture", giant, giant.size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,15 +351,14 @@ TEST_F(LayerRenderTest, CompressedPaletteBlockWithAlphaPlane) {
     data[5] = 0x00;
     data[6] = 0xFF;
     data[7] = 0xFF;
-    for (int i = 0; i < stride * height; ++i) data.push_back(1);  // indices
+    for (int i = 0; i < stride * height; ++i) data.push_back(1);     // indices
     for (int i = 0; i < stride * height; ++i) data.push_back(0x80);  // alpha
     std::vector<uint8_t> packed;
     for (size_t i = 0; i < data.size(); i += 8) {
         packed.push_back(0);
         for (size_t j = i; j < std::min(data.size(), i + 8); ++j) packed.push_back(data[j]);
     }
-    std::vector<uint8_t> record = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-                                   uint8_t(width), 0, uint8_t(height), 0};
+    std::vector<uint8_t> record = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), 0, uint8_t(height), 0};
     const uint32_t packedSize = uint32_t(packed.size());
     for (int i = 0; i < 4; ++i) record.push_back(uint8_t(packedSize >> (8 * i)));
     record.insert(record.end(), {0, 0, 0, 0, 1, 0, 0, 0});  // (0, 0) ... (1.5, 0.5)
@@ -395,12 +406,9 @@ TEST_F(LayerRenderTest, TwoPassOrdering) {
         float x, y;
         uint32_t argb;
     } samples[] = {
-        {"front over back", 0, 0, 0xFF0000FF},
-        {"back alone", -300, 0, 0xFFFF0000},
-        {"nothing: black", -450, -250, 0xFF000000},
-        {"glass over back", 150, 120, 0xFFFF8080},
-        {"glass over black", 150, -200, 0xFF808080},
-        {"front over glass", 90, 0, 0xFF0000FF},
+        {"front over back", 0, 0, 0xFF0000FF},       {"back alone", -300, 0, 0xFFFF0000},
+        {"nothing: black", -450, -250, 0xFF000000},  {"glass over back", 150, 120, 0xFFFF8080},
+        {"glass over black", 150, -200, 0xFF808080}, {"front over glass", 90, 0, 0xFF0000FF},
     };
     for (const auto& s : samples) {
         SCOPED_TRACE(s.name);
@@ -454,13 +462,17 @@ TEST_F(LayerRenderTest, FilterProgramsMatchApplyFilter) {
         int filter;
         Color param;
     } cases[] = {
-        {1, {1, 1, 1, 1}},       {1, {1.0f, 0.8f, 0.5f, 0.5f}}, {2, {0.9f, 0.1f, 0.2f, 0.6f}},
-        {3, {1, 1, 1, 1}},       {3, {0.5f, 1, 1, 0.25f}},      {4, {2.0f, 0.5f, 1.0f, 1.0f}},
+        {1, {1, 1, 1, 1}},
+        {1, {1.0f, 0.8f, 0.5f, 0.5f}},
+        {2, {0.9f, 0.1f, 0.2f, 0.6f}},
+        {3, {1, 1, 1, 1}},
+        {3, {0.5f, 1, 1, 0.25f}},
+        {4, {2.0f, 0.5f, 1.0f, 1.0f}},
         {0, {0.2f, 0.2f, 0.2f, 0.2f}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " param " << c.param.r << " "
-                                        << c.param.g << " " << c.param.b << " " << c.param.a);
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " param " << c.param.r << " " << c.param.g
+                                        << " " << c.param.b << " " << c.param.a);
         SolidLayer layer(960, 540, source);
         Set(layer, Layer::PROP_FILTER, float(c.filter));
         Set(layer, Layer::PROP_FILTER_R, c.param.r * 1000);
@@ -469,11 +481,9 @@ TEST_F(LayerRenderTest, FilterProgramsMatchApplyFilter) {
         Set(layer, Layer::PROP_FILTER_A, c.param.a * 1000);
         ClearSurface(4, 0, 1.0f, 0);
         Layer::RenderLayer(Layer::RenderParam(), &layer, true);
-        const uint32_t expected =
-            Color::ToARGB(Layer::ApplyFilter(Color::FromARGB(source), c.filter,
-                                             layer.GetFilterParam()).Saturate());
-        EXPECT_TRUE(Near(LayerPixel(0, 0), expected, 3))
-            << Hex(LayerPixel(0, 0)) << " vs " << Hex(expected);
+        const uint32_t expected = Color::ToARGB(
+            Layer::ApplyFilter(Color::FromARGB(source), c.filter, layer.GetFilterParam()).Saturate());
+        EXPECT_TRUE(Near(LayerPixel(0, 0), expected, 3)) << Hex(LayerPixel(0, 0)) << " vs " << Hex(expected);
     }
 }
 
@@ -482,8 +492,7 @@ TEST_F(LayerRenderTest, PostProcessFiltersTheWholeTarget) {
     Layer::RenderLayer(Layer::RenderParam(), &layer, true);
     const Color param(1, 1, 1, 1);
     Layer::PostProcess(Color(1, 1, 1, 1), 3, param);
-    const uint32_t negative =
-        Color::ToARGB(Layer::ApplyFilter(Color::FromARGB(0xFF3080C0), 3, param));
+    const uint32_t negative = Color::ToARGB(Layer::ApplyFilter(Color::FromARGB(0xFF3080C0), 3, param));
     EXPECT_TRUE(Near(TargetPixel(5, 5), negative, 3)) << Hex(TargetPixel(5, 5));
     EXPECT_TRUE(Near(TargetPixel(150, 100), negative, 3)) << Hex(TargetPixel(150, 100));
     // Half alpha darkens by half (and is written as the target's alpha).

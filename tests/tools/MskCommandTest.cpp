@@ -78,8 +78,8 @@ TEST_F(MskCommandTest, GeneratedMasks) {
     EXPECT_GT(At(m, 63, 10), 250u);
     EXPECT_EQ(At(m, 20, 0), At(m, 20, 31));
 
-    ASSERT_EQ(Run({"msk", "build", Path("l90.msk"), "--gen", "linear:90", "--size", "64x32",
-                   "--compress"}), 0);
+    ASSERT_EQ(Run({"msk", "build", Path("l90.msk"), "--gen", "linear:90", "--size", "64x32", "--compress"}),
+              0);
     m = ReadMask("l90.msk");
     EXPECT_LT(At(m, 30, 0), 10u);
     EXPECT_GT(At(m, 30, 31), 245u);

@@ -68,8 +68,8 @@ std::unique_ptr<Painter> Painter::Create() {
     if (program) {
         glAttachShader(program, vertex);
         glAttachShader(program, fragment);
-        glBindAttribLocation(program, 0, "a_pos");
-        glBindAttribLocation(program, 1, "a_uv");
+        glBindAttribLocation(program, kPositionAttribute, "a_pos");
+        glBindAttribLocation(program, kUvAttribute, "a_uv");
         glLinkProgram(program);
         GLint status = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -178,13 +178,13 @@ void Painter::Draw(const RectF& rect, const RectF& uv, uint32_t argb, unsigned t
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices + 2);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices);
+    glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices + 2);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glEnableVertexAttribArray(kUvAttribute);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(kPositionAttribute);
+    glDisableVertexAttribArray(kUvAttribute);
     FrameStats::AddDraw(1, 4);
 }
 

@@ -45,8 +45,8 @@ private:
     void ApplyClip();
 
     unsigned program_ = 0;
-    int positionAttribute_ = 0;
-    int uvAttribute_ = 1;
+    static constexpr unsigned kPositionAttribute = 0;
+    static constexpr unsigned kUvAttribute = 1;
     int transformLocation_ = -1;
     int colorLocation_ = -1;
     int modeLocation_ = -1;

@@ -102,10 +102,10 @@ void LZSS2Encoder::FindMatches(const u8* data, size_t size) {
     for (size_t i = 0; i < treeEnd; ++i) {
         const u8* b = data + i;
         const u32 h = Hash3(b);
-        s32 candidate = _head[h];
-        _head[h] = s32(i);
-        s32* smaller = &_children[(i % slots) * 2 + 1];
-        s32* larger = &_children[(i % slots) * 2];
+        s64 candidate = _head[h];
+        _head[h] = s64(i);
+        s64* smaller = &_children[(i % slots) * 2 + 1];
+        s64* larger = &_children[(i % slots) * 2];
         u32 smallerLength = 0;
         u32 largerLength = 0;
         for (int depth = kMaxDepth;; --depth) {
@@ -116,7 +116,7 @@ void LZSS2Encoder::FindMatches(const u8* data, size_t size) {
             }
             const size_t c = size_t(candidate);
             const u8* a = data + c;
-            s32* node = &_children[(c % slots) * 2];
+            s64* node = &_children[(c % slots) * 2];
             // Both neighbours on the path agree with b on their lengths, so c does on the shorter.
             const u32 length = MatchLength(a, b, std::min(smallerLength, largerLength), maxMatch);
             record(i, length, i - c);
@@ -179,13 +179,13 @@ std::vector<u8> LZSS2Encoder::Encode(const u8* data, size_t size) {
     // cost[i]: fewest bits that encode data[i ...]; choice[i]: the length taken there (1 for a
     // literal). Every length from the minimum to the longest match is available at i, since a
     // prefix of a match is a match at the same distance.
-    std::vector<u32> cost(size + 1, 0);
+    std::vector<u64> cost(size + 1, 0);
     std::vector<u16> choice(size, 1);
     for (size_t i = size; i-- > 0;) {
-        u32 best = cost[i + 1] + kLiteralBits;
+        u64 best = cost[i + 1] + kLiteralBits;
         u16 taken = 1;
         for (u32 length = LZSS2::kMinMatch; length <= _matchLength[i]; ++length) {
-            const u32 c = cost[i + length] + kMatchBits;
+            const u64 c = cost[i + length] + kMatchBits;
             if (c <= best) {
                 best = c;
                 taken = u16(length);

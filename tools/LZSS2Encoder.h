@@ -32,9 +32,10 @@ private:
     Parse _parse;
     std::vector<u16> _matchLength;
     std::vector<u16> _matchDistance;
-    std::vector<s32> _head;
-    // Two children per position, indexed modulo twice the window.
-    std::vector<s32> _children;
+    // Positions: the newest of each hash, and two children per position indexed modulo twice
+    // the window.
+    std::vector<s64> _head;
+    std::vector<s64> _children;
 };
 
 }  // namespace rinto::tool

@@ -97,7 +97,10 @@ void CheckShiftJIS(const std::string& text, Reporter& reporter) {
             }
             if (!SJIS::IsTrail(text[i])) {
                 reporter.Problem("lead byte 0x%02X without a trail byte (both dropped)", code);
-                ++i;
+                // The dropped byte may be a line feed; the positions after it must still agree
+                // with the editor's.
+                reporter.Character(0);
+                reporter.Character(u8(text[i++]));
                 continue;
             }
             code = code << 8 | u8(text[i++]);

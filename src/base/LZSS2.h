@@ -10,7 +10,7 @@
 
 namespace rinto::LZSS2 {
 
-// Atlases, pictures and fonts use 12 offset bits, masks 10.
+// Atlases, pictures and masks use 12 offset bits, fonts 10.
 constexpr u32 kMinOffsetBits = 1;
 constexpr u32 kMaxOffsetBits = 15;
 constexpr u32 kMinMatch = 3;

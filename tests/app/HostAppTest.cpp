@@ -13,6 +13,8 @@
 #include "host/Engine.h"
 #include "host/Log.h"
 
+#include "support/TempDir.h"
+
 namespace rinto {
 namespace {
 
@@ -36,8 +38,8 @@ void CaptureLog(const char* line, void*) {
 }
 
 TEST(HostAppTest, BackgroundSuspendsFramesAndForegroundResumesThem) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "rinto-hostapp-test";
-    std::filesystem::create_directories(directory);
+    const test::TempDir temp("rinto-hostapp");
+    const std::filesystem::path& directory = temp.path();
     const std::string script = (directory / "input.txt").string();
     FILE* file = std::fopen(script.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -109,6 +111,35 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(scheduled);
     EXPECT_EQ(widgets, 2u) << "the failure screen is up";
+}
+
+}  // namespace
+}  // namespace rinto
+
+namespace rinto {
+namespace {
+
+// A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
+// it out. The frame after the start scene is built lasts no time.
+TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
+    const test::TempDir temp("rinto-hostapp-wav");
+    host::RunOptions options;
+    options.headless = true;
+    options.fixedStep = true;
+    options.audio = false;
+    options.frames = 30;
+    options.audioWav = (temp / "mix.wav").string();
+    options.dataDir = (temp / "data").string();
+    host::Engine engine(options);
+    HostApp app;
+    ASSERT_EQ(engine.Run(app), 0);
+
+    FILE* file = std::fopen(options.audioWav.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    EXPECT_EQ(size, 44 + 29 * 800 * 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/GLTest.h"
 #include "app/Application.h"
 #include "graphics/Shaders.h"
+#include "save/SaveData.h"
 
 namespace rinto {
 namespace {
@@ -118,6 +119,17 @@ TEST_F(ApplicationTest, FrameDeltaIsCutToFiveFrames) {
     EXPECT_DOUBLE_EQ(scene_->elapsedSeconds, 0.5);
     scene_->Update(2.0 / 60);
     EXPECT_NEAR(TracedScene::lastFrames, 2.0f, 1e-4);
+}
+
+TEST_F(ApplicationTest, PlayTimeCountsUpdatesNotFramesAndStopsAtItsMaximum) {
+    ASSERT_NE(g_saveData, nullptr);
+    g_saveData->playTime = 10;
+    scene_->Update(0.5);
+    scene_->Update(1.0 / 60);
+    EXPECT_EQ(g_saveData->playTime, 12u);
+    g_saveData->playTime = 0xFFFFFFFFu;
+    scene_->Update(1.0 / 60);
+    EXPECT_EQ(g_saveData->playTime, 0xFFFFFFFFu);
 }
 
 TEST_F(ApplicationTest, FrameIsDrawnUprightToTheScreen) {

@@ -199,10 +199,7 @@ protected:
         Shaders::Finalize();
         GLTest::TearDownTestSuite();
     }
-    void TearDown() override {
-        g_sysTex.reset();
-        pad_.TearDown();
-    }
+    void TearDown() override { g_sysTex.reset(); }
 
     static tool::TXAWriter::Sprite Solid(const char* name, uint32_t w, uint32_t h, uint32_t rgba) {
         tool::TXAWriter::Sprite sprite{name, w, h, {}};
@@ -244,18 +241,10 @@ protected:
         return false;
     }
 
-    // Borrowed for its scripted touches.
-    struct Pad : TouchFixture {
-        void TestBody() override {}
-        using TouchFixture::Frame;
-        using TouchFixture::SetUp;
-        using TouchFixture::TearDown;
-        using TouchFixture::Touch;
-    } pad_;
+    TouchDriver pad_;
 };
 
 TEST_F(TouchEffectRenderTest, RingPetalsAndTrailShowWhereTheyShould) {
-    pad_.SetUp();
     LoadAtlas({Solid("touch", 16, 16, 0xFF0000FF), Solid("sakura", 40, 8, 0x00FF00FF),
                Solid("drag", 8, 8, 0x0000FFFF)});
     TouchEffect effect(99u);
@@ -289,7 +278,6 @@ TEST_F(TouchEffectRenderTest, RingPetalsAndTrailShowWhereTheyShould) {
 }
 
 TEST_F(TouchEffectRenderTest, MissingSpritesOrAtlasDrawNothing) {
-    pad_.SetUp();
     TouchEffect effect(5u);
     pad_.Touch(Phase::Began, 960, 540);
     pad_.Frame(16);

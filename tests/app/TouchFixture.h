@@ -13,17 +13,15 @@
 
 namespace rinto::test {
 
-class TouchFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scene_ = std::make_unique<HostScene>();
+class TouchDriver {
+public:
+    TouchDriver() : scene_(std::make_unique<HostScene>()) {
         scene_->AddTouchListener(scene_.get(), true);
         Pad::Initialize();
     }
-    void TearDown() override {
-        Pad::Finalize();
-        scene_.reset();
-    }
+    ~TouchDriver() { Pad::Finalize(); }
+    TouchDriver(const TouchDriver&) = delete;
+    TouchDriver& operator=(const TouchDriver&) = delete;
 
     // x, y in logical units, y down, like the input scripts of the player.
     void Touch(host::TouchPhase phase, int x, int y, int finger = 0) {
@@ -39,7 +37,19 @@ protected:
         Pad::Update();
     }
 
+private:
     std::unique_ptr<HostScene> scene_;
+};
+
+class TouchFixture : public ::testing::Test {
+protected:
+    void SetUp() override { driver_ = std::make_unique<TouchDriver>(); }
+    void TearDown() override { driver_.reset(); }
+
+    void Touch(host::TouchPhase phase, int x, int y, int finger = 0) { driver_->Touch(phase, x, y, finger); }
+    void Frame(double milliseconds) { driver_->Frame(milliseconds); }
+
+    std::unique_ptr<TouchDriver> driver_;
 };
 
 }  // namespace rinto::test

@@ -5,20 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/TempDir.h"
+
 namespace host {
 namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / "rinto-files-test";
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        root_ = temp_.path();
     }
     void TearDown() override {
         Files::SetSearchPaths({});
         Files::SetResolutionOrder({});
-        std::filesystem::remove_all(root_);
     }
     std::string Touch(const std::string& relative) {
         const std::filesystem::path path = root_ / relative;
@@ -28,6 +27,7 @@ protected:
         std::fclose(file);
         return path.string();
     }
+    rinto::test::TempDir temp_{"rinto-files"};
     std::filesystem::path root_;
 };
 

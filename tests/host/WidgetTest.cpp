@@ -16,6 +16,8 @@
 #include "host/TextWidget.h"
 #include "support/GLTest.h"
 
+#include "support/TempDir.h"
+
 namespace host {
 namespace {
 
@@ -130,7 +132,8 @@ TEST(PngImageTest, RoundTripsAndRejectsBrokenData) {
     image.width = 3;
     image.height = 2;
     image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const std::string path = (std::filesystem::temp_directory_path() / "rinto-png-test.png").string();
+    const rinto::test::TempDir temp("rinto-png");
+    const std::string path = (temp / "image.png").string();
     ASSERT_TRUE(image.Save(path));
     PngImage loaded;
     ASSERT_TRUE(PngImage::Load(path, &loaded));

@@ -12,6 +12,8 @@
 #include "fnt/FontCharset.h"
 #include "graphics/Font.h"
 
+#include "support/TempDir.h"
+
 namespace rinto::test {
 namespace {
 
@@ -32,8 +34,8 @@ std::vector<u8> ReadAll(const std::filesystem::path& path) {
 
 TEST(FntCommandTest, BuildsAFontTheRuntimeReads) {
     if (!std::filesystem::exists(kNoto)) GTEST_SKIP() << "needs " << kNoto;
-    const auto dir = std::filesystem::temp_directory_path() / "rinto-fnt-test";
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("rinto-fnt");
+    const auto& dir = temp.path();
     const auto chars = dir / "chars.txt";
     std::ofstream(chars) << "漢字かな。\n";
     const auto out = dir / "small.fnt";
@@ -100,8 +102,8 @@ namespace {
 
 TEST(ViewTextCommandTest, RendersMarkupToAPicture) {
     if (!std::filesystem::exists(kNoto)) GTEST_SKIP() << "needs " << kNoto;
-    const auto dir = std::filesystem::temp_directory_path() / "rinto-view-test";
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("rinto-view");
+    const auto& dir = temp.path();
     const auto font = (dir / "font.fnt").string();
     ASSERT_EQ(RunFnt({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
     const tool::Command* view = tool::FindCommand("view");

@@ -77,6 +77,56 @@ TEST(LZSS2EncoderTest, RoundTripsThroughTheRuntimeDecoder) {
     }
 }
 
+// The fewest bits any parse needs, from a brute-force search of the window at every position:
+// the encoder must reach it, which checks both its match finder and its parse.
+u64 MinimalBits(const Bytes& data, u32 offsetBits) {
+    const size_t n = data.size();
+    std::vector<u32> longest(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t limit = std::min<size_t>(LZSS2::MaxMatch(offsetBits), n - i);
+        for (size_t d = 1; d <= std::min<size_t>(i, LZSS2::MaxDistance(offsetBits)); ++d) {
+            size_t length = 0;
+            while (length < limit && data[i - d + length] == data[i + length]) ++length;
+            longest[i] = std::max(longest[i], u32(length));
+        }
+    }
+    std::vector<u64> cost(n + 1, 0);
+    for (size_t i = n; i-- > 0;) {
+        cost[i] = cost[i + 1] + 9;
+        for (u32 length = 3; length <= longest[i]; ++length) cost[i] = std::min(cost[i], cost[i + length] + 17);
+    }
+    return cost[0];
+}
+
+TEST(LZSS2EncoderTest, ReachesTheSmallestPossibleSize) {
+    std::mt19937 random(5);
+    for (u32 offsetBits : {10u, 12u}) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << offsetBits << " bits, round " << round);
+            // Pieces of earlier output, small-alphabet noise and runs, so that matches of every
+            // length and distance compete.
+            Bytes data;
+            while (data.size() < 1500) {
+                const int kind = int(random() % 3);
+                if (kind == 0 && data.size() > 10) {
+                    const size_t from = data.size() - 1 - random() % std::min<size_t>(data.size() - 1, 1200);
+                    const size_t length = 2 + random() % 30;
+                    for (size_t k = 0; k < length; ++k) data.push_back(data[from + k]);
+                } else if (kind == 1) {
+                    for (int k = 0; k < 8; ++k) data.push_back(u8('a' + random() % 3));
+                } else {
+                    data.insert(data.end(), 1 + random() % 80, u8(random() % 2));
+                }
+            }
+            const Bytes compressed = LZSS2Encoder(offsetBits).Encode(data.data(), data.size());
+            // A literal is 9 bits and a match 17, flag bits included, so the size in bytes is
+            // the bit count rounded up.
+            EXPECT_EQ(compressed.size(), (MinimalBits(data, offsetBits) + 7) / 8);
+            EXPECT_EQ(Decode(compressed, data.size(), offsetBits), data);
+        }
+    }
+}
+
 TEST(LZSS2EncoderTest, OptimalParseBeatsGreedy) {
     for (u32 offsetBits : {10u, 12u}) {
         for (const Input& input : Inputs()) {

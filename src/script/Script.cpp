@@ -1,0 +1,320 @@
+#include "script/Script.h"
+
+#include <cstring>
+
+#include "base/Strings.h"
+#include "host/Log.h"
+#include "script/ScriptFormat.h"
+
+namespace rinto {
+
+std::unique_ptr<Script> g_script;
+
+namespace {
+
+const char kEmpty[] = "";
+
+}  // namespace
+
+Script::Script(const void* data, uint32_t size) : size_(size) {
+    // A failed allocation leaves an empty script rather than a wrong one.
+    if (size < UINT32_MAX) bytes_ = Buffer(size + 1);
+    if (bytes_.IsEmpty()) {
+        host::Log("script : no memory for a scenario of %u bytes\n", size);
+        bytes_ = Buffer(1);
+        size_ = 0;
+    } else if (size > 0 && data) {
+        std::memcpy(bytes_.data, data, size);
+    }
+    if (!bytes_.IsEmpty()) bytes_.data[size_] = 0;
+    Load();
+}
+
+const uint8_t* Script::GetPtr(uint32_t offset) const {
+    return offset <= size_ ? bytes_.data + offset : nullptr;
+}
+
+int Script::GetInt8(uint32_t offset) const {
+    if (offset >= size_) return 0;
+    return static_cast<int8_t>(bytes_.data[offset]);
+}
+
+int Script::GetInt16(uint32_t offset) const {
+    if (static_cast<uint64_t>(offset) + 2 > size_) return 0;
+    return static_cast<int16_t>(bytes_.data[offset] | (bytes_.data[offset + 1] << 8));
+}
+
+int Script::GetInt32(uint32_t offset) const {
+    if (static_cast<uint64_t>(offset) + 4 > size_) return 0;
+    const uint8_t* p = bytes_.data + offset;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+int Script::ReadInt8(uint32_t& offset) const {
+    const int value = GetInt8(offset);
+    offset += 1;
+    return value;
+}
+
+int Script::ReadInt16(uint32_t& offset) const {
+    const int value = GetInt16(offset);
+    offset += 2;
+    return value;
+}
+
+int Script::ReadInt32(uint32_t& offset) const {
+    const int value = GetInt32(offset);
+    offset += 4;
+    return value;
+}
+
+const char* Script::ReadStringPtr(uint32_t& offset) const {
+    if (offset >= size_) {
+        offset = size_ + 1;
+        return nullptr;
+    }
+    const uint32_t length = bytes_.data[offset];
+    const uint32_t start = offset + 1;
+    offset = start + length;
+    if (static_cast<uint64_t>(start) + length > size_) return nullptr;
+    // A zero length holds not even the terminator; the next byte is not ours to show.
+    return length == 0 ? kEmpty : reinterpret_cast<const char*>(bytes_.data + start);
+}
+
+const char* Script::ReadLongStringPtr(uint32_t& offset) const {
+    if (static_cast<uint64_t>(offset) + 2 > size_) {
+        offset = size_ + 1;
+        return nullptr;
+    }
+    const uint32_t length = bytes_.data[offset] | (bytes_.data[offset + 1] << 8);
+    const uint32_t start = offset + 2;
+    offset = start + length;
+    if (static_cast<uint64_t>(start) + length > size_) return nullptr;
+    return length == 0 ? kEmpty : reinterpret_cast<const char*>(bytes_.data + start);
+}
+
+uint32_t Script::TableStart(uint32_t headerOffset) const {
+    return static_cast<uint32_t>(GetInt32(headerOffset));
+}
+
+// Offset 0 would be the header itself; the compiler writes every table, so 0 means none.
+bool Script::SizedTable(uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) const {
+    const uint32_t table = TableStart(headerOffset);
+    if (table == 0 || static_cast<uint64_t>(table) + 8 > size_) return false;
+    const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(GetInt32(table));
+    end = declaredEnd > size_ ? size_ : static_cast<uint32_t>(declaredEnd);
+    count = static_cast<uint32_t>(GetInt32(table + 4));
+    position = table + 8;
+    if (declaredEnd > size_) host::Log("script : table at 0x%x runs past the end of the file\n", table);
+    return true;
+}
+
+void Script::Load() {
+    using namespace snr;
+    if (size_ < kHeaderBytes) {
+        host::Log("script : file of %u bytes is too small for a scenario\n", size_);
+        entryPoint_ = size_;
+        return;
+    }
+    entryPoint_ = static_cast<uint32_t>(GetInt32(kEntryPointOffset));
+
+    // The declared count only reserves memory; it is capped by what the bytes can hold.
+    auto reserve = [](auto& vector, uint32_t count, uint32_t position, uint32_t end) {
+        const uint32_t room = end > position ? end - position : 0;
+        vector.reserve(count < room ? count : room);
+    };
+    // Each entry is read whole before it is kept, so an entry cut by the end is dropped.
+    uint32_t position = 0;
+    uint32_t end = 0;
+    uint32_t count = 0;
+    if (SizedTable(kMaskTableOffset, position, end, count)) {
+        reserve(masks_, count, position, end);
+        while (position < end) {
+            MaskInfo info;
+            info.name = ReadStringPtr(position);
+            if (!info.name || position > end) break;
+            masks_.push_back(info);
+        }
+    }
+    if (SizedTable(kPictureTableOffset, position, end, count)) {
+        reserve(pictures_, count, position, end);
+        while (position < end) {
+            PictureInfo info;
+            info.name = ReadStringPtr(position);
+            info.linkedPicture = ReadInt16(position);
+            if (!info.name || position > end) break;
+            pictures_.push_back(info);
+        }
+    }
+    if (SizedTable(kBustupTableOffset, position, end, count)) {
+        reserve(bustups_, count, position, end);
+        while (position < end) {
+            BustupInfo info;
+            info.name = ReadStringPtr(position);
+            info.secondName = ReadStringPtr(position);
+            info.number = ReadInt16(position);
+            if (!info.name || !info.secondName || position > end) break;
+            bustups_.push_back(info);
+        }
+    }
+    if (SizedTable(kMusicTableOffset, position, end, count)) {
+        reserve(music_, count, position, end);
+        while (position < end) {
+            MusicInfo info;
+            info.name = ReadStringPtr(position);
+            info.secondName = ReadStringPtr(position);
+            info.number = ReadInt16(position);
+            if (!info.name || !info.secondName || position > end) break;
+            music_.push_back(info);
+        }
+    }
+    if (SizedTable(kSoundTableOffset, position, end, count)) {
+        reserve(sounds_, count, position, end);
+        while (position < end) {
+            SoundInfo info;
+            info.name = ReadStringPtr(position);
+            if (!info.name || position > end) break;
+            sounds_.push_back(info);
+        }
+    }
+    if (SizedTable(kMovieTableOffset, position, end, count)) {
+        reserve(movies_, count, position, end);
+        while (position < end) {
+            MovieInfo info;
+            info.name = ReadStringPtr(position);
+            info.music = ReadInt16(position);
+            info.picture = ReadInt16(position);
+            if (!info.name || position > end) break;
+            movies_.push_back(info);
+        }
+    }
+    if (SizedTable(kVoiceMaskTableOffset, position, end, count)) {
+        reserve(voiceChars_, count, position, end);
+        while (position < end) {
+            VoiceChar info;
+            info.pattern = ReadStringPtr(position);
+            info.mask = ReadInt32(position);
+            if (!info.pattern || position > end) break;
+            voiceChars_.push_back(info);
+        }
+    }
+    if (SizedTable(kWordTableOffset, position, end, count)) {
+        reserve(words_, count, position, end);
+        while (position < end) {
+            WordInfo info;
+            info.label = ReadStringPtr(position);
+            info.title = ReadStringPtr(position);
+            info.description = ReadStringPtr(position);
+            if (!info.label || !info.title || !info.description || position > end) break;
+            words_.push_back(info);
+        }
+    }
+
+    // Counted tables: exactly count entries, or as many as the file holds.
+    if (uint32_t table = TableStart(kGalleryTableOffset); table != 0) {
+        position = table;
+        count = static_cast<uint32_t>(ReadInt32(position));
+        for (uint32_t i = 0; i < count && position <= size_; ++i) {
+            PictureTable entry{};
+            entry.id = static_cast<uint16_t>(ReadInt16(position));
+            entry.name = ReadStringPtr(position);
+            const uint32_t listed = static_cast<uint16_t>(ReadInt16(position));
+            if (!entry.name || position > size_ || static_cast<uint64_t>(position) + 2 * listed > size_) {
+                host::Log("script : gallery table cut at entry %u of %u\n", i, count);
+                break;
+            }
+            if (listed > PictureTable::kMaxPictures) {
+                host::Log("script : gallery entry %u lists %u pictures, keeping %d\n", i, listed,
+                          PictureTable::kMaxPictures);
+            }
+            entry.count = static_cast<uint16_t>(listed > PictureTable::kMaxPictures ? PictureTable::kMaxPictures : listed);
+            for (uint32_t k = 0; k < listed; ++k) {
+                const int picture = ReadInt16(position);
+                if (k < entry.count) entry.pictures[k] = static_cast<int16_t>(picture);
+            }
+            pictureTables_.push_back(entry);
+        }
+    }
+    if (uint32_t table = TableStart(kMusicRoomTableOffset); table != 0) {
+        position = table;
+        count = static_cast<uint32_t>(ReadInt32(position));
+        for (uint32_t i = 0; i < count; ++i) {
+            if (static_cast<uint64_t>(position) + 6 > size_) {
+                host::Log("script : music-room table cut at entry %u of %u\n", i, count);
+                break;
+            }
+            MusicTable row;
+            row.music = static_cast<int16_t>(ReadInt16(position));
+            row.titleImage = static_cast<int16_t>(ReadInt16(position));
+            row.extra = static_cast<int16_t>(ReadInt16(position));
+            musicTables_.push_back(row);
+        }
+    }
+    // The chapters are a prefix of the 8 slots; a zero offset ends the list.
+    if (uint32_t table = TableStart(kNovelTableOffset); table != 0 && static_cast<uint64_t>(table) + 4 * kNovelChapters <= size_) {
+        for (uint32_t i = 0; i < kNovelChapters; ++i) {
+            position = static_cast<uint32_t>(GetInt32(table + 4 * i));
+            if (position == 0) break;
+            NovelInfo chapter;
+            chapter.id = static_cast<uint16_t>(ReadInt16(position));
+            chapter.name = ReadStringPtr(position);
+            if (!chapter.name || position > size_) {
+                host::Log("script : novel chapter %u lies outside the file\n", i);
+                break;
+            }
+            bool ended = false;
+            while (static_cast<uint64_t>(position) + 2 <= size_) {
+                if (GetInt16(position) == 0) {
+                    ended = true;
+                    break;
+                }
+                const char* page = ReadLongStringPtr(position);
+                if (!page) break;
+                chapter.pages.push_back(page);
+            }
+            if (!ended) host::Log("script : novel chapter %u runs past the end of the file\n", i);
+            novels_.push_back(std::move(chapter));
+        }
+    }
+}
+
+namespace {
+
+template <typename T>
+const T* At(const std::vector<T>& table, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= table.size()) return nullptr;
+    return &table[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+const MaskInfo* Script::GetMaskInfo(int index) const { return At(masks_, index); }
+const PictureInfo* Script::GetPictureInfo(int index) const { return At(pictures_, index); }
+const BustupInfo* Script::GetBustupInfo(int index) const { return At(bustups_, index); }
+const MusicInfo* Script::GetMusicInfo(int index) const { return At(music_, index); }
+const SoundInfo* Script::GetSoundInfo(int index) const { return At(sounds_, index); }
+const MovieInfo* Script::GetMovieInfo(int index) const { return At(movies_, index); }
+const VoiceChar* Script::GetVoiceChar(int index) const { return At(voiceChars_, index); }
+const WordInfo* Script::GetWordInfo(int index) const { return At(words_, index); }
+const NovelInfo* Script::GetNovelInfo(int index) const { return At(novels_, index); }
+const PictureTable* Script::GetPictureTable(int index) const { return At(pictureTables_, index); }
+const MusicTable* Script::GetMusicTable(int index) const { return At(musicTables_, index); }
+
+int Script::GetVoiceMask(const std::string& name) const {
+    for (const VoiceChar& entry : voiceChars_) {
+        if (IsMatchWildcard(entry.pattern, name.c_str(), true)) return entry.mask;
+    }
+    return 0;
+}
+
+std::string Script::CreateMaskPath(const std::string& name) { return "/mask/" + name + ".msk"; }
+std::string Script::CreatePicturePath(const std::string& name, int) { return "/picture/" + name + ".pic"; }
+std::string Script::CreateBustupPath(const std::string& name, int) { return "/bustup/" + name + ".bup"; }
+std::string Script::CreateFacePath(const std::string& name, int) { return "/face/" + name + ".bup"; }
+std::string Script::CreateMusicPath(const std::string& name) { return "/bgm/" + name + ".ogg"; }
+std::string Script::CreateSoundPath(const std::string& name) { return "/se/" + name + ".ogg"; }
+std::string Script::CreateMoviePath(const std::string& name) { return "/movie/" + name + ".mp4"; }
+std::string Script::CreateVoicePath(const std::string& name) { return "/voice/" + name + ".ogg"; }
+
+}  // namespace rinto

@@ -1,0 +1,180 @@
+#include "script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ScriptTestUtil.h"
+
+namespace rinto {
+namespace {
+
+using tool::snr::SnrWriter;
+
+SnrWriter FullTables() {
+    SnrWriter w;
+    test::EmitExit(w);
+    w.AddMask("fade");
+    w.AddMask("wipe");
+    w.AddPicture("bg01", -1);
+    w.AddPicture("ev01", 0);
+    w.AddBustup("hero", "hero_f", 3);
+    w.AddMusic("bgm01", "Theme", 2);
+    w.AddSound("door");
+    w.AddMovie("op", 0, 1);
+    w.AddVoiceMask("h*", 1);
+    w.AddVoiceMask("*", 255);
+    w.AddWord("tea", "Tea", "A drink.");
+    w.AddGallery(1, "thumb", {0, 1});
+    w.AddGallery(2, "empty", {});
+    w.AddMusicRoom(0, 5, 6);
+    w.AddNovel(4, "Chapter", {"page one", "page two"});
+    return w;
+}
+
+TEST(Script, ReadsEveryTable) {
+    auto script = test::MakeScript(FullTables());
+    EXPECT_EQ(script->GetEntryPoint(), snr::kHeaderBytes);
+    ASSERT_EQ(script->GetMaskCount(), 2);
+    EXPECT_STREQ(script->GetMaskInfo(1)->name, "wipe");
+    ASSERT_EQ(script->GetPictureCount(), 2);
+    EXPECT_STREQ(script->GetPictureInfo(1)->name, "ev01");
+    EXPECT_EQ(script->GetPictureInfo(0)->linkedPicture, -1);
+    EXPECT_EQ(script->GetPictureInfo(1)->linkedPicture, 0);
+    const BustupInfo* bustup = script->GetBustupInfo(0);
+    ASSERT_NE(bustup, nullptr);
+    EXPECT_STREQ(bustup->secondName, "hero_f");
+    EXPECT_EQ(bustup->number, 3);
+    const MusicInfo* music = script->GetMusicInfo(0);
+    ASSERT_NE(music, nullptr);
+    EXPECT_STREQ(music->name, "bgm01");
+    EXPECT_STREQ(music->secondName, "Theme");
+    EXPECT_EQ(music->number, 2);
+    EXPECT_STREQ(script->GetSoundInfo(0)->name, "door");
+    EXPECT_EQ(script->GetMovieInfo(0)->music, 0);
+    EXPECT_EQ(script->GetMovieInfo(0)->picture, 1);
+    EXPECT_STREQ(script->GetWordInfo(0)->description, "A drink.");
+    ASSERT_EQ(script->GetPictureTableCount(), 2);
+    EXPECT_EQ(script->GetPictureTable(0)->id, 1);
+    EXPECT_EQ(script->GetPictureTable(0)->count, 2);
+    EXPECT_EQ(script->GetPictureTable(0)->pictures[1], 1);
+    EXPECT_EQ(script->GetPictureTable(1)->count, 0);  // an empty set stays empty
+    EXPECT_STREQ(script->GetPictureTable(1)->name, "empty");
+    ASSERT_EQ(script->GetMusicTableCount(), 1);
+    EXPECT_EQ(script->GetMusicTable(0)->titleImage, 5);
+    EXPECT_EQ(script->GetMusicTable(0)->extra, 6);
+    ASSERT_EQ(script->GetNovelCount(), 1);
+    const NovelInfo* novel = script->GetNovelInfo(0);
+    EXPECT_EQ(novel->id, 4);
+    EXPECT_STREQ(novel->name, "Chapter");
+    ASSERT_EQ(novel->pages.size(), 2u);
+    EXPECT_STREQ(novel->pages[1], "page two");
+}
+
+TEST(Script, LookupsOutsideTheTablesAreNull) {
+    auto script = test::MakeScript(FullTables());
+    EXPECT_EQ(script->GetPictureInfo(-1), nullptr);
+    EXPECT_EQ(script->GetPictureInfo(script->GetPictureCount()), nullptr);
+    EXPECT_EQ(script->GetMaskInfo(2), nullptr);
+    EXPECT_EQ(script->GetBustupInfo(1), nullptr);
+    EXPECT_EQ(script->GetMusicInfo(-5), nullptr);
+    EXPECT_EQ(script->GetSoundInfo(1), nullptr);
+    EXPECT_EQ(script->GetMovieInfo(1), nullptr);
+    EXPECT_EQ(script->GetWordInfo(1), nullptr);
+    EXPECT_EQ(script->GetNovelInfo(1), nullptr);
+    EXPECT_EQ(script->GetPictureTable(2), nullptr);
+    EXPECT_EQ(script->GetMusicTable(1), nullptr);
+}
+
+TEST(Script, VoiceMaskTakesTheFirstMatchingPattern) {
+    auto script = test::MakeScript(FullTables());
+    EXPECT_EQ(script->GetVoiceMask("h001"), 1);
+    EXPECT_EQ(script->GetVoiceMask("H001"), 1);
+    EXPECT_EQ(script->GetVoiceMask("k001"), 255);
+    EXPECT_EQ(script->GetVoiceMask(""), 255);
+    SnrWriter empty;
+    EXPECT_EQ(test::MakeScript(empty)->GetVoiceMask("h001"), 0);
+}
+
+TEST(Script, GalleryEntryKeepsAtMost33Pictures) {
+    SnrWriter w;
+    std::vector<int> pictures;
+    for (int i = 0; i < 40; ++i) pictures.push_back(i);
+    w.AddGallery(7, "many", pictures);
+    w.AddGallery(8, "next", {5});
+    test::LogCapture log;
+    auto script = test::MakeScript(w);
+    ASSERT_EQ(script->GetPictureTableCount(), 2);
+    EXPECT_EQ(script->GetPictureTable(0)->count, 33);
+    EXPECT_EQ(script->GetPictureTable(0)->pictures[32], 32);
+    // The entry after it is still read from the right place.
+    EXPECT_EQ(script->GetPictureTable(1)->id, 8);
+    EXPECT_EQ(script->GetPictureTable(1)->pictures[0], 5);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// Every prefix of a valid file loads without reading outside it (run under ASan), and the
+// tables only ever lose entries at the end.
+TEST(Script, TruncatedFilesLoadSafely) {
+    const std::vector<uint8_t> full = FullTables().Build();
+    test::LogCapture log;
+    for (size_t size = 0; size <= full.size(); ++size) {
+        // An exact-size heap copy, so ASan sees a read past the end.
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
+        if (size) std::memcpy(bytes.get(), full.data(), size);
+        Script script(bytes.get(), static_cast<uint32_t>(size));
+        ASSERT_LE(script.GetMaskCount(), 2);
+        ASSERT_LE(script.GetPictureTableCount(), 2);
+        for (int i = 0; i < script.GetNovelCount(); ++i) {
+            for (const char* page : script.GetNovelInfo(i)->pages) ASSERT_LT(std::strlen(page), full.size());
+        }
+        for (int i = 0; i < script.GetWordCount(); ++i) ASSERT_NE(script.GetWordInfo(i)->description, nullptr);
+    }
+}
+
+TEST(Script, TableSizeRunningPastTheEndIsCut) {
+    SnrWriter w;
+    w.AddMask("a");
+    w.AddMask("b");
+    std::vector<uint8_t> bytes = w.Build();
+    const uint32_t table = bytes[snr::kMaskTableOffset] | (bytes[snr::kMaskTableOffset + 1] << 8);
+    bytes[table] = 0xFF;  // declared byte size far beyond the file
+    bytes[table + 1] = 0xFF;
+    test::LogCapture log;
+    Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    // Both real entries are kept; whatever follows is read as entries until the file ends.
+    ASSERT_GE(script.GetMaskCount(), 2);
+    EXPECT_STREQ(script.GetMaskInfo(1)->name, "b");
+    EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST(Script, PathBuilders) {
+    EXPECT_EQ(Script::CreateMaskPath("m"), "/mask/m.msk");
+    EXPECT_EQ(Script::CreatePicturePath("p", 3), "/picture/p.pic");
+    EXPECT_EQ(Script::CreateBustupPath("b", 1), "/bustup/b.bup");
+    EXPECT_EQ(Script::CreateFacePath("f", 2), "/face/f.bup");
+    EXPECT_EQ(Script::CreateMusicPath("Theme/A"), "/bgm/Theme/A.ogg");
+    EXPECT_EQ(Script::CreateSoundPath("s"), "/se/s.ogg");
+    EXPECT_EQ(Script::CreateMoviePath("op"), "/movie/op.mp4");
+    EXPECT_EQ(Script::CreateVoicePath("v"), "/voice/v.ogg");
+}
+
+TEST(Script, ByteAccessStopsAtTheEnd) {
+    const uint8_t bytes[] = {0x01, 0x80, 0xFF, 0x7F, 0x03, 'a', 'b', 0};
+    Script script(bytes, sizeof bytes);
+    EXPECT_EQ(script.GetInt8(1), -128);
+    EXPECT_EQ(script.GetInt16(2), 0x7FFF);
+    EXPECT_EQ(script.GetInt32(0), 0x7FFF8001);
+    EXPECT_EQ(script.GetInt32(5), 0);  // would cross the end
+    uint32_t offset = 4;
+    EXPECT_STREQ(script.ReadStringPtr(offset), "ab");
+    EXPECT_EQ(offset, 8u);
+    EXPECT_EQ(script.ReadStringPtr(offset), nullptr);
+    offset = 3;
+    EXPECT_EQ(script.ReadStringPtr(offset), nullptr);  // length 0x7F runs past the end
+    EXPECT_EQ(script.GetPtr(8), script.GetData() + 8);
+    EXPECT_EQ(script.GetPtr(9), nullptr);
+}
+
+}  // namespace
+}  // namespace rinto

@@ -66,8 +66,12 @@ void SetColorUniforms(const Color& color, const Color& param) {
     if (paramLocation >= 0) glUniform4f(paramLocation, param.r, param.g, param.b, param.a);
 }
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t ReadS16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+int16_t ReadS16(const uint8_t* p) {
+    return static_cast<int16_t>(ReadU16(p));
+}
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -79,15 +83,14 @@ constexpr size_t kPaletteBytes = 1024;
 constexpr unsigned kMaxBlockRects = 0xFFFF / 6;
 
 // Unpacks the pixel data of a block into width x height B, G, R, A pixels.
-bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned width,
-                       unsigned height, uint32_t packedBytes, const uint8_t* data,
-                       size_t dataBytes) {
+bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned width, unsigned height,
+                       uint32_t packedBytes, const uint8_t* data, size_t dataBytes) {
     const bool palette = (flags & Layer::BLOCK_PALETTE) != 0;
     const bool alphaPlane = palette && (flags & Layer::BLOCK_NO_ALPHA_PLANE) == 0;
     const size_t rowBytes = size_t(width) * 4;
     const size_t indexStride = (size_t(width) + 3) & ~size_t(3);
-    const size_t needed = palette ? kPaletteBytes + indexStride * height * (alphaPlane ? 2 : 1)
-                                  : rowBytes * height;
+    const size_t needed =
+        palette ? kPaletteBytes + indexStride * height * (alphaPlane ? 2 : 1) : rowBytes * height;
 
     std::vector<uint8_t> unpacked;
     const uint8_t* source = data;
@@ -97,13 +100,17 @@ bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned wi
             return false;
         }
         // Direct rows decode into a 16-byte aligned stride; only width x 4 of each is read.
-        const size_t bufferBytes =
-            palette ? needed : ((rowBytes + 15) & ~size_t(15)) * height;
-        if (bufferBytes > 0xFFFFFFFFu) return false;
+        const size_t bufferBytes = palette ? needed : ((rowBytes + 15) & ~size_t(15)) * height;
+        // LZSS2 expands at most 144 bytes per 17 read; refusing what cannot decode keeps a
+        // hostile size from allocating gigabytes.
+        if (needed / 9 > packedBytes || bufferBytes > 0xFFFFFFFFu) {
+            host::Log("Layer : block data too short for %u x %u pixels", width, height);
+            return false;
+        }
         unpacked.resize(bufferBytes);
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
-        const u32 written = LZSS2::Decode(unpacked.data(), static_cast<u32>(bufferBytes), data,
-                                          packedBytes, 12, &status);
+        const u32 written =
+            LZSS2::Decode(unpacked.data(), static_cast<u32>(bufferBytes), data, packedBytes, 12, &status);
         if (status != LZSS2::DECODE_END_OF_INPUT || written < needed) {
             host::Log("Layer : block data broken (%u of %zu bytes decoded)", written, needed);
             return false;
@@ -121,8 +128,8 @@ bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned wi
         ExtCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), source, indices, alpha,
                     static_cast<unsigned>(indexStride), width, height);
     } else {
-        DiffCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), source,
-                     static_cast<unsigned>(rowBytes), width, height);
+        DiffCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), source, static_cast<unsigned>(rowBytes),
+                     width, height);
     }
     return true;
 }
@@ -130,21 +137,21 @@ bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned wi
 }  // namespace
 
 const float Layer::_defaultPropValues[PROP_COUNT] = {
-    0, 0, 1000, 0, 0, 1000,                // x, y, z, offset, priority
-    1000, 1000, 1000, 1000,                // colour, alpha
-    0, 0, 1000, 1000, 0, 0, 0,             // pivot, scale, rotate, origin
-    1, 0, 0, 0,                            // visible, blend, filter, flags
-    1000, 1000, 1000, 1000,                // filter parameter
-    0, 0, 0, 0, 0, 0, 0, 0, 0,             // quake x, quake y, rotate waves
-    0, 0, 0, 0, 0, 0, 0, 0, 0,             // scale x, scale y, alpha waves
-    0, 1000, 0, 0, 0,                      // afterimage
-    0, 0, 960, 544,                        // clip
-    0, 0, 1,                               // reserved, blur, blink
-    0, 0, 0, 0, 0,                         // camera, scroll
+    0,    0,    1000, 0,    0, 1000,           // x, y, z, offset, priority
+    1000, 1000, 1000, 1000,                    // colour, alpha
+    0,    0,    1000, 1000, 0, 0,    0,        // pivot, scale, rotate, origin
+    1,    0,    0,    0,                       // visible, blend, filter, flags
+    1000, 1000, 1000, 1000,                    // filter parameter
+    0,    0,    0,    0,    0, 0,    0, 0, 0,  // quake x, quake y, rotate waves
+    0,    0,    0,    0,    0, 0,    0, 0, 0,  // scale x, scale y, alpha waves
+    0,    1000, 0,    0,    0,                 // afterimage
+    0,    0,    960,  544,                     // clip
+    0,    0,    1,                             // reserved, blur, blink
+    0,    0,    0,    0,    0,                 // camera, scroll
 };
 
-const Shaders::BLENDFUNC Layer::_blendFuncs[kBlendCount] = {
-    Shaders::BLEND_ALPHA, Shaders::BLEND_ADD, Shaders::BLEND_SUB};
+const Shaders::BLENDFUNC Layer::_blendFuncs[kBlendCount] = {Shaders::BLEND_ALPHA, Shaders::BLEND_ADD,
+                                                            Shaders::BLEND_SUB};
 
 const Shaders::SHADER Layer::_shaders[kFilterCount] = {
     Shaders::SHADER_LAYER_NORMAL, Shaders::SHADER_LAYER_MONO, Shaders::SHADER_LAYER_FILL,
@@ -153,9 +160,13 @@ const Shaders::SHADER Layer::_shaders[kFilterCount] = {
 unsigned Layer::_targetWidth = 960;
 unsigned Layer::_targetHeight = 544;
 
-Layer::Block::~Block() { FreeBlock(*this); }
+Layer::Block::~Block() {
+    FreeBlock(*this);
+}
 
-Layer::Block::Block(Block&& other) noexcept { *this = std::move(other); }
+Layer::Block::Block(Block&& other) noexcept {
+    *this = std::move(other);
+}
 
 Layer::Block& Layer::Block::operator=(Block&& other) noexcept {
     if (this == &other) return *this;
@@ -246,10 +257,8 @@ float Layer::Wave(int wave) const {
 }
 
 bool Layer::IsVisible() const {
-    return Truncate(GetPropertyValue(PROP_VISIBLE)) != 0 &&
-           Truncate(GetPropertyValue(PROP_SCALE_X)) != 0 &&
-           Truncate(GetPropertyValue(PROP_SCALE_Y)) != 0 &&
-           Truncate(GetPropertyValue(PROP_ALPHA)) > 0;
+    return Truncate(GetPropertyValue(PROP_VISIBLE)) != 0 && Truncate(GetPropertyValue(PROP_SCALE_X)) != 0 &&
+           Truncate(GetPropertyValue(PROP_SCALE_Y)) != 0 && Truncate(GetPropertyValue(PROP_ALPHA)) > 0;
 }
 
 Color Layer::GetColor() const {
@@ -269,10 +278,10 @@ Matrix Layer::GetTransform() const {
                          GetPropertyValue(PROP_SCALE_Y) * 0.001f;
     const float turns = Wave(WAVE_ROTATE) * GetPropertyValue(PROP_ROTATE_AMP) * 0.001f +
                         GetPropertyValue(PROP_ROTATE) * 0.001f;
-    const float x = GetPropertyValue(PROP_X) + GetPropertyValue(PROP_OFFSET_X) -
-                    GetPropertyValue(PROP_ORIGIN_X) + pivotX;
-    const float y = GetPropertyValue(PROP_Y) + GetPropertyValue(PROP_OFFSET_Y) -
-                    GetPropertyValue(PROP_ORIGIN_Y) + pivotY;
+    const float x =
+        GetPropertyValue(PROP_X) + GetPropertyValue(PROP_OFFSET_X) - GetPropertyValue(PROP_ORIGIN_X) + pivotX;
+    const float y =
+        GetPropertyValue(PROP_Y) + GetPropertyValue(PROP_OFFSET_Y) - GetPropertyValue(PROP_ORIGIN_Y) + pivotY;
     return Matrix::Translation(-pivotX, -pivotY, 0.0f)
         .Mul(Matrix::Scaling(scaleX, scaleY, 1.0f))
         .Mul(Matrix::RotationZ(turns * kTwoPi))
@@ -356,42 +365,54 @@ Layer::RenderParam Layer::UpdateRenderParam(const RenderParam& parent) const {
 }
 
 Matrix Layer::GetWVP(const RenderParam& param) const {
-    return param.world.Mul(Matrix::Translation(param.quake.x, param.quake.y, 0.0f))
-        .Mul(GetProjMatrix());
+    return param.world.Mul(Matrix::Translation(param.quake.x, param.quake.y, 0.0f)).Mul(GetProjMatrix());
 }
 
-Matrix Layer::GetProjMatrix() { return Matrix::OrthoOffCenter(-480, 480, 270, -270, -1, 1); }
+Matrix Layer::GetProjMatrix() {
+    return Matrix::OrthoOffCenter(-480, 480, 270, -270, -1, 1);
+}
 
-Matrix Layer::GetOrthoMatrix() { return Matrix::OrthoOffCenter(-480, 480, 272, -272, -1, 1); }
+Matrix Layer::GetOrthoMatrix() {
+    return Matrix::OrthoOffCenter(-480, 480, 272, -272, -1, 1);
+}
 
 float Layer::CalcPos(float phase, int type, unsigned seed) {
     float f = Fraction(phase);
     if (f < 0.0f) f += 1.0f;
     switch (type) {
-    case 0: {
-        if (f == 0.0f) return 0.0f;
-        std::mt19937 twister(seed != 0 ? seed : 0xFFFFFFFFu);
-        const float cycles = std::floor(std::fabs(phase));
-        twister.discard(static_cast<unsigned long long>(std::min(cycles, 1.0e6f)));
-        float uniform = static_cast<float>(twister()) * (1.0f / 4294967296.0f);
-        if (uniform >= 1.0f) uniform = std::nextafter(1.0f, 0.0f);
-        const float r = 2.0f * uniform - 1.0f;
-        const float sign = r > 0.0f ? 1.0f : (r < 0.0f ? -1.0f : 0.0f);
-        return std::sin(kPi * f) * sign * (0.7f * std::fabs(r) + 0.3f);
-    }
-    case 1:
-        if (f < 0.25f) return 4.0f * f;
-        if (f < 0.75f) return 4.0f * (0.5f - f);
-        return -4.0f * (1.0f - f);
-    case 2: return std::sin(kTwoPi * f);
-    case 3: return std::cos(kTwoPi * f);
-    case 4: return std::sin(kPi * f);
-    case 5: return 0.5f - 0.5f * std::cos(kTwoPi * f);
-    case 6: return f;
-    case 7: return Fraction(f + 0.25f);
-    case 8: return Fraction(f + 0.5f);
-    case 9: return Fraction(f + 0.75f);
-    default: return 0.0f;
+        case 0: {
+            if (f == 0.0f) return 0.0f;
+            std::mt19937 twister(seed != 0 ? seed : 0xFFFFFFFFu);
+            const float cycles = std::floor(std::fabs(phase));
+            twister.discard(static_cast<unsigned long long>(std::min(cycles, 1.0e6f)));
+            float uniform = static_cast<float>(twister()) * (1.0f / 4294967296.0f);
+            if (uniform >= 1.0f) uniform = std::nextafter(1.0f, 0.0f);
+            const float r = 2.0f * uniform - 1.0f;
+            const float sign = r > 0.0f ? 1.0f : (r < 0.0f ? -1.0f : 0.0f);
+            return std::sin(kPi * f) * sign * (0.7f * std::fabs(r) + 0.3f);
+        }
+        case 1:
+            if (f < 0.25f) return 4.0f * f;
+            if (f < 0.75f) return 4.0f * (0.5f - f);
+            return -4.0f * (1.0f - f);
+        case 2:
+            return std::sin(kTwoPi * f);
+        case 3:
+            return std::cos(kTwoPi * f);
+        case 4:
+            return std::sin(kPi * f);
+        case 5:
+            return 0.5f - 0.5f * std::cos(kTwoPi * f);
+        case 6:
+            return f;
+        case 7:
+            return Fraction(f + 0.25f);
+        case 8:
+            return Fraction(f + 0.5f);
+        case 9:
+            return Fraction(f + 0.75f);
+        default:
+            return 0.0f;
     }
 }
 
@@ -422,8 +443,7 @@ void Layer::RenderLayer(const RenderParam& param, Layer* layer, bool fillBG) {
     layer->Render(param, 1, false);
 }
 
-void Layer::RenderLayers(const RenderParam& param, const std::vector<Layer*>& layers,
-                         int firstOrder) {
+void Layer::RenderLayers(const RenderParam& param, const std::vector<Layer*>& layers, int firstOrder) {
     std::vector<int> orders(layers.size());
     int order = firstOrder;
     bool overflow = false;
@@ -435,7 +455,11 @@ void Layer::RenderLayers(const RenderParam& param, const std::vector<Layer*>& la
         orders[i] = order;
         if (layers[i] != nullptr) order += layers[i]->GetUsingOrders();
     }
-    if (overflow) host::Log("Layer : %zu layers need more than %d orders", layers.size(), kMaxOrders);
+    static bool overflowLogged = false;
+    if (overflow && !overflowLogged) {
+        overflowLogged = true;
+        host::Log("Layer : %zu layers need more than %d orders", layers.size(), kMaxOrders);
+    }
     for (size_t i = layers.size(); i-- > 0;) {
         if (layers[i] != nullptr) layers[i]->Render(param, orders[i], true);
     }
@@ -471,7 +495,9 @@ void Layer::BeginMask(int order, bool inclusive, bool useClip) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
 }
 
-void Layer::EndMask() { DisableDepthStencil(); }
+void Layer::EndMask() {
+    DisableDepthStencil();
+}
 
 bool Layer::Clip(const Rect& rect) {
     if (rect.IsNull()) return false;
@@ -484,8 +510,10 @@ bool Layer::Clip(const Rect& rect) {
     const float r = rect.origin.x + rect.size.width;
     const float b = rect.origin.y + rect.size.height;
     const FillVertex quad[4] = {
-        {l, t, -1.0f, 0xFFFFFFFFu}, {r, t, -1.0f, 0xFFFFFFFFu},
-        {l, b, -1.0f, 0xFFFFFFFFu}, {r, b, -1.0f, 0xFFFFFFFFu},
+        {l, t, -1.0f, 0xFFFFFFFFu},
+        {r, t, -1.0f, 0xFFFFFFFFu},
+        {l, b, -1.0f, 0xFFFFFFFFu},
+        {r, b, -1.0f, 0xFFFFFFFFu},
     };
     glDepthMask(GL_TRUE);
     ClearSurface(2, 0, 0.0f, 0);
@@ -526,8 +554,7 @@ void Layer::PostProcess(const Color& color, int filter, const Color& param) {
                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
         if (type == GL_TEXTURE) {
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                                  &sourceTexture);
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &sourceTexture);
         }
     }
 
@@ -543,8 +570,8 @@ void Layer::PostProcess(const Color& color, int filter, const Color& param) {
         GLuint work = 0;
         glGenFramebuffers(1, &work);
         glBindFramebuffer(GL_FRAMEBUFFER, work);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               temporary.GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, temporary.GetTexture(),
+                               0);
         glViewport(0, 0, GLsizei(width), GLsizei(height));
         Shaders::SetShaderAndWVP(_shaders[filter], unit);
         Shaders::SetBlend(Shaders::BLEND_OPAQUE);
@@ -585,28 +612,34 @@ Color Layer::ApplyFilter(const Color& c, int filter, const Color& param) {
     const Color tint(param.r, param.g, param.b, 1.0f);
     const Color amount(param.a, param.a, param.a, 0.0f);
     switch (filter) {
-    case 1:
-        return c.Lerp(c.Monochrome(), amount).Mul(tint);
-    case 2:
-        return c.Lerp(Color(param.r, param.g, param.b, c.a), amount);
-    case 3:
-        return c.Lerp(Color(1.0f - c.r, 1.0f - c.g, 1.0f - c.b, c.a), amount).Mul(tint);
-    case 4:
-        return Color(std::pow(c.r, 1.0f / param.r), std::pow(c.g, 1.0f / param.g),
-                     std::pow(c.b, 1.0f / param.b), c.a);
-    default:
-        return c;
+        case 1:
+            return c.Lerp(c.Monochrome(), amount).Mul(tint);
+        case 2:
+            return c.Lerp(Color(param.r, param.g, param.b, c.a), amount);
+        case 3:
+            return c.Lerp(Color(1.0f - c.r, 1.0f - c.g, 1.0f - c.b, c.a), amount).Mul(tint);
+        case 4:
+            return Color(std::pow(c.r, 1.0f / param.r), std::pow(c.g, 1.0f / param.g),
+                         std::pow(c.b, 1.0f / param.b), c.a);
+        default:
+            return c;
     }
 }
 
 bool Layer::IsFilterNone(int filter, const Color& param) {
     switch (filter) {
-    case 0: return true;
-    case 1: return param.a == 0.0f && param.r == 1.0f && param.g == 1.0f && param.b == 1.0f;
-    case 2: return param.a == 0.0f;
-    case 3: return false;
-    case 4: return param.r == 1.0f && param.g == 1.0f && param.b == 1.0f;
-    default: return false;
+        case 0:
+            return true;
+        case 1:
+            return param.a == 0.0f && param.r == 1.0f && param.g == 1.0f && param.b == 1.0f;
+        case 2:
+            return param.a == 0.0f;
+        case 3:
+            return false;
+        case 4:
+            return param.r == 1.0f && param.g == 1.0f && param.b == 1.0f;
+        default:
+            return false;
     }
 }
 
@@ -682,8 +715,12 @@ bool Layer::InitBlock(Block& block, const void* record, size_t recordBytes) {
         vertices.push_back({right, top, u1, v0});
         vertices.push_back({left, bottom, u0, v1});
         vertices.push_back({right, bottom, u1, v1});
-        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                  uint16_t(base + 3), uint16_t(base + 2), uint16_t(base + 1)};
+        const uint16_t quad[6] = {base,
+                                  uint16_t(base + 1),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 3),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 1)};
         indices.insert(indices.end(), std::begin(quad), std::end(quad));
     }
 
@@ -705,12 +742,12 @@ bool Layer::InitBlock(Block& block, const void* record, size_t recordBytes) {
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TargetVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TargetVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     block.vertexBuffer = buffers[0];
     block.indexBuffer = buffers[1];
@@ -734,8 +771,8 @@ void Layer::FreeBlock(Block& block) {
     block.vertexCount = block.opaqueIndexCount = block.translucentIndexCount = 0;
 }
 
-bool Layer::SetupBlock(RenderState& state, bool opaquePass, const Color& color, int blend,
-                       int filter, const Color& param) {
+bool Layer::SetupBlock(RenderState& state, bool opaquePass, const Color& color, int blend, int filter,
+                       const Color& param) {
     if (blend < 0 || blend >= kBlendCount) blend = 0;
     if (filter < 0 || filter >= kFilterCount) filter = 0;
     if (opaquePass && (blend != 0 || color.a < 1.0f)) return false;
@@ -815,9 +852,7 @@ bool Layer::IsIntersectsBlock(const Block& block, const Matrix& m, const float* 
     const float top = rect[1];
     const float right = rect[2];
     const float bottom = rect[3];
-    auto inside = [&](float x, float y) {
-        return x >= left && x <= right && y >= top && y <= bottom;
-    };
+    auto inside = [&](float x, float y) { return x >= left && x <= right && y >= top && y <= bottom; };
     float cx = 0.0f;
     float cy = 0.0f;
     for (int i = 0; i < 4; ++i) {
@@ -833,8 +868,7 @@ bool Layer::IsIntersectsBlock(const Block& block, const Matrix& m, const float* 
     if (maxX < left || minX > right || maxY < top || minY > bottom) return false;
 
     auto cross = [](float ax, float ay, float bx, float by) { return ax * by - ay * bx; };
-    auto segmentsMeet = [&](float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                            float y4) {
+    auto segmentsMeet = [&](float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
         const float dx1 = x2 - x1, dy1 = y2 - y1, dx2 = x4 - x3, dy2 = y4 - y3;
         const float denominator = cross(dx1, dy1, dx2, dy2);
         if (denominator == 0.0f) return false;
@@ -880,8 +914,7 @@ void Layer::RenderPreparedTexture(int order, bool opaquePass, RenderTexture* tex
 
 void Layer::DrawTargetTexture(unsigned texture, Shaders::SHADER shader, const Color& color,
                               const Color& param, int order) {
-    Shaders::SetShaderAndWVP(shader,
-                             Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetOrthoMatrix()));
+    Shaders::SetShaderAndWVP(shader, Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetOrthoMatrix()));
     Shaders::SetBlend(Shaders::BLEND_OPAQUE);
     Shaders::SetTexture2D(0, texture);
     SetColorUniforms(color, param);

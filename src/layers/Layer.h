@@ -227,8 +227,7 @@ public:
     // `layers` sorted back to front (the last is in front): the opaque pass front to back under
     // the stencil order test, the black fill where nothing was drawn, then the translucent pass
     // back to front. Orders beyond 255 are clamped (and logged): such layers may overdraw.
-    static void RenderLayers(const RenderParam& param, const std::vector<Layer*>& layers,
-                             int firstOrder);
+    static void RenderLayers(const RenderParam& param, const std::vector<Layer*>& layers, int firstOrder);
     static void FillBG();
     // Pixels drawn after this keep only where the stored order is below `order` (or equal, when
     // inclusive), and stamp `order`. With useClip, only inside the rectangle of Clip().
@@ -248,8 +247,8 @@ public:
     static bool InitBlock(Block& block, const void* record, size_t recordBytes);
     static void FreeBlock(Block& block);
     // False when the layer draws nothing in this pass.
-    static bool SetupBlock(RenderState& state, bool opaquePass, const Color& color, int blend,
-                           int filter, const Color& param);
+    static bool SetupBlock(RenderState& state, bool opaquePass, const Color& color, int blend, int filter,
+                           const Color& param);
     // False when nothing was drawn.
     static bool RenderBlock(RenderState& state, const Block& block, const Matrix& wvp);
     // `rect` is left, top, right, bottom in the space `m` maps to (clip space for culling).

@@ -1,13 +1,9 @@
 #include "layers/NullLayerLoader.h"
 
-#include "host/Log.h"
-#include "layers/Layer.h"
+#include "layers/NullLayer.h"
 
 namespace rinto {
 
-std::unique_ptr<Layer> NullLayerLoader::CreateLayer(const Layer* /*previous*/) {
-    host::Log("LayerLoader : null layers are not available; nothing is shown\n");
-    return nullptr;
-}
+std::unique_ptr<Layer> NullLayerLoader::CreateLayer(const Layer* previous) { return std::make_unique<NullLayer>(previous); }
 
 }  // namespace rinto

@@ -13,6 +13,7 @@
 #include "layers/LayerAllocator.h"
 #include "layers/LayerLoader.h"
 #include "layers/MarkCG.h"
+#include "layers/NullLayer.h"
 #include "layers/PictureLayer.h"
 #include "layers/TileLayer.h"
 #include "layers/TileLayerLoader.h"
@@ -120,9 +121,15 @@ TEST_F(LayerLoaderTest, EachTypeGivesItsLoaderAndLayer) {
     EXPECT_EQ(tileLayer->GetSize().width, 100);
     EXPECT_EQ(tileLayer->GetSize().height, 50);
 
+    auto nullLoader = CreateLayerLoader(script_.get(), 0, tile);
+    ASSERT_NE(nullLoader, nullptr);
+    made = nullLoader->CreateLayer(&previous);
+    ASSERT_NE(dynamic_cast<NullLayer*>(made.get()), nullptr);
+    EXPECT_EQ(made->GetPropertyValue(Layer::PROP_X), 123);
+
     // Types whose layers the runtime does not have yet load nothing and say so.
     test::LogCapture log;
-    for (int type : {0, 4, 5, 7, 8}) {
+    for (int type : {4, 5, 7, 8}) {
         SCOPED_TRACE(type);
         auto loader = CreateLayerLoader(script_.get(), type, tile);
         ASSERT_NE(loader, nullptr);

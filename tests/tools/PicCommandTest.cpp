@@ -144,6 +144,33 @@ TEST_F(PicCommandTest, BuildListAndViewABustupInEveryEyeAndMouthState) {
     EXPECT_EQ(RunCapturing({"view", Path("c.bup"), "--expression", "cry", "--out", Path("v.png")}, &out), 1);
 }
 
+TEST_F(PicCommandTest, ViewsAMaskWipeAtAGivenTime) {
+    std::string out;
+    ASSERT_EQ(RunCapturing({"msk", "build", Path("left.msk"), "--gen", "linear:0", "--size", "64x36"}, &out), 0)
+        << errors;
+    struct Case {
+        const char* time;
+        bool oldShown, newShown;
+    } cases[] = {{"0", true, false}, {"30", true, true}, {"60", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        ASSERT_EQ(RunCapturing({"view", Path("left.msk"), "--frames", "60", "--time", c.time, "--out", Path("w.png")},
+                               &out),
+                  0)
+            << errors;
+        host::PngImage view;
+        ASSERT_TRUE(host::PngImage::Load(Path("w.png"), &view));
+        ASSERT_EQ(view.width, 960);
+        bool black = false, white = false;
+        for (int x = 0; x < 960; x += 8) {
+            black = black || PixelAt(view, x, 270) == 0x000000FFu;
+            white = white || PixelAt(view, x, 270) == 0xFFFFFFFFu;
+        }
+        EXPECT_EQ(black, c.oldShown);
+        EXPECT_EQ(white, c.newShown);
+    }
+}
+
 TEST_F(PicCommandTest, RefusesBadArguments) {
     host::PngImage image = Blank(8, 8);
     ASSERT_TRUE(image.Save(Path("p.png")));

@@ -1,5 +1,5 @@
-// rinto-tool view for pictures, bust-ups and atlas sprites (ViewAssetCommand.cpp); the text
-// previewer of ViewTextCommand.cpp hands every call without --text to it.
+// rinto-tool view for pictures, bust-ups, atlas sprites and mask wipes (ViewAssetCommand.cpp);
+// the text previewer of ViewTextCommand.cpp hands every call without --text to it.
 #pragma once
 
 namespace rinto::tool {

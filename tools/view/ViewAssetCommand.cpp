@@ -1,7 +1,8 @@
 // rinto-tool view FILE: renders a picture, a bust-up (expression, eye state and mouth level
-// chosen on the command line) or an atlas sprite through the runtime's own layer and atlas code
-// in a headless GL context, to a PNG at scale 1 and the asset's own pixel size on a transparent
-// background. The file comes from disk or, as ARCHIVE.rom:PATH, from an archive.
+// chosen on the command line), an atlas sprite or a mask wipe at a given time through the
+// runtime's own layer, atlas and wiper code in a headless GL context, to a PNG: a picture,
+// bust-up or sprite at scale 1 and its own pixel size on a transparent background, a wipe as the
+// 960 x 540 frame. Files come from disk or, as ARCHIVE.rom:PATH, from an archive.
 #include <GLES2/gl2.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "base/Matrix.h"
 #include "graphics/DepthStencil.h"
+#include "graphics/MaskTexture.h"
+#include "graphics/MaskWiper.h"
 #include "graphics/Primitive.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
@@ -39,11 +42,15 @@ void PrintUsage(FILE* out) {
                  "usage: rinto-tool view FILE.pic [--out OUT.png]\n"
                  "       rinto-tool view FILE.bup [--expression NAME] [--eyes 0|1|2] [--mouth 0|1|2] [--out OUT.png]\n"
                  "       rinto-tool view FILE.txa --sprite NAME [--out OUT.png]\n"
+                 "       rinto-tool view FILE.msk [--from OLD.pic] [--to NEW.pic] [--frames N] [--time T]\n"
+                 "                       [--vague V] [--wipe-flags F] [--out OUT.png]\n"
                  "       rinto-tool view --text MARKUP --font FILE.fnt ...   (message text; see view --text x --help)\n\n"
                  "FILE may be ARCHIVE.rom:/PATH to read it from an archive. Pictures and bust-ups are drawn\n"
                  "by the runtime's layers at scale 1, at their own size, on a transparent background. The\n"
                  "expression defaults to the first; eyes 0 open, 1 half-closed, 2 closed; mouth 0 closed,\n"
-                 "1 half, 2 open. The output defaults to view.png.\n");
+                 "1 half, 2 open. A mask wipe goes from OLD to NEW (black and white without them) over N\n"
+                 "frames (default 60), shown at frame T (default N / 2), with a soft edge V of the mask's\n"
+                 "range wide (default 0.125) and the wiper's flags F. The output defaults to view.png.\n");
 }
 
 bool ReadDisk(const std::string& path, std::vector<u8>* bytes) {
@@ -151,14 +158,79 @@ void DrawLayer(Layer& layer, const Layer::RenderParam& param) {
 
 struct Options {
     std::string out = "view.png";
+    std::string from;
+    std::string to;
+    int frames = 60;
+    float time = -1;
+    float vague = 0.125f;
+    unsigned wipeFlags = 0;
     std::string expression;
     std::string sprite;
     int eyes = 0;
     int mouth = 0;
 };
 
+// A page of the wipe: the picture drawn by a PictureLayer at the centre of a frame-sized texture
+// on opaque `background`, or only the background without a picture.
+std::unique_ptr<RenderTexture> Page(const std::vector<u8>& picture, u32 background) {
+    auto page = std::make_unique<RenderTexture>(960, 540);
+    page->ClearBits(background);
+    if (picture.empty()) return page;
+    DepthStencil depth(960, 540);
+    unsigned framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page->GetTexture(), 0);
+    depth.Attach();
+    glViewport(0, 0, 960, 540);
+    glClearDepthf(1);
+    glClearStencil(0);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    PictureLayer layer(picture.data(), unsigned(picture.size()), nullptr);
+    DrawLayer(layer, Layer::RenderParam());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return page;
+}
+
+int RenderWipe(const std::vector<u8>& mask, const Options& options) {
+    std::vector<u8> from, to;
+    std::string ignored;
+    if (!options.from.empty() && !ReadAsset(options.from, &from, &ignored)) return 1;
+    if (!options.to.empty() && !ReadAsset(options.to, &to, &ignored)) return 1;
+    std::string error;
+    auto context = host::OffscreenContext::Create(16, 16, &error);
+    if (!context) return std::fprintf(stderr, "view: no GL context: %s\n", error.c_str()), 1;
+    if (!Shaders::Initialize()) return std::fprintf(stderr, "view: the shaders do not build\n"), 1;
+    int status = 0;
+    {
+        auto texture = std::make_unique<MaskTexture>(mask.data(), unsigned(mask.size()));
+        if (!texture->IsValid()) {
+            std::fprintf(stderr, "view: the mask cannot be read\n");
+            status = 1;
+        } else {
+            const std::unique_ptr<RenderTexture> oldPage = Page(from, 0xFF000000);
+            const std::unique_ptr<RenderTexture> newPage = Page(to, 0xFFFFFFFF);
+            MaskWiper wiper(unsigned(options.frames), std::move(texture), options.vague, options.wipeFlags);
+            wiper.Update(options.time >= 0 ? options.time : float(options.frames) / 2);
+            Target target(960, 540);
+            wiper.Render(newPage->GetTexture(), oldPage->GetTexture());
+            const host::PngImage image = target.Read();
+            if (image.Save(options.out)) {
+                std::printf("%s: 960 x 540, frame %.1f of %d\n", options.out.c_str(), wiper.GetTime(), options.frames);
+            } else {
+                std::fprintf(stderr, "view: cannot write %s\n", options.out.c_str());
+                status = 1;
+            }
+        }
+    }
+    Shaders::Finalize();
+    return status;
+}
+
 int Render(const std::string& path, const std::vector<u8>& bytes, const Options& options) {
     const std::string extension = fs::path(path).extension().string();
+    if (extension == ".msk") return RenderWipe(bytes, options);
     int width = 0, height = 0;
     if (extension == ".pic") {
         PictureFile file;
@@ -176,7 +248,7 @@ int Render(const std::string& path, const std::vector<u8>& bytes, const Options&
         }
         if (width == 0) return std::fprintf(stderr, "view: %s has no sprite \"%s\"\n", path.c_str(), options.sprite.c_str()), 1;
     } else {
-        std::fprintf(stderr, "view: %s is not a .pic, .bup or .txa file\n", path.c_str());
+        std::fprintf(stderr, "view: %s is not a .pic, .bup, .txa or .msk file\n", path.c_str());
         return 1;
     }
     if (width < 1 || height < 1 || width > 8192 || height > 8192) {
@@ -261,6 +333,18 @@ int RunViewAsset(int argc, char** argv) {
             options.eyes = std::atoi(argv[++i]);
         } else if (arg == "--mouth" && hasValue) {
             options.mouth = std::atoi(argv[++i]);
+        } else if (arg == "--from" && hasValue) {
+            options.from = argv[++i];
+        } else if (arg == "--to" && hasValue) {
+            options.to = argv[++i];
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--time" && hasValue) {
+            options.time = std::strtof(argv[++i], nullptr);
+        } else if (arg == "--vague" && hasValue) {
+            options.vague = std::strtof(argv[++i], nullptr);
+        } else if (arg == "--wipe-flags" && hasValue) {
+            options.wipeFlags = unsigned(std::strtoul(argv[++i], nullptr, 0));
         } else if (input.empty() && arg[0] != '-') {
             input = arg;
         } else {
@@ -268,7 +352,8 @@ int RunViewAsset(int argc, char** argv) {
             return 2;
         }
     }
-    if (input.empty() || options.eyes < 0 || options.eyes > 2 || options.mouth < 0 || options.mouth > 2) {
+    if (input.empty() || options.eyes < 0 || options.eyes > 2 || options.mouth < 0 || options.mouth > 2 ||
+        options.frames < 1 || options.frames > 100000) {
         PrintUsage(stderr);
         return 2;
     }

@@ -51,10 +51,13 @@ std::vector<uint8_t> NoiseBlockRecord(uint32_t seed) {
     return r;
 }
 
+// The size the demo's wipe masks are made at, stretched over the screen.
 std::unique_ptr<MaskTexture> HorizontalRampMask() {
-    std::vector<uint8_t> values(size_t(kWidth) * kHeight);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t((i % kWidth) * 255 / kWidth);
-    return std::make_unique<MaskTexture>(values.data(), kWidth, kHeight);
+    constexpr unsigned kMaskWidth = 480;
+    constexpr unsigned kMaskHeight = 270;
+    std::vector<uint8_t> values(size_t(kMaskWidth) * kMaskHeight);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t((i % kMaskWidth) * 255 / kMaskWidth);
+    return std::make_unique<MaskTexture>(values.data(), kMaskWidth, kMaskHeight);
 }
 
 // A full-screen opaque picture drawn the way picture layers draw, with or without the mask.

@@ -46,6 +46,8 @@ std::vector<u8> BuildMaskFile(const u8* values, unsigned width, unsigned height,
     }
     std::vector<u8> packed;
     if (compress) packed = LZSS2Encoder(MaskFile::kOffsetBits).Encode(rows.data(), rows.size());
+    // Noise does not pack; stored rows are then both smaller and faster to read.
+    if (packed.size() >= rows.size()) compress = false;
     const std::vector<u8>& body = compress ? packed : rows;
     std::vector<u8> file(MaskFile::kHeaderBytes + body.size(), 0);
     std::memcpy(file.data(), MaskFile::kSignature, sizeof(MaskFile::kSignature));

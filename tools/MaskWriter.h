@@ -10,7 +10,8 @@
 namespace rinto::tool {
 
 // `values` are width x height bytes, top row first; rows are padded to 16 bytes. With
-// `compress` the rows are LZSS2-coded (12 offset bits). Width and height are 1 ... 65535.
+// `compress` the rows are LZSS2-coded (12 offset bits) unless that would not make them smaller.
+// Width and height are 1 ... 65535.
 std::vector<u8> BuildMaskFile(const u8* values, unsigned width, unsigned height, bool compress);
 
 // "linear:ANGLE" (degrees; 0 wipes left to right, 90 top to bottom), "radial" (centre first),

@@ -28,7 +28,7 @@ void PrintUsage(FILE* out) {
                  "         blinds:N      N horizontal slats, each opening downwards\n"
                  "         noise:SEED    random pixels, a dissolve\n"
                  "       at --size (default 480x270; stretched over the screen when used).\n"
-                 "       --compress stores the rows LZSS2-compressed\n"
+                 "       --compress stores the rows LZSS2-compressed when that makes them smaller\n"
                  "view   writes the mask's values as a greyscale PNG of the mask's size\n");
 }
 

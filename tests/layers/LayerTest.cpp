@@ -515,5 +515,25 @@ TEST_F(LayerRenderTest, PostProcessOnTheWindowKeepsItsOrientation) {
     EXPECT_TRUE(Near(ScreenPixel(10, kHeight - 10), 0xFFFFFFFF)) << Hex(ScreenPixel(10, kHeight - 10));
 }
 
+// An effect's prepared texture is drawn once, in the opaque pass, through the layer's filter.
+TEST_F(LayerRenderTest, PreparedTextureInTheOpaquePassOnly) {
+    RenderTexture prepared(kTargetWidth, kTargetHeight);
+    prepared.ClearBits(0xFF3080C0);
+    BindTarget(*target_, depthStencil_.get());
+    PlainLayer effect;
+    Set(effect, Layer::PROP_FILTER, 3);
+    effect.RenderPreparedTexture(1, false, &prepared);
+    EXPECT_TRUE(Near(LayerPixel(0, 0), 0xFFFF00FF)) << Hex(LayerPixel(0, 0));
+    effect.RenderPreparedTexture(1, true, &prepared);
+    EXPECT_TRUE(Near(LayerPixel(0, 0), 0xFFCF7F3F, 3)) << Hex(LayerPixel(0, 0));
+    EXPECT_TRUE(Near(LayerPixel(-470, -260), 0xFFCF7F3F, 3)) << Hex(LayerPixel(-470, -260));
+    // A lower order cannot overwrite what it stamped.
+    prepared.ClearBits(0xFF000000);
+    BindTarget(*target_, depthStencil_.get());
+    Set(effect, Layer::PROP_FILTER, 0);
+    effect.RenderPreparedTexture(1, true, &prepared);
+    EXPECT_TRUE(Near(LayerPixel(0, 0), 0xFFCF7F3F, 3)) << Hex(LayerPixel(0, 0));
+}
+
 }  // namespace
 }  // namespace rinto::test

@@ -107,6 +107,12 @@ TEST_F(MskCommandTest, GeneratedMasks) {
     EXPECT_EQ(ReadMask("n1.msk").GetHeight(), 270u);
     EXPECT_EQ(ReadMask("n1.msk").GetPixels(), ReadMask("n2.msk").GetPixels());
     EXPECT_NE(ReadMask("n1.msk").GetPixels(), ReadMask("n3.msk").GetPixels());
+
+    // Noise does not pack: --compress keeps the stored rows, which are smaller.
+    ASSERT_EQ(Run({"msk", "build", Path("nc.msk"), "--gen", "noise:7", "--compress"}), 0);
+    const std::string packedNoise = ReadFile("nc.msk");
+    EXPECT_EQ(packedNoise.size(), MaskFile::kHeaderBytes + 480u * 270u);
+    EXPECT_EQ(ReadMask("nc.msk").GetPixels(), ReadMask("n1.msk").GetPixels());
 }
 
 TEST_F(MskCommandTest, RefusedInput) {

@@ -27,9 +27,7 @@ void BustupLayer::DecodeBlock(const BustupFile& file, u32 offset, Block& block) 
     if (offset == 0) return;
     // The reader checks the record against the file first; a broken one stays empty.
     PictureBlock record;
-    u32 recordBytes = 0;
-    const u8* bytes = file.GetRecord(offset, recordBytes);
-    if (file.OpenBlock(offset, record)) InitBlock(block, bytes, recordBytes);
+    if (file.OpenBlock(offset, record)) InitBlock(block, record);
 }
 
 BustupLayer::Entry* BustupLayer::Acquire(const BustupFile& file, u32 key, const std::vector<u32>& offsets) {

@@ -10,12 +10,11 @@
 #include <random>
 #include <utility>
 
-#include "base/LZSS2.h"
-#include "graphics/PixelCopy.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
+#include "layers/PictureBlock.h"
 
 namespace rinto {
 namespace {
@@ -66,73 +65,9 @@ void SetColorUniforms(const Color& color, const Color& param) {
     if (paramLocation >= 0) glUniform4f(paramLocation, param.r, param.g, param.b, param.a);
 }
 
-uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-int16_t ReadS16(const uint8_t* p) {
-    return static_cast<int16_t>(ReadU16(p));
-}
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-constexpr size_t kBlockHeaderBytes = 20;
-constexpr size_t kPaletteBytes = 1024;
-// Six 16-bit indices per rectangle must fit the u16 counts and the vertex indices.
-constexpr unsigned kMaxBlockRects = 0xFFFF / 6;
-
-// Unpacks the pixel data of a block into width x height B, G, R, A pixels.
-bool DecodeBlockPixels(std::vector<uint8_t>& pixels, unsigned flags, unsigned width, unsigned height,
-                       uint32_t packedBytes, const uint8_t* data, size_t dataBytes) {
-    const bool palette = (flags & Layer::BLOCK_PALETTE) != 0;
-    const bool alphaPlane = palette && (flags & Layer::BLOCK_NO_ALPHA_PLANE) == 0;
-    const size_t rowBytes = size_t(width) * 4;
-    const size_t indexStride = (size_t(width) + 3) & ~size_t(3);
-    const size_t needed =
-        palette ? kPaletteBytes + indexStride * height * (alphaPlane ? 2 : 1) : rowBytes * height;
-
-    std::vector<uint8_t> unpacked;
-    const uint8_t* source = data;
-    if (packedBytes != 0) {
-        if (packedBytes > dataBytes) {
-            host::Log("Layer : block data truncated (%u of %zu bytes)", packedBytes, dataBytes);
-            return false;
-        }
-        // Direct rows decode into a 16-byte aligned stride; only width x 4 of each is read.
-        const size_t bufferBytes = palette ? needed : ((rowBytes + 15) & ~size_t(15)) * height;
-        // LZSS2 expands at most 144 bytes per 17 read; refusing what cannot decode keeps a
-        // hostile size from allocating gigabytes.
-        if (needed / 9 > packedBytes || bufferBytes > 0xFFFFFFFFu) {
-            host::Log("Layer : block data too short for %u x %u pixels", width, height);
-            return false;
-        }
-        unpacked.resize(bufferBytes);
-        LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
-        const u32 written =
-            LZSS2::Decode(unpacked.data(), static_cast<u32>(bufferBytes), data, packedBytes, 12, &status);
-        if (status != LZSS2::DECODE_END_OF_INPUT || written < needed) {
-            host::Log("Layer : block data broken (%u of %zu bytes decoded)", written, needed);
-            return false;
-        }
-        source = unpacked.data();
-    } else if (dataBytes < needed) {
-        host::Log("Layer : block data truncated (%zu of %zu bytes)", dataBytes, needed);
-        return false;
-    }
-
-    pixels.resize(rowBytes * height);
-    if (palette) {
-        const uint8_t* indices = source + kPaletteBytes;
-        const uint8_t* alpha = alphaPlane ? indices + indexStride * height : nullptr;
-        ExtCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), source, indices, alpha,
-                    static_cast<unsigned>(indexStride), width, height);
-    } else {
-        DiffCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), source, static_cast<unsigned>(rowBytes),
-                     width, height);
-    }
-    return true;
-}
+// Block::flags keeps the record's flags as read.
+static_assert(unsigned(Layer::BLOCK_PALETTE) == unsigned(PictureBlock::FLAG_PALETTE) &&
+              unsigned(Layer::BLOCK_NO_ALPHA_PLANE) == unsigned(PictureBlock::FLAG_NO_ALPHA_PLANE));
 
 }  // namespace
 
@@ -644,48 +579,35 @@ bool Layer::IsFilterNone(int filter, const Color& param) {
 }
 
 bool Layer::InitBlock(Block& block, const void* record, size_t recordBytes) {
-    FreeBlock(block);
-    block = Block();
-    if (record == nullptr || recordBytes < kBlockHeaderBytes) {
-        host::Log("Layer : block record truncated (%zu bytes)", recordBytes);
+    PictureBlock parsed;
+    if (!parsed.Open(record, recordBytes)) {
+        FreeBlock(block);
+        block = Block();
+        host::Log("Layer : block record refused (%zu bytes)", recordBytes);
         return false;
     }
-    const uint8_t* p = static_cast<const uint8_t*>(record);
-    const unsigned flags = ReadU16(p + 0);
-    const unsigned opaqueRects = ReadU16(p + 2);
-    const unsigned translucentRects = ReadU16(p + 4);
-    const size_t skippedWords = ReadU16(p + 6);
-    const int16_t originX = ReadS16(p + 8);
-    const int16_t originY = ReadS16(p + 10);
-    const unsigned width = ReadU16(p + 12);
-    const unsigned height = ReadU16(p + 14);
-    const uint32_t packedBytes = ReadU32(p + 16);
-    const unsigned rectCount = opaqueRects + translucentRects;
+    return InitBlock(block, parsed);
+}
 
-    block.flags = static_cast<uint16_t>(flags);
-    block.originX = originX;
-    block.originY = originY;
+bool Layer::InitBlock(Block& block, const PictureBlock& record) {
+    FreeBlock(block);
+    block = Block();
+    const unsigned width = record.GetWidth();
+    const unsigned height = record.GetHeight();
+    const unsigned rectCount = record.GetRectCount();
+    const float originX = record.GetOriginX();
+    const float originY = record.GetOriginY();
+    block.flags = record.GetFlags();
+    block.originX = record.GetOriginX();
+    block.originY = record.GetOriginY();
     block.textureWidth = static_cast<uint16_t>(width);
     block.textureHeight = static_cast<uint16_t>(height);
     if (rectCount == 0) return true;
 
-    if (rectCount > kMaxBlockRects) {
-        host::Log("Layer : block has too many rectangles (%u)", rectCount);
-        return false;
-    }
-    if (width == 0 || height == 0) {
-        host::Log("Layer : block texture is empty (%u x %u)", width, height);
-        return false;
-    }
-    const size_t rectBytes = size_t(rectCount) * 8;
-    const size_t pixelOffset = kBlockHeaderBytes + rectBytes + skippedWords * 2;
-    if (pixelOffset > recordBytes) {
-        host::Log("Layer : block record truncated (%zu of %zu bytes)", recordBytes, pixelOffset);
-        return false;
-    }
+    std::vector<uint8_t> scratch;
     std::vector<uint8_t> pixels;
-    if (!DecodeBlockPixels(pixels, flags, width, height, packedBytes, p + pixelOffset,
-                           recordBytes - pixelOffset)) {
+    if (!record.Decode(scratch, pixels)) {
+        host::Log("Layer : block pixel data refused (%u x %u)", width, height);
         return false;
     }
 
@@ -696,15 +618,15 @@ bool Layer::InitBlock(Block& block, const void* record, size_t recordBytes) {
     const float invWidth = 1.0f / float(width);
     const float invHeight = 1.0f / float(height);
     for (unsigned i = 0; i < rectCount; ++i) {
-        const uint8_t* r = p + kBlockHeaderBytes + size_t(i) * 8;
-        const float x0 = ReadU16(r + 0);
-        const float y0 = ReadU16(r + 2);
-        const float x1 = ReadU16(r + 4);
-        const float y1 = ReadU16(r + 6);
-        const float left = float(originX) + x0;
-        const float top = float(originY) + y0;
-        const float right = float(originX) + x1 + 0.5f;
-        const float bottom = float(originY) + y1 + 0.5f;
+        const PictureBlock::Rect16 r = record.GetRect(i);
+        const float x0 = r.x0;
+        const float y0 = r.y0;
+        const float x1 = r.x1;
+        const float y1 = r.y1;
+        const float left = originX + x0;
+        const float top = originY + y0;
+        const float right = originX + x1 + 0.5f;
+        const float bottom = originY + y1 + 0.5f;
         // The texture keeps a one-pixel margin on its left and top.
         const float u0 = (x0 + 1.0f) * invWidth;
         const float v0 = (y0 + 1.0f) * invHeight;
@@ -752,8 +674,8 @@ bool Layer::InitBlock(Block& block, const void* record, size_t recordBytes) {
     block.vertexBuffer = buffers[0];
     block.indexBuffer = buffers[1];
     block.vertexCount = static_cast<uint16_t>(vertices.size());
-    block.opaqueIndexCount = static_cast<uint16_t>(opaqueRects * 6);
-    block.translucentIndexCount = static_cast<uint16_t>(translucentRects * 6);
+    block.opaqueIndexCount = static_cast<uint16_t>(record.GetOpaqueCount() * 6);
+    block.translucentIndexCount = static_cast<uint16_t>(record.GetTranslucentCount() * 6);
 
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         host::Log("Layer : block upload failed.(0x%04x)", error);

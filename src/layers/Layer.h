@@ -22,6 +22,7 @@
 
 namespace rinto {
 
+class PictureBlock;
 class RenderTexture;
 
 class Layer {
@@ -245,6 +246,9 @@ public:
     // Decodes a block record of `recordBytes` bytes (the rest of its file). False, with a log
     // line and `block` left empty, when the counts or the pixel data do not fit.
     static bool InitBlock(Block& block, const void* record, size_t recordBytes);
+    // Uploads a record already checked by PictureBlock::Open; false (logged) when its pixel data
+    // do not decode. `record`'s bytes need only live for the call.
+    static bool InitBlock(Block& block, const PictureBlock& record);
     static void FreeBlock(Block& block);
     // False when the layer draws nothing in this pass.
     static bool SetupBlock(RenderState& state, bool opaquePass, const Color& color, int blend, int filter,

@@ -69,6 +69,12 @@ bool PictureBlock::Open(const void* record, size_t recordBytes) {
         *this = PictureBlock();
         return false;
     }
+    // LZSS2::Decode takes a 32-bit output size.
+    if (compressedBytes_ != 0 && DecodeBufferBytes(flags_, width_, height_) > 0xFFFFFFFFu) {
+        host::Log("picture block: %u x %u pixels need too large a decode buffer\n", width_, height_);
+        *this = PictureBlock();
+        return false;
+    }
     record_ = p;
     pixelOffset_ = static_cast<size_t>(pixelOffset);
     pixelBytes_ = static_cast<size_t>(pixelBytes);

@@ -51,7 +51,8 @@ public:
     // Reads the record at the start of `record`; `recordBytes` is what the file holds from there
     // on. False with a log line when the header, the rectangles, the skipped words or the pixel
     // data run past it, when a block with rectangles has no texture area or more than kMaxRects,
-    // and when compressed data are too short to ever fill the texture.
+    // when compressed data are too short to ever fill the texture, and when their decode buffer
+    // would pass 4 GiB.
     bool Open(const void* record, size_t recordBytes);
 
     u16 GetFlags() const { return flags_; }

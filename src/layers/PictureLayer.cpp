@@ -68,9 +68,7 @@ PictureLayer::Entry* PictureLayer::Acquire(const void* data, unsigned size, u32 
         Block& block = entry->blocks[cell.offset];
         // The reader checks the record against the file first; a broken one stays empty.
         PictureBlock record;
-        u32 recordBytes = 0;
-        const u8* bytes = file.GetRecord(cell.offset, recordBytes);
-        if (file.OpenBlock(cell.offset, record)) InitBlock(block, bytes, recordBytes);
+        if (file.OpenBlock(cell.offset, record)) InitBlock(block, record);
     }
     return _cache.insert(at, std::move(entry))->get();
 }

@@ -7,6 +7,7 @@
 
 #include "LZSS2Encoder.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/Buffer.h"
 #include "base/LZSS2.h"
 
@@ -18,36 +19,6 @@ void PrintUsage(FILE* out) {
                  "usage: rinto-tool lzss --compress|--decompress --bits 10|12 IN OUT\n\n"
                  "Raw LZSS2 data without a header, with the offset width of the format that\n"
                  "holds them (12 for atlases and pictures, 10 for glyph bitmaps).\n");
-}
-
-bool ReadWholeFile(const char* path, std::vector<u8>& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "rinto-tool lzss: cannot open %s\n", path);
-        return false;
-    }
-    bytes.clear();
-    u8 chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!ok) std::fprintf(stderr, "rinto-tool lzss: cannot read %s\n", path);
-    return ok;
-}
-
-bool WriteWholeFile(const char* path, const u8* data, size_t size) {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "rinto-tool lzss: cannot create %s\n", path);
-        return false;
-    }
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !ok) {
-        std::fprintf(stderr, "rinto-tool lzss: cannot write %s\n", path);
-        return false;
-    }
-    return true;
 }
 
 int Decompress(const std::vector<u8>& in, u32 offsetBits, const char* outPath) {
@@ -76,7 +47,7 @@ int Decompress(const std::vector<u8>& in, u32 offsetBits, const char* outPath) {
             std::fprintf(stderr, "rinto-tool lzss: the data are malformed\n");
             return 1;
     }
-    if (!WriteWholeFile(outPath, out.data, written)) return 1;
+    if (!ReportFileResult("rinto-tool lzss", WriteWholeFile(outPath, out.data, written), outPath)) return 1;
     std::printf("%zu -> %u bytes\n", in.size(), written);
     return 0;
 }
@@ -114,14 +85,14 @@ int RunLzss(int argc, char** argv) {
         return 2;
     }
     std::vector<u8> in;
-    if (!ReadWholeFile(paths[0], in)) return 1;
+    if (!ReportFileResult("rinto-tool lzss", ReadWholeFile(paths[0], &in), paths[0])) return 1;
     if (in.size() > 0xFFFFFFFFu) {
         std::fprintf(stderr, "rinto-tool lzss: input too large\n");
         return 1;
     }
     if (mode == 2) return Decompress(in, offsetBits, paths[1]);
     const std::vector<u8> out = LZSS2Encoder(offsetBits).Encode(in.data(), in.size());
-    if (!WriteWholeFile(paths[1], out.data(), out.size())) return 1;
+    if (!ReportFileResult("rinto-tool lzss", WriteWholeFile(paths[1], out), paths[1])) return 1;
     std::printf("%zu -> %zu bytes\n", in.size(), out.size());
     return 0;
 }

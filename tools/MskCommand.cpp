@@ -3,13 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "MaskWriter.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "graphics/MaskFile.h"
 #include "host/PngImage.h"
 
@@ -30,20 +29,6 @@ void PrintUsage(FILE* out) {
                  "       at --size (default 480x270; stretched over the screen when used).\n"
                  "       --compress stores the rows LZSS2-compressed when that makes them smaller\n"
                  "view   writes the mask's values as a greyscale PNG of the mask's size\n");
-}
-
-bool ReadWhole(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWhole(const std::string& path, const std::vector<u8>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 bool ParseSize(const std::string& text, unsigned* width, unsigned* height) {
@@ -124,7 +109,7 @@ int Build(int argc, char** argv) {
         }
     }
     const std::vector<u8> file = BuildMaskFile(values.data(), width, height, compress);
-    if (!WriteWhole(out, file)) {
+    if (WriteWholeFile(out, file) != FILE_OK) {
         std::fprintf(stderr, "msk: cannot write '%s'\n", out.c_str());
         return 1;
     }
@@ -137,7 +122,7 @@ int View(int argc, char** argv) {
         return 2;
     }
     std::vector<u8> bytes;
-    if (!ReadWhole(argv[2], &bytes)) {
+    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
         std::fprintf(stderr, "msk: cannot read '%s'\n", argv[2]);
         return 1;
     }

@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "OggEncoder.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "WavFile.h"
 #include "sound/VorbisDecoder.h"
 #include "storage/MemoryInputStream.h"
@@ -39,13 +38,6 @@ bool ParseNumber(const std::string& text, uint64_t* value) {
     if (errno != 0 || *end != '\0') return false;
     *value = parsed;
     return true;
-}
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 int RunEncode(int argc, char** argv) {
@@ -94,10 +86,7 @@ int RunEncode(int argc, char** argv) {
         std::fprintf(stderr, "ogg: %s: %s\n", positional[0].c_str(), error.c_str());
         return 1;
     }
-    std::ofstream out(positional[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
-    out.close();
-    if (!out) {
+    if (WriteWholeFile(positional[1], ogg) != FILE_OK) {
         std::fprintf(stderr, "ogg: cannot write %s\n", positional[1].c_str());
         return 1;
     }
@@ -111,7 +100,7 @@ int RunInfo(int argc, char** argv) {
     }
     const std::string path = argv[2];
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, &bytes) || bytes.size() > 0xFFFFFFFFu) {
+    if (ReadWholeFile(path, &bytes) != FILE_OK || bytes.size() > 0xFFFFFFFFu) {
         std::fprintf(stderr, "ogg: cannot read %s\n", path.c_str());
         return 1;
     }

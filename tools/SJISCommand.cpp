@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/SJIS.h"
 #include "base/Types.h"
 #include "base/UTF.h"
@@ -20,36 +21,6 @@ void PrintUsage(FILE* out) {
                  "Converts a text file between Shift-JIS (code page 932) and UTF-8. Characters\n"
                  "without a counterpart are listed with their line and column and written as\n"
                  "the reference mark; the exit status is then 1.\n");
-}
-
-bool ReadWholeFile(const char* path, std::string& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "rinto-tool sjis: cannot open %s\n", path);
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!ok) std::fprintf(stderr, "rinto-tool sjis: cannot read %s\n", path);
-    return ok;
-}
-
-bool WriteWholeFile(const char* path, const std::string& bytes) {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "rinto-tool sjis: cannot create %s\n", path);
-        return false;
-    }
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !ok) {
-        std::fprintf(stderr, "rinto-tool sjis: cannot write %s\n", path);
-        return false;
-    }
-    return true;
 }
 
 // Counts lines and columns (in characters, from 1) and prints the first problems.
@@ -164,7 +135,7 @@ int RunSjis(int argc, char** argv) {
         return 2;
     }
     std::string in;
-    if (!ReadWholeFile(paths[0], in)) return 1;
+    if (!ReportFileResult("rinto-tool sjis", ReadWholeFile(paths[0], &in), paths[0])) return 1;
     Reporter reporter(paths[0]);
     std::string out;
     if (mode == 1) {
@@ -176,7 +147,7 @@ int RunSjis(int argc, char** argv) {
         CheckUTF8(in, reporter);
         out = SJIS::FromUTF16(UTF::ToUTF16(in));
     }
-    if (!WriteWholeFile(paths[1], out)) return 1;
+    if (!ReportFileResult("rinto-tool sjis", WriteWholeFile(paths[1], out.data(), out.size()), paths[1])) return 1;
     return reporter.Finish();
 }
 

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "SysSeWriter.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "WavFile.h"
 #include "host/audio/WavWriter.h"
 #include "sound/SystemSound.h"
@@ -29,12 +28,10 @@ void PrintUsage(FILE* out) {
 }
 
 bool ReadBank(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (ReadWholeFile(path, bytes) != FILE_OK) {
         std::fprintf(stderr, "sysse: cannot read %s\n", path.c_str());
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (bytes->size() > 0xFFFFFFFFu) {
         std::fprintf(stderr, "sysse: %s is too large\n", path.c_str());
         return false;
@@ -82,10 +79,7 @@ int RunBuild(int argc, char** argv) {
         std::fprintf(stderr, "sysse: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
-    out.close();
-    if (!out) {
+    if (WriteWholeFile(argv[2], bank) != FILE_OK) {
         std::fprintf(stderr, "sysse: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TXAWriter.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "graphics/TXAFile.h"
 #include "host/PngImage.h"
 
@@ -34,13 +34,6 @@ void PrintUsage(FILE* out) {
                  "         most 256 colours, alpha included; --compress stores the pixels LZSS2-compressed\n"
                  "list     prints index, name, width, height and encoding of each sprite, tab-separated\n"
                  "extract  writes every sprite as an RGBA PNG named after it into DIR\n");
-}
-
-bool ReadWhole(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 struct Input {
@@ -141,10 +134,7 @@ int Build(int argc, char** argv) {
         std::fprintf(stderr, "txa: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    if (WriteWholeFile(outPath, bytes) != FILE_OK) {
         std::fprintf(stderr, "txa: cannot write '%s'\n", outPath.c_str());
         return 1;
     }
@@ -152,7 +142,7 @@ int Build(int argc, char** argv) {
 }
 
 bool OpenAtlas(const std::string& path, std::vector<u8>* bytes, TXAFile* file) {
-    if (!ReadWhole(path, bytes)) {
+    if (ReadWholeFile(path, bytes) != FILE_OK) {
         std::fprintf(stderr, "txa: cannot read '%s'\n", path.c_str());
         return false;
     }

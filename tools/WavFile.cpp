@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "ToolFiles.h"
 
 namespace rinto::tool {
 namespace {
@@ -31,13 +31,11 @@ std::vector<int16_t> WavFile::ToS16() const {
 }
 
 bool WavFile::Read(const std::string& path, WavFile* out, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    if (const FileResult result = ReadWholeFile(path, &bytes); result != FILE_OK) {
+        *error = (result == FILE_CANNOT_OPEN ? "cannot open " : "cannot read ") + path;
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
     if (!Parse(bytes.data(), bytes.size(), out, error)) {
         *error = path + ": " + *error;
         return false;

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "host/PngImage.h"
 #include "layers/BustupFile.h"
 #include "layers/PictureBlock.h"
@@ -29,19 +28,6 @@ void PrintUsage(FILE* out) {
                  "       to it; expressions naming the same face PNG share it. The anchor defaults to the\n"
                  "       centre, the body block size to 256\n"
                  "list   prints the header, the body blocks, the faces and every expression's blocks\n");
-}
-
-bool ReadWhole(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWhole(const std::string& path, const std::vector<u8>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
 }
 
 struct Pictures {
@@ -181,7 +167,7 @@ int Build(int argc, char** argv) {
         std::fprintf(stderr, "bup: %s\n", error.c_str());
         return 1;
     }
-    if (!WriteWhole(outPath, file)) {
+    if (WriteWholeFile(outPath, file) != FILE_OK) {
         std::fprintf(stderr, "bup: cannot write %s\n", outPath.c_str());
         return 1;
     }
@@ -216,7 +202,7 @@ int List(int argc, char** argv) {
         return 2;
     }
     std::vector<u8> bytes;
-    if (!ReadWhole(argv[2], &bytes)) {
+    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
         std::fprintf(stderr, "bup: cannot read %s\n", argv[2]);
         return 1;
     }

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "host/PngImage.h"
 #include "layers/PictureBlock.h"
 #include "layers/PictureFile.h"
@@ -28,19 +27,6 @@ void PrintUsage(FILE* out) {
                  "       anchor (the point placed at the layer's position) defaults to the centre\n"
                  "list   prints the header, every cell and every distinct block: rectangles, encoding,\n"
                  "       sizes, and whether its pixels decode\n");
-}
-
-bool ReadWhole(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWhole(const std::string& path, const std::vector<u8>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
 }
 
 int Build(int argc, char** argv) {
@@ -83,7 +69,7 @@ int Build(int argc, char** argv) {
         std::fprintf(stderr, "pic: %s: %s\n", inPath.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteWhole(outPath, file)) {
+    if (WriteWholeFile(outPath, file) != FILE_OK) {
         std::fprintf(stderr, "pic: cannot write %s\n", outPath.c_str());
         return 1;
     }
@@ -103,7 +89,7 @@ int List(int argc, char** argv) {
         return 2;
     }
     std::vector<u8> bytes;
-    if (!ReadWhole(argv[2], &bytes)) {
+    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
         std::fprintf(stderr, "pic: cannot read %s\n", argv[2]);
         return 1;
     }

@@ -71,21 +71,8 @@ const BustupFile::Expression* BustupFile::FindExpression(const char* name) const
     return nullptr;
 }
 
-const u8* BustupFile::GetRecord(u32 offset, u32& recordBytes) const {
-    recordBytes = 0;
-    if (data_ == nullptr || offset >= size_) return nullptr;
-    recordBytes = size_ - offset;
-    return data_ + offset;
-}
-
 bool BustupFile::OpenBlock(u32 offset, PictureBlock& block) const {
-    u32 recordBytes = 0;
-    const u8* record = GetRecord(offset, recordBytes);
-    if (record == nullptr) {
-        host::Log("bustup: block offset %u outside the file of %u bytes\n", offset, size_);
-        return false;
-    }
-    return block.Open(record, recordBytes);
+    return block.OpenInFile(data_, size_, offset, "bustup");
 }
 
 }  // namespace rinto

@@ -65,8 +65,6 @@ public:
 
     // The record at `offset`. False with a log line when it lies outside the file or is broken.
     bool OpenBlock(u32 offset, PictureBlock& block) const;
-    // What the file holds from `offset` on; null when the offset is outside it.
-    const u8* GetRecord(u32 offset, u32& recordBytes) const;
 
 private:
     const u8* data_ = nullptr;

@@ -81,6 +81,15 @@ bool PictureBlock::Open(const void* record, size_t recordBytes) {
     return true;
 }
 
+bool PictureBlock::OpenInFile(const u8* file, u32 fileBytes, u32 offset, const char* fileKind) {
+    if (file == nullptr || offset >= fileBytes) {
+        *this = PictureBlock();
+        host::Log("%s: block offset %u outside the file of %u bytes\n", fileKind, offset, fileBytes);
+        return false;
+    }
+    return Open(file + offset, fileBytes - offset);
+}
+
 PictureBlock::Rect16 PictureBlock::GetRect(u32 index) const {
     Rect16 rect;
     if (record_ == nullptr || index >= GetRectCount()) return rect;

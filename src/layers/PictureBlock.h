@@ -54,6 +54,9 @@ public:
     // when compressed data are too short to ever fill the texture, and when their decode buffer
     // would pass 4 GiB.
     bool Open(const void* record, size_t recordBytes);
+    // Open() on the record at `offset` of a whole file of `fileBytes` bytes; also false, with a
+    // log line naming `fileKind`, when the offset lies outside the file.
+    bool OpenInFile(const u8* file, u32 fileBytes, u32 offset, const char* fileKind);
 
     u16 GetFlags() const { return flags_; }
     bool IsPalette() const { return (flags_ & FLAG_PALETTE) != 0; }

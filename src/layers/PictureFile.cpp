@@ -41,21 +41,8 @@ bool PictureFile::Open(const void* data, u32 sizeBytes) {
     return true;
 }
 
-const u8* PictureFile::GetRecord(u32 offset, u32& recordBytes) const {
-    recordBytes = 0;
-    if (data_ == nullptr || offset >= size_) return nullptr;
-    recordBytes = size_ - offset;
-    return data_ + offset;
-}
-
 bool PictureFile::OpenBlock(u32 offset, PictureBlock& block) const {
-    u32 recordBytes = 0;
-    const u8* record = GetRecord(offset, recordBytes);
-    if (record == nullptr) {
-        host::Log("picture: block offset %u outside the file of %u bytes\n", offset, size_);
-        return false;
-    }
-    return block.Open(record, recordBytes);
+    return block.OpenInFile(data_, size_, offset, "picture");
 }
 
 }  // namespace rinto

@@ -4,11 +4,11 @@
 
 #include "host/Log.h"
 #include "layers/PictureBlock.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 namespace {
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 }  // namespace
@@ -29,11 +29,7 @@ bool BustupFile::Open(const void* data, u32 sizeBytes) {
                   faceCount, expressionCount, sizeBytes);
         return false;
     }
-    anchorX_ = static_cast<s16>(ReadU16(p + 12));
-    anchorY_ = static_cast<s16>(ReadU16(p + 14));
-    width_ = ReadU16(p + 16);
-    height_ = ReadU16(p + 18);
-    extra_ = ReadU32(p + 20);
+    header_ = PictureHeader::Read(p);
     bodyKey_ = ReadU32(p + 36);
     const u8* q = p + kHeaderBytes;
     body_.resize(bodyCount);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 
@@ -49,11 +50,11 @@ public:
     // False with a log line when the header is cut off or the tables run past the end.
     bool Open(const void* data, u32 sizeBytes);
 
-    s16 GetAnchorX() const { return anchorX_; }
-    s16 GetAnchorY() const { return anchorY_; }
-    u16 GetWidth() const { return width_; }
-    u16 GetHeight() const { return height_; }
-    u32 GetExtra() const { return extra_; }
+    s16 GetAnchorX() const { return header_.anchorX; }
+    s16 GetAnchorY() const { return header_.anchorY; }
+    u16 GetWidth() const { return header_.width; }
+    u16 GetHeight() const { return header_.height; }
+    u32 GetExtra() const { return header_.extra; }
     u32 GetBodyKey() const { return bodyKey_; }
     const std::vector<u32>& GetBodyBlocks() const { return body_; }
     const std::vector<Face>& GetFaces() const { return faces_; }
@@ -69,11 +70,7 @@ public:
 private:
     const u8* data_ = nullptr;
     u32 size_ = 0;
-    s16 anchorX_ = 0;
-    s16 anchorY_ = 0;
-    u16 width_ = 0;
-    u16 height_ = 0;
-    u32 extra_ = 0;
+    PictureHeader header_;
     u32 bodyKey_ = 0;
     std::vector<u32> body_;
     std::vector<Face> faces_;

@@ -2,6 +2,7 @@
 
 #include "host/Log.h"
 #include "layers/PictureBlock.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 namespace {
@@ -23,11 +24,7 @@ bool PictureFile::Open(const void* data, u32 sizeBytes) {
         host::Log("picture: %u cells do not fit in %u bytes\n", count, sizeBytes);
         return false;
     }
-    anchorX_ = static_cast<s16>(ReadU16(p + 12));
-    anchorY_ = static_cast<s16>(ReadU16(p + 14));
-    width_ = ReadU16(p + 16);
-    height_ = ReadU16(p + 18);
-    extra_ = ReadU32(p + 20);
+    header_ = PictureHeader::Read(p);
     key_ = ReadU32(p + 28);
     cells_.resize(count);
     for (u32 i = 0; i < count; ++i) {

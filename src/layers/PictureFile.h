@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 
@@ -33,11 +34,11 @@ public:
     // False with a log line when the header is cut off or the cells run past the end.
     bool Open(const void* data, u32 sizeBytes);
 
-    s16 GetAnchorX() const { return anchorX_; }
-    s16 GetAnchorY() const { return anchorY_; }
-    u16 GetWidth() const { return width_; }
-    u16 GetHeight() const { return height_; }
-    u32 GetExtra() const { return extra_; }
+    s16 GetAnchorX() const { return header_.anchorX; }
+    s16 GetAnchorY() const { return header_.anchorY; }
+    u16 GetWidth() const { return header_.width; }
+    u16 GetHeight() const { return header_.height; }
+    u32 GetExtra() const { return header_.extra; }
     u32 GetKey() const { return key_; }
     // In file order, which is the drawing order.
     const std::vector<Cell>& GetCells() const { return cells_; }
@@ -48,11 +49,7 @@ public:
 private:
     const u8* data_ = nullptr;
     u32 size_ = 0;
-    s16 anchorX_ = 0;
-    s16 anchorY_ = 0;
-    u16 width_ = 0;
-    u16 height_ = 0;
-    u32 extra_ = 0;
+    PictureHeader header_;
     u32 key_ = 0;
     std::vector<Cell> cells_;
 };

@@ -174,4 +174,14 @@ BlockEncoder::Result BlockEncoder::Encode(const Image& image, const Area& area, 
     return result;
 }
 
+std::vector<u32> BlockEncoder::AppendRecords(std::vector<u8>& file, const std::vector<std::vector<u8>>& records) {
+    std::vector<u32> offsets;
+    for (const std::vector<u8>& record : records) {
+        while (file.size() % 4 != 0) file.push_back(0);
+        offsets.push_back(u32(file.size()));
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    return offsets;
+}
+
 }  // namespace rinto::tool

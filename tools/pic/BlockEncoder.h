@@ -52,6 +52,10 @@ public:
     // of the area outside the picture are empty; a null filter allows every tile.
     Result Encode(const Image& image, const Area& area, const TileFilter& filter, int originX, int originY);
 
+    // Appends `records` to `file`, each at a 4-byte aligned offset (zero padding), and returns
+    // the offsets in the same order.
+    static std::vector<u32> AppendRecords(std::vector<u8>& file, const std::vector<std::vector<u8>>& records);
+
 private:
     LZSS2Encoder lzss_;
 };

@@ -7,6 +7,7 @@
 
 #include "base/CRC.h"
 #include "layers/BustupFile.h"
+#include "layers/PictureHeader.h"
 #include "pic/BlockEncoder.h"
 
 namespace rinto::tool {
@@ -212,22 +213,12 @@ bool BustupWriter::Build(const Input& input, std::vector<u8>* out, Stats* stats,
     const size_t tablesEnd = BustupFile::kHeaderBytes + 4 * body.size() + BustupFile::kFaceBytes * faceCount +
                              BustupFile::kExpressionBytes * n;
     file.assign(tablesEnd, 0);
-    std::vector<u32> offsets;
-    for (const std::vector<u8>& record : records) {
-        while (file.size() % 4 != 0) file.push_back(0);
-        offsets.push_back(u32(file.size()));
-        file.insert(file.end(), record.begin(), record.end());
-    }
+    const std::vector<u32> offsets = BlockEncoder::AppendRecords(file, records);
     auto offsetOf = [&](u32 record) { return record == 0 ? 0 : offsets[record - 1]; };
     auto crcOf = [&](u32 record) { return record == 0 ? 0 : CalcCRC(records[record - 1].data(), u32(records[record - 1].size()), 0); };
 
-    std::memcpy(file.data(), BustupFile::kMagic, 4);
-    SetU32(file, 4, BustupFile::kVersion);
-    SetU32(file, 8, u32(file.size()));
-    SetU16(file, 12, u16(s16(input.anchorX)));
-    SetU16(file, 14, u16(s16(input.anchorY)));
-    SetU16(file, 16, u32(w));
-    SetU16(file, 18, u32(h));
+    const PictureHeader header{s16(input.anchorX), s16(input.anchorY), u16(w), u16(h), 0};
+    header.Write(file.data(), BustupFile::kMagic, BustupFile::kVersion, u32(file.size()));
     SetU32(file, 24, u32(body.size()));
     SetU32(file, 28, u32(n));
     SetU32(file, 32, faceCount);

@@ -1,10 +1,10 @@
 #include "pic/PictureWriter.h"
 
-#include <cstring>
 #include <map>
 
 #include "base/CRC.h"
 #include "layers/PictureFile.h"
+#include "layers/PictureHeader.h"
 #include "pic/BlockEncoder.h"
 
 namespace rinto::tool {
@@ -63,19 +63,9 @@ bool PictureWriter::Build(int width, int height, const std::vector<u8>& rgba, co
     std::vector<u8>& file = *out;
     const size_t tableEnd = PictureFile::kHeaderBytes + PictureFile::kCellBytes * cells.size();
     file.assign(tableEnd, 0);
-    std::vector<u32> offsets;
-    for (const std::vector<u8>& record : records) {
-        while (file.size() % 4 != 0) file.push_back(0);
-        offsets.push_back(u32(file.size()));
-        file.insert(file.end(), record.begin(), record.end());
-    }
-    std::memcpy(file.data(), PictureFile::kMagic, 4);
-    SetU32(file, 4, PictureFile::kVersion);
-    SetU32(file, 8, u32(file.size()));
-    SetU16(file, 12, u16(s16(options.anchorX)));
-    SetU16(file, 14, u16(s16(options.anchorY)));
-    SetU16(file, 16, u32(width));
-    SetU16(file, 18, u32(height));
+    const std::vector<u32> offsets = BlockEncoder::AppendRecords(file, records);
+    const PictureHeader header{s16(options.anchorX), s16(options.anchorY), u16(width), u16(height), 0};
+    header.Write(file.data(), PictureFile::kMagic, PictureFile::kVersion, u32(file.size()));
     SetU32(file, 24, u32(cells.size()));
     for (size_t i = 0; i < cells.size(); ++i) {
         const size_t at = PictureFile::kHeaderBytes + PictureFile::kCellBytes * i;

@@ -1,6 +1,7 @@
 #include "layers/BustupLayer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <random>
 
 #include "host/Log.h"
@@ -20,8 +21,7 @@ unsigned Random() {
 
 }  // namespace
 
-std::vector<std::unique_ptr<BustupLayer::Entry>> BustupLayer::_cache;
-std::mutex BustupLayer::_mutex;
+BlockCache<BustupLayer::Entry> BustupLayer::_cache;
 
 void BustupLayer::DecodeBlock(const BustupFile& file, u32 offset, Block& block) {
     if (offset == 0) return;
@@ -31,35 +31,13 @@ void BustupLayer::DecodeBlock(const BustupFile& file, u32 offset, Block& block) 
 }
 
 BustupLayer::Entry* BustupLayer::Acquire(const BustupFile& file, u32 key, const std::vector<u32>& offsets) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    auto at = std::lower_bound(_cache.begin(), _cache.end(), key,
-                               [](const std::unique_ptr<Entry>& e, u32 k) { return e->key < k; });
-    if (at != _cache.end() && (*at)->key == key) {
-        ++(*at)->references;
-        return at->get();
-    }
-    auto entry = std::make_unique<Entry>();
-    entry->key = key;
-    entry->references = 1;
-    entry->blocks.resize(offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) DecodeBlock(file, offsets[i], entry->blocks[i]);
-    return _cache.insert(at, std::move(entry))->get();
+    return _cache.Acquire(key, [&](Entry& entry) {
+        entry.blocks.resize(offsets.size());
+        for (size_t i = 0; i < offsets.size(); ++i) DecodeBlock(file, offsets[i], entry.blocks[i]);
+    });
 }
 
-void BustupLayer::Release(Entry* entry) {
-    if (entry == nullptr) return;
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (--entry->references > 0) return;
-    auto at = std::find_if(_cache.begin(), _cache.end(), [&](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
-    if (at != _cache.end()) _cache.erase(at);
-}
-
-std::vector<BustupLayer::CacheInfo> BustupLayer::GetCacheInfo() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::vector<CacheInfo> info;
-    for (const auto& entry : _cache) info.push_back({entry->key, entry->references, entry->blocks.size()});
-    return info;
-}
+std::vector<BustupLayer::CacheInfo> BustupLayer::GetCacheInfo() { return _cache.GetInfo(); }
 
 BustupLayer::BustupLayer(const void* data, unsigned size, const char* expression, const Param& param,
                          const Layer* previous)
@@ -114,16 +92,13 @@ BustupLayer::BustupLayer(const BustupLayer* source)
       eyeState_(source->eyeState_),
       blinkCountdown_(source->blinkCountdown_),
       blinkFrame_(source->blinkFrame_) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    body_ = source->body_;
-    face_ = source->face_;
-    if (body_ != nullptr) ++body_->references;
-    if (face_ != nullptr) ++face_->references;
+    body_ = _cache.AddReference(source->body_);
+    face_ = _cache.AddReference(source->face_);
 }
 
 BustupLayer::~BustupLayer() {
-    Release(face_);
-    Release(body_);
+    _cache.Release(face_);
+    _cache.Release(body_);
 }
 
 void BustupLayer::Skip() { Layer::Skip(); }

@@ -3,17 +3,16 @@
 // the voice. Bodies and faces are decoded once into a cache shared by every bust-up layer; the
 // expression's own blocks are shared by the layer's clones.
 //
-// Construction, Update, Render and destruction are for the GL thread; the cache is guarded by
-// _mutex.
+// Construction, Update, Render and destruction are for the GL thread; the cache locks.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/Rect.h"
 #include "base/Types.h"
+#include "layers/BlockCache.h"
 #include "layers/Layer.h"
 
 namespace rinto {
@@ -65,11 +64,7 @@ public:
     int GetBlinkCountdown() const { return blinkCountdown_; }
 
     // Developer aid: cached bodies and faces and their users.
-    struct CacheInfo {
-        u32 key = 0;
-        int references = 0;
-        size_t blocks = 0;
-    };
+    using CacheInfo = BlockCacheInfo;
     static std::vector<CacheInfo> GetCacheInfo();
 
 private:
@@ -86,11 +81,9 @@ private:
 
     // Finds the entry of `key` or decodes `offsets` of the file into a new one.
     static Entry* Acquire(const class BustupFile& file, u32 key, const std::vector<u32>& offsets);
-    static void Release(Entry* entry);
     static void DecodeBlock(const class BustupFile& file, u32 offset, Block& block);
 
-    static std::vector<std::unique_ptr<Entry>> _cache;  // sorted by key
-    static std::mutex _mutex;
+    static BlockCache<Entry> _cache;
 
     Listener* listener_ = nullptr;
     s16 anchorX_ = 0;

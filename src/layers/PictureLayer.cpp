@@ -1,7 +1,5 @@
 #include "layers/PictureLayer.h"
 
-#include <algorithm>
-
 #include "app/HostScene.h"
 #include "host/Log.h"
 #include "layers/PictureBlock.h"
@@ -9,8 +7,7 @@
 
 namespace rinto {
 
-std::vector<std::unique_ptr<PictureLayer::Entry>> PictureLayer::_cache;
-std::mutex PictureLayer::_mutex;
+BlockCache<PictureLayer::Entry> PictureLayer::_cache;
 
 float PictureLayer::GetPixelScale() {
     const float resolutionScale =
@@ -40,53 +37,27 @@ PictureLayer::PictureLayer(const PictureLayer* source)
       width_(source->width_),
       height_(source->height_),
       extra_(source->extra_) {
-    if (source->entry_ != nullptr) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        entry_ = source->entry_;
-        ++entry_->references;
-    }
+    entry_ = _cache.AddReference(source->entry_);
 }
 
-PictureLayer::~PictureLayer() { Release(entry_); }
+PictureLayer::~PictureLayer() { _cache.Release(entry_); }
 
 PictureLayer::Entry* PictureLayer::Acquire(const void* data, unsigned size, u32 key) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    auto at = std::lower_bound(_cache.begin(), _cache.end(), key,
-                               [](const std::unique_ptr<Entry>& e, u32 k) { return e->key < k; });
-    if (at != _cache.end() && (*at)->key == key) {
-        ++(*at)->references;
-        return at->get();
-    }
-    PictureFile file;
-    file.Open(data, size);
-    auto entry = std::make_unique<Entry>();
-    entry->key = key;
-    entry->references = 1;
-    for (const PictureFile::Cell& cell : file.GetCells()) {
-        entry->cells.push_back({cell.x, cell.y, cell.offset});
-        if (entry->blocks.count(cell.offset) != 0) continue;
-        Block& block = entry->blocks[cell.offset];
-        // The reader checks the record against the file first; a broken one stays empty.
-        PictureBlock record;
-        if (file.OpenBlock(cell.offset, record)) InitBlock(block, record);
-    }
-    return _cache.insert(at, std::move(entry))->get();
+    return _cache.Acquire(key, [&](Entry& entry) {
+        PictureFile file;
+        file.Open(data, size);
+        for (const PictureFile::Cell& cell : file.GetCells()) {
+            entry.cells.push_back({cell.x, cell.y, cell.offset});
+            if (entry.blocks.count(cell.offset) != 0) continue;
+            Block& block = entry.blocks[cell.offset];
+            // The reader checks the record against the file first; a broken one stays empty.
+            PictureBlock record;
+            if (file.OpenBlock(cell.offset, record)) InitBlock(block, record);
+        }
+    });
 }
 
-void PictureLayer::Release(Entry* entry) {
-    if (entry == nullptr) return;
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (--entry->references > 0) return;
-    auto at = std::find_if(_cache.begin(), _cache.end(), [&](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
-    if (at != _cache.end()) _cache.erase(at);
-}
-
-std::vector<PictureLayer::CacheInfo> PictureLayer::GetCacheInfo() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::vector<CacheInfo> info;
-    for (const auto& entry : _cache) info.push_back({entry->key, entry->references, entry->blocks.size()});
-    return info;
-}
+std::vector<PictureLayer::CacheInfo> PictureLayer::GetCacheInfo() { return _cache.GetInfo(); }
 
 Rect PictureLayer::GetRect() const {
     const float s = GetPixelScale();

@@ -3,17 +3,17 @@
 // states and thumbnails never decode a picture twice; the last layer to go frees it.
 //
 // Construction, Render and destruction are for the GL thread (they create, draw and delete GL
-// objects); the cache itself is guarded by _mutex, so layers may be made on several threads
-// that share one context.
+// objects); the cache itself locks, so layers may be made on several threads that share one
+// context.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "base/Rect.h"
 #include "base/Types.h"
+#include "layers/BlockCache.h"
 #include "layers/Layer.h"
 
 namespace rinto {
@@ -39,11 +39,7 @@ public:
     static float GetPixelScale();
 
     // Developer aid: decoded pictures and their users.
-    struct CacheInfo {
-        u32 key = 0;
-        int references = 0;
-        size_t blocks = 0;
-    };
+    using CacheInfo = BlockCacheInfo;
     static std::vector<CacheInfo> GetCacheInfo();
 
 private:
@@ -60,11 +56,8 @@ private:
     };
 
     static Entry* Acquire(const void* data, unsigned size, u32 key);
-    static void Release(Entry* entry);
 
-    // Sorted by key.
-    static std::vector<std::unique_ptr<Entry>> _cache;
-    static std::mutex _mutex;
+    static BlockCache<Entry> _cache;
 
     s16 anchorX_ = 0;
     s16 anchorY_ = 0;

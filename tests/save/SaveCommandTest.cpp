@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "SaveFixtures.h"
-#include "ToolCommand.h"
 #include "app/Settings.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
+#include "support/ToolRun.h"
 
 namespace rinto {
 namespace {
@@ -21,14 +21,10 @@ struct Outcome {
 };
 
 Outcome RunSave(std::vector<std::string> args) {
-    const tool::Command* command = tool::FindCommand("save");
-    EXPECT_NE(command, nullptr);
     args.insert(args.begin(), "save");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = command->run(int(argv.size()), argv.data());
+    const int status = test::RunToolCommand(args);
     Outcome outcome{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
     return outcome;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,29 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "ToolCommand.h"
 #include "host/audio/WavWriter.h"
 #include "sound/VorbisDecoder.h"
 #include "storage/MemoryInputStream.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace rinto::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunTool(std::vector<std::string> args) {
-    const tool::Command* command = tool::FindCommand("ogg");
-    EXPECT_NE(command, nullptr);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    return command->run(static_cast<int>(argv.size()), argv.data());
-}
-
 class OggCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("rinto-ogg-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         wav_ = (dir_ / "in.wav").string();
         ogg_ = (dir_ / "out.ogg").string();
         // One second of a stereo tone, 22050 Hz.
@@ -44,21 +34,21 @@ protected:
         ASSERT_TRUE(writer.Write(input_.data(), 22050));
         ASSERT_TRUE(writer.Close());
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<uint8_t> ReadOutput() const {
         std::ifstream file(ogg_, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    const TempDir temp_{"rinto-ogg"};
+    const fs::path& dir_ = temp_.path();
     std::string wav_, ogg_;
     std::vector<int16_t> input_;
 };
 
 TEST_F(OggCommandTest, EncodesWhatTheRuntimeDecodesWithItsLoopPoints) {
-    ASSERT_EQ(RunTool({"ogg", "encode", wav_, ogg_, "--quality", "6", "--loop-start", "1000", "--loop-length",
-                       "4000"}),
+    ASSERT_EQ(RunToolCommand({"ogg", "encode", wav_, ogg_, "--quality", "6", "--loop-start", "1000",
+                              "--loop-length", "4000"}),
               0);
     std::vector<uint8_t> bytes = ReadOutput();
     MemoryInputStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -86,7 +76,7 @@ TEST_F(OggCommandTest, EncodesWhatTheRuntimeDecodesWithItsLoopPoints) {
     EXPECT_GT(10 * std::log10(signal / error), 20.0) << "signal to noise in dB";
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunTool({"ogg", "info", ogg_}), 0);
+    EXPECT_EQ(RunToolCommand({"ogg", "info", ogg_}), 0);
     const std::string info = testing::internal::GetCapturedStdout();
     for (const char* line : {"channels 2\n", "rate 22050\n", "frames 22050\n", "loop 1000-5000\n",
                              "comment LOOPSTART=1000\n", "comment LOOPLENGTH=4000\n"}) {
@@ -121,7 +111,7 @@ TEST_F(OggCommandTest, RejectsBadArgumentsAndInputs) {
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(RunTool(c.args), c.status);
+        EXPECT_EQ(RunToolCommand(c.args), c.status);
     }
     testing::internal::GetCapturedStderr();
 }

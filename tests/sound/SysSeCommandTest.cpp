@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,33 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "ToolCommand.h"
 #include "WavFile.h"
 #include "host/audio/WavWriter.h"
 #include "sound/SystemSound.h"
 #include "sound/SystemSoundDecoder.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace rinto::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunTool(std::vector<std::string> args) {
-    const tool::Command* command = tool::FindCommand("sysse");
-    EXPECT_NE(command, nullptr);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    return command->run(static_cast<int>(argv.size()), argv.data());
-}
-
 class SysSeCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("rinto-sysse-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string WriteWav(const std::string& name, unsigned channels, unsigned rate,
                          const std::vector<int16_t>& samples) {
         const std::string path = (dir_ / name).string();
@@ -45,7 +31,8 @@ protected:
         return path;
     }
 
-    fs::path dir_;
+    const TempDir temp_{"rinto-sysse"};
+    const fs::path& dir_ = temp_.path();
 };
 
 std::vector<int16_t> Tone(size_t samples, double step) {
@@ -58,16 +45,16 @@ std::vector<int16_t> Tone(size_t samples, double step) {
 TEST_F(SysSeCommandTest, BuildsListsAndExtractsThroughTheRuntimesDecoder) {
     const std::vector<int16_t> mono = Tone(1000, 0.05), stereo = Tone(2 * 777, 0.03);
     const std::string bank = (dir_ / "sysse.bin").string();
-    ASSERT_EQ(RunTool({"sysse", "build", bank, "Select=" + WriteWav("a.wav", 1, 22050, mono),
-                       "Cancel=" + WriteWav("b.wav", 2, 44100, stereo)}),
+    ASSERT_EQ(RunToolCommand({"sysse", "build", bank, "Select=" + WriteWav("a.wav", 1, 22050, mono),
+                              "Cancel=" + WriteWav("b.wav", 2, 44100, stereo)}),
               0);
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunTool({"sysse", "list", bank}), 0);
+    EXPECT_EQ(RunToolCommand({"sysse", "list", bank}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cancel\t2\t44100\t777\nSelect\t1\t22050\t1000\n");
 
     const std::string out = (dir_ / "out").string();
-    ASSERT_EQ(RunTool({"sysse", "extract", bank, out}), 0);
+    ASSERT_EQ(RunToolCommand({"sysse", "extract", bank, out}), 0);
     std::ifstream file(bank, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
@@ -121,7 +108,7 @@ TEST_F(SysSeCommandTest, RejectsWhatTheBankCannotHold) {
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(RunTool(c.args), c.status);
+        EXPECT_EQ(RunToolCommand(c.args), c.status);
     }
     testing::internal::GetCapturedStderr();
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ToolCommand.h"
+#include "support/ToolRun.h"
 
 namespace rinto::tool {
 
@@ -29,17 +29,8 @@ std::string CommandFixture::ReadFile(const std::string& name) const {
 }
 
 int CommandFixture::Run(const std::vector<std::string>& args) {
-    const Command* command = FindCommand(args.at(0));
-    if (command == nullptr) {
-        ADD_FAILURE() << "no command " << args[0];
-        return -1;
-    }
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     testing::internal::CaptureStderr();
-    const int status = command->run(int(args.size()), argv.data());
+    const int status = test::RunToolCommand(args);
     errors = testing::internal::GetCapturedStderr();
     return status;
 }

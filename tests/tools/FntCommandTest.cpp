@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "ToolCommand.h"
 #include "fnt/FontCharset.h"
 #include "graphics/Font.h"
 
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace rinto::test {
 namespace {
 
 constexpr const char* kNoto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-int RunFnt(std::vector<std::string> args) {
-    const tool::Command* command = tool::FindCommand("fnt");
-    if (!command) return -1;
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    return command->run(static_cast<int>(argv.size()), argv.data());
-}
 
 std::vector<u8> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,7 +31,7 @@ TEST(FntCommandTest, BuildsAFontTheRuntimeReads) {
     const auto chars = dir / "chars.txt";
     std::ofstream(chars) << "漢字かな。\n";
     const auto out = dir / "small.fnt";
-    ASSERT_EQ(RunFnt({"fnt", "build", out.string(), kNoto, "--size", "32", "--chars", chars.string(), "--ranges",
+    ASSERT_EQ(RunToolCommand({"fnt", "build", out.string(), kNoto, "--size", "32", "--chars", chars.string(), "--ranges",
                    "41-43,3000", "--compress"}),
               0);
 
@@ -62,19 +54,19 @@ TEST(FntCommandTest, BuildsAFontTheRuntimeReads) {
     EXPECT_GT(info.advance, 0u);
     EXPECT_FALSE(font.GetGlyphInfo(info, U'D'));
 
-    EXPECT_EQ(RunFnt({"fnt", "list", out.string(), "漢", "U+0041"}), 0);
-    EXPECT_EQ(RunFnt({"fnt", "list", out.string(), "U+0044"}), 1);  // not in the font
+    EXPECT_EQ(RunToolCommand({"fnt", "list", out.string(), "漢", "U+0041"}), 0);
+    EXPECT_EQ(RunToolCommand({"fnt", "list", out.string(), "U+0044"}), 1);  // not in the font
     std::filesystem::remove_all(dir);
 }
 
 TEST(FntCommandTest, RejectsBadInput) {
     const auto missing = (std::filesystem::temp_directory_path() / "rinto-no-such.fnt").string();
-    EXPECT_EQ(RunFnt({"fnt"}), 2);
-    EXPECT_EQ(RunFnt({"fnt", "build", missing, kNoto}), 2);                      // no size
-    EXPECT_EQ(RunFnt({"fnt", "build", missing, kNoto, "--size", "500"}), 2);     // beyond the record
-    EXPECT_EQ(RunFnt({"fnt", "build", missing, kNoto, "--size", "20", "--ranges", "zz"}), 2);
-    EXPECT_EQ(RunFnt({"fnt", "build", missing, "/no/such/font.ttf", "--size", "20", "--ranges", "41"}), 1);
-    EXPECT_EQ(RunFnt({"fnt", "list", missing}), 1);
+    EXPECT_EQ(RunToolCommand({"fnt"}), 2);
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto}), 2);                      // no size
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto, "--size", "500"}), 2);     // beyond the record
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto, "--size", "20", "--ranges", "zz"}), 2);
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, "/no/such/font.ttf", "--size", "20", "--ranges", "41"}), 1);
+    EXPECT_EQ(RunToolCommand({"fnt", "list", missing}), 1);
 }
 
 TEST(FontCharsetTest, DefaultCoversWhatScenarioTextCanHold) {
@@ -105,15 +97,11 @@ TEST(ViewTextCommandTest, RendersMarkupToAPicture) {
     const test::TempDir temp("rinto-view");
     const auto& dir = temp.path();
     const auto font = (dir / "font.fnt").string();
-    ASSERT_EQ(RunFnt({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
-    const tool::Command* view = tool::FindCommand("view");
-    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(RunToolCommand({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
     const auto png = (dir / "text.png").string();
-    std::vector<std::string> args = {"view", "--font", font, "--out", png, "--width", "120", "--size", "24",
-                                     "--text", "@bいち.@<一@>@c900.あいうえおかきくけこ"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    ASSERT_EQ(view->run(static_cast<int>(argv.size()), argv.data()), 0);
+    ASSERT_EQ(RunToolCommand({"view", "--font", font, "--out", png, "--width", "120", "--size", "24", "--text",
+                              "@bいち.@<一@>@c900.あいうえおかきくけこ"}),
+              0);
     const std::vector<u8> bytes = ReadAll(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG", 4), 0);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ToolCommand.h"
 #include "storage/File.h"
 #include "storage/StorageFixture.h"
+#include "support/ToolRun.h"
 
 namespace rinto {
 namespace {
@@ -29,13 +29,9 @@ protected:
         std::string out;
     };
     static Run Rom(std::vector<std::string> args) {
-        const tool::Command* command = tool::FindCommand("rom");
-        EXPECT_NE(command, nullptr);
         args.insert(args.begin(), "rom");
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
         testing::internal::CaptureStdout();
-        const int status = command->run(int(argv.size()), argv.data());
+        const int status = test::RunToolCommand(args);
         return {status, testing::internal::GetCapturedStdout()};
     }
 

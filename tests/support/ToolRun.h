@@ -1,0 +1,13 @@
+// Runs rinto-tool subcommands in-process, as the tool's main would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rinto::test {
+
+// `args[0]` names the subcommand. The exit status, or -1 (and a test failure) when no subcommand
+// has that name. Output goes where the subcommand writes it; capture it around the call.
+int RunToolCommand(std::vector<std::string> args);
+
+}  // namespace rinto::test

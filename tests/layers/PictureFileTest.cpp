@@ -12,11 +12,11 @@
 #include "layers/PictureFile.h"
 #include "pic/BlockEncoder.h"
 #include "pic/BustupWriter.h"
-#include "pic/PictureWriter.h"
 
 namespace rinto {
 namespace {
 
+using test::BuildPicture;
 using test::Canvas;
 
 enum class Colours { Many, FewWithAlpha, FewRGBManyAlpha };
@@ -35,17 +35,6 @@ Canvas MakePicture(int width, int height, Colours colours, unsigned seed) {
         }
     }
     return c;
-}
-
-std::vector<uint8_t> BuildPicture(const Canvas& c, int blockSize, int anchorX = 0, int anchorY = 0) {
-    tool::PictureWriter::Options options;
-    options.blockSize = blockSize;
-    options.anchorX = anchorX;
-    options.anchorY = anchorY;
-    std::vector<uint8_t> file;
-    std::string error;
-    EXPECT_TRUE(tool::PictureWriter::Build(c.width, c.height, c.rgba, options, &file, nullptr, &error)) << error;
-    return file;
 }
 
 // Paints every cell's decoded texture back into a canvas the picture's size.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "graphics/RenderTexture.h"
 #include "graphics/RenderFixture.h"
 #include "layers/Layer.h"
+#include "pic/PictureWriter.h"
 
 namespace rinto::test {
 
@@ -44,6 +46,19 @@ inline uint32_t OnTransparent(const uint8_t* p) {
     const uint32_t a = p[3];
     auto scaled = [&](uint32_t v) { return (v * a + 127) / 255; };
     return a << 24 | scaled(p[0]) << 16 | scaled(p[1]) << 8 | scaled(p[2]);
+}
+
+// A ".pic" of `c` from the tool's writer, cut into blocks of `blockSize` pixels.
+inline std::vector<uint8_t> BuildPicture(const Canvas& c, int blockSize, int anchorX = 0, int anchorY = 0) {
+    tool::PictureWriter::Options options;
+    options.blockSize = blockSize;
+    options.anchorX = anchorX;
+    options.anchorY = anchorY;
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(tool::PictureWriter::Build(c.width, c.height, c.rgba, options, &file, nullptr, &error))
+        << error;
+    return file;
 }
 
 class LayerTargetFixture : public RenderFixture {

@@ -6,26 +6,15 @@
 #include "PictureFixture.h"
 #include "layers/PictureLayer.h"
 #include "layers/TileLayer.h"
-#include "pic/PictureWriter.h"
 
 namespace rinto {
 namespace {
 
+using test::BuildPicture;
 using test::Canvas;
 
 class PictureLayerTest : public test::LayerTargetFixture {
 protected:
-    static std::vector<uint8_t> Build(const Canvas& c, int blockSize, int anchorX, int anchorY) {
-        tool::PictureWriter::Options options;
-        options.blockSize = blockSize;
-        options.anchorX = anchorX;
-        options.anchorY = anchorY;
-        std::vector<uint8_t> file;
-        std::string error;
-        EXPECT_TRUE(tool::PictureWriter::Build(c.width, c.height, c.rgba, options, &file, nullptr, &error)) << error;
-        return file;
-    }
-
     // Opaque noise, a translucent band with an alpha ramp, a transparent hole and a palette-sized
     // flat area, so the blocks use every encoding.
     static Canvas Mixed(int width, int height) {
@@ -54,7 +43,7 @@ TEST_F(PictureLayerTest, DrawsTheSourceAtScaleOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " block " + std::to_string(c.blockSize));
         const Canvas source = Mixed(c.width, c.height);
-        const std::vector<uint8_t> file = Build(source, c.blockSize, c.anchorX, c.anchorY);
+        const std::vector<uint8_t> file = BuildPicture(source, c.blockSize, c.anchorX, c.anchorY);
         PictureLayer layer(file.data(), unsigned(file.size()), nullptr);
         ASSERT_TRUE(layer.HasPicture());
         Place(layer, -300, -200);
@@ -69,7 +58,7 @@ TEST_F(PictureLayerTest, DrawsTheSourceAtScaleOne) {
 
 TEST_F(PictureLayerTest, LayersOfOneFileShareOneEntryUntilTheLastGoes) {
     const Canvas source = Mixed(64, 48);
-    const std::vector<uint8_t> file = Build(source, 32, 0, 0);
+    const std::vector<uint8_t> file = BuildPicture(source, 32, 0, 0);
     auto first = std::make_unique<PictureLayer>(file.data(), unsigned(file.size()), nullptr);
     const std::vector<uint8_t> copy = file;  // another buffer with the same picture
     auto second = std::make_unique<PictureLayer>(copy.data(), unsigned(copy.size()), nullptr);
@@ -99,7 +88,7 @@ TEST_F(PictureLayerTest, BrokenFilesDrawNothingAndBrokenBlocksOnlyLoseThemselves
     Canvas source(64, 16);
     source.Fill(0, 0, 64, 16, 250, 250, 250, 255);
     source.Fill(32, 0, 64, 16, 10, 20, 30, 255);
-    std::vector<uint8_t> file = Build(source, 32, 0, 0);
+    std::vector<uint8_t> file = BuildPicture(source, 32, 0, 0);
     // Point the second cell's block past the end of the file.
     file[32 + 8 + 4] = 0xFF, file[32 + 8 + 5] = 0xFF, file[32 + 8 + 6] = 0xFF;
     PictureLayer partial(file.data(), unsigned(file.size()), nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LZSS2Encoder.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "base/Buffer.h"
@@ -58,7 +59,7 @@ int RunLzss(int argc, char** argv) {
     std::vector<const char*> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
         } else if (arg == "--compress") {

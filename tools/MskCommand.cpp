@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MaskWriter.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "graphics/MaskFile.h"
@@ -144,19 +145,7 @@ int View(int argc, char** argv) {
 }
 
 int RunMsk(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
-    }
-    const std::string mode = argv[1];
-    if (mode == "build") return Build(argc, argv);
-    if (mode == "view") return View(argc, argv);
-    if (mode == "--help" || mode == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    PrintUsage(stderr);
-    return 2;
+    return RunAction(argc, argv, {{"build", Build}, {"view", View}}, PrintUsage);
 }
 
 }  // namespace

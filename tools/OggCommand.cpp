@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OggEncoder.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "WavFile.h"
@@ -127,15 +128,7 @@ int RunInfo(int argc, char** argv) {
 }
 
 int RunOgg(int argc, char** argv) {
-    const std::string action = argc >= 2 ? argv[1] : "";
-    if (action == "encode") return RunEncode(argc, argv);
-    if (action == "info") return RunInfo(argc, argv);
-    if (action == "--help" || action == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    PrintUsage(stderr);
-    return 2;
+    return RunAction(argc, argv, {{"encode", RunEncode}, {"info", RunInfo}}, PrintUsage);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "base/SJIS.h"
@@ -115,7 +116,7 @@ int RunSjis(int argc, char** argv) {
     std::vector<const char*> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
         } else if (arg == "--to-utf8") {

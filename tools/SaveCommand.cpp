@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "base/BitStream.h"
 #include "base/UTF.h"
@@ -381,7 +382,7 @@ int Run(int argc, char** argv) {
     const char* keyText = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (IsHelpOption(arg)) {
             std::fputs(kUsage, stdout);
             return 0;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SysSeWriter.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "WavFile.h"
@@ -134,16 +135,8 @@ int RunExtract(int argc, char** argv) {
 }
 
 int RunSysSe(int argc, char** argv) {
-    const std::string action = argc >= 2 ? argv[1] : "";
-    if (action == "build") return RunBuild(argc, argv);
-    if (action == "list") return RunList(argc, argv);
-    if (action == "extract") return RunExtract(argc, argv);
-    if (action == "--help" || action == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    PrintUsage(stderr);
-    return 2;
+    return RunAction(argc, argv, {{"build", RunBuild}, {"list", RunList}, {"extract", RunExtract}},
+                     PrintUsage);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TXAWriter.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "graphics/TXAFile.h"
@@ -237,7 +238,7 @@ int RunTxa(int argc, char** argv) {
         return 2;
     }
     const std::string verb = argv[1];
-    if (verb == "--help" || verb == "-h") {
+    if (IsHelpOption(verb)) {
         PrintUsage(stdout);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
 #include "host/PngImage.h"
@@ -126,15 +127,7 @@ int List(int argc, char** argv) {
 }
 
 int RunPic(int argc, char** argv) {
-    const std::string verb = argc > 1 ? argv[1] : "";
-    if (verb == "build") return Build(argc, argv);
-    if (verb == "list") return List(argc, argv);
-    if (verb == "--help" || verb == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    PrintUsage(stderr);
-    return 2;
+    return RunAction(argc, argv, {{"build", Build}, {"list", List}}, PrintUsage);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "base/Matrix.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/MaskTexture.h"
@@ -320,7 +321,7 @@ int RunViewAsset(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
+        if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
         } else if (arg == "--out" && hasValue) {

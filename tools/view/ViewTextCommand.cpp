@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "base/Color.h"
 #include "base/Point.h"
@@ -72,7 +73,7 @@ int RunView(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
+        if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
         } else if (arg == "--text" && hasValue) {

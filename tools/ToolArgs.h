@@ -1,0 +1,28 @@
+// Argument handling that rinto-tool subcommands share, so --help, -h and usage errors behave
+// the same in every one.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "ToolCommand.h"
+
+namespace rinto::tool {
+
+// Prints a subcommand's usage text to `out`.
+using UsagePrinter = void (*)(FILE* out);
+
+struct Action {
+    const char* name;
+    CommandFunction run;  // gets the subcommand's argc and argv unchanged
+};
+
+// "--help" or "-h".
+bool IsHelpOption(const std::string& arg);
+
+// Runs the action argv[1] names. Otherwise: for --help or -h the usage on standard output and
+// status 0; for anything else, or nothing, the usage on standard error and status 2.
+int RunAction(int argc, char** argv, std::initializer_list<Action> actions, UsagePrinter printUsage);
+
+}  // namespace rinto::tool

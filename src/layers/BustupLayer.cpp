@@ -55,11 +55,7 @@ BustupLayer::BustupLayer(const void* data, unsigned size, const char* expression
         host::Log("BustupLayer : the bust-up cannot be read (%u bytes)\n", size);
         return;
     }
-    anchorX_ = file.GetAnchorX();
-    anchorY_ = file.GetAnchorY();
-    width_ = file.GetWidth();
-    height_ = file.GetHeight();
-    extra_ = file.GetExtra();
+    header_ = file.GetHeader();
     body_ = Acquire(file, file.GetBodyKey(), file.GetBodyBlocks());
 
     const BustupFile::Expression* found = file.FindExpression(expression);
@@ -81,11 +77,7 @@ BustupLayer::BustupLayer(const void* data, unsigned size, const char* expression
 BustupLayer::BustupLayer(const BustupLayer* source)
     : Layer(source),
       listener_(source->listener_),
-      anchorX_(source->anchorX_),
-      anchorY_(source->anchorY_),
-      width_(source->width_),
-      height_(source->height_),
-      extra_(source->extra_),
+      header_(source->header_),
       charID_(source->charID_),
       expression_(source->expression_),
       mouthLevel_(source->mouthLevel_),
@@ -126,7 +118,7 @@ void BustupLayer::Update(float frames) {
 
 Rect BustupLayer::GetRect() const {
     const float s = PictureLayer::GetPixelScale();
-    return Rect(-anchorX_ * s, -anchorY_ * s, width_ * s, height_ * s);
+    return Rect(-header_.anchorX * s, -header_.anchorY * s, header_.width * s, header_.height * s);
 }
 
 void BustupLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
@@ -134,7 +126,7 @@ void BustupLayer::Render(const RenderParam& parent, int order, bool opaquePass) 
     RenderState state;
     if (!SetupBlock(state, opaquePass, GetColor(), GetBlend(), GetFilter(), GetFilterParam())) return;
     const float s = PictureLayer::GetPixelScale();
-    const Matrix placement = Matrix::Translation(-anchorX_, -anchorY_, 0)
+    const Matrix placement = Matrix::Translation(-header_.anchorX, -header_.anchorY, 0)
                                  .Mul(Matrix::Scaling(s, s, 1))
                                  .Mul(GetWVP(UpdateRenderParam(parent)));
     BeginMask(order, false, Clip(GetClipRect()));

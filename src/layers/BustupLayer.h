@@ -14,6 +14,7 @@
 #include "base/Types.h"
 #include "layers/BlockCache.h"
 #include "layers/Layer.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 
@@ -86,11 +87,7 @@ private:
     static BlockCache<Entry> _cache;
 
     Listener* listener_ = nullptr;
-    s16 anchorX_ = 0;
-    s16 anchorY_ = 0;
-    u16 width_ = 0;
-    u16 height_ = 0;
-    u32 extra_ = 0;  // the header bytes at offset 20, kept for tools
+    PictureHeader header_;  // its extra word is kept for tools
     int charID_ = 0;
     Entry* body_ = nullptr;
     Entry* face_ = nullptr;

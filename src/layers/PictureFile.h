@@ -34,6 +34,7 @@ public:
     // False with a log line when the header is cut off or the cells run past the end.
     bool Open(const void* data, u32 sizeBytes);
 
+    const PictureHeader& GetHeader() const { return header_; }
     s16 GetAnchorX() const { return header_.anchorX; }
     s16 GetAnchorY() const { return header_.anchorY; }
     u16 GetWidth() const { return header_.width; }

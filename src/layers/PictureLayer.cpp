@@ -22,21 +22,13 @@ PictureLayer::PictureLayer(const void* data, unsigned size, const Layer* previou
         host::Log("PictureLayer : the picture cannot be read (%u bytes)\n", size);
         return;
     }
-    anchorX_ = file.GetAnchorX();
-    anchorY_ = file.GetAnchorY();
-    width_ = file.GetWidth();
-    height_ = file.GetHeight();
-    extra_ = file.GetExtra();
+    header_ = file.GetHeader();
     entry_ = Acquire(data, size, file.GetKey());
 }
 
 PictureLayer::PictureLayer(const PictureLayer* source)
     : Layer(source),
-      anchorX_(source->anchorX_),
-      anchorY_(source->anchorY_),
-      width_(source->width_),
-      height_(source->height_),
-      extra_(source->extra_) {
+      header_(source->header_) {
     entry_ = _cache.AddReference(source->entry_);
 }
 
@@ -61,7 +53,7 @@ std::vector<PictureLayer::CacheInfo> PictureLayer::GetCacheInfo() { return _cach
 
 Rect PictureLayer::GetRect() const {
     const float s = GetPixelScale();
-    return Rect(-anchorX_ * s, -anchorY_ * s, width_ * s, height_ * s);
+    return Rect(-header_.anchorX * s, -header_.anchorY * s, header_.width * s, header_.height * s);
 }
 
 void PictureLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
@@ -69,7 +61,7 @@ void PictureLayer::Render(const RenderParam& parent, int order, bool opaquePass)
     RenderState state;
     if (!SetupBlock(state, opaquePass, GetColor(), GetBlend(), GetFilter(), GetFilterParam())) return;
     const float s = GetPixelScale();
-    const Matrix placement = Matrix::Translation(-anchorX_, -anchorY_, 0)
+    const Matrix placement = Matrix::Translation(-header_.anchorX, -header_.anchorY, 0)
                                  .Mul(Matrix::Scaling(s, s, 1))
                                  .Mul(GetWVP(UpdateRenderParam(parent)));
     BeginMask(order, false, Clip(GetClipRect()));

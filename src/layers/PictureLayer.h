@@ -15,6 +15,7 @@
 #include "base/Types.h"
 #include "layers/BlockCache.h"
 #include "layers/Layer.h"
+#include "layers/PictureHeader.h"
 
 namespace rinto {
 
@@ -59,11 +60,7 @@ private:
 
     static BlockCache<Entry> _cache;
 
-    s16 anchorX_ = 0;
-    s16 anchorY_ = 0;
-    u16 width_ = 0;
-    u16 height_ = 0;
-    u32 extra_ = 0;  // the header word at offset 20, kept for tools
+    PictureHeader header_;  // its extra word is kept for tools
     Entry* entry_ = nullptr;
 };
 

@@ -88,10 +88,7 @@ TEST_F(OggCommandTest, RejectsBadArgumentsAndInputs) {
     const std::string missing = (dir_ / "missing.wav").string();
     const std::string text = (dir_ / "text.wav").string();
     std::ofstream(text) << "not a wave file";
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-    } cases[] = {
+    ExpectToolStatuses({
         {{"ogg"}, 2},
         {{"ogg", "decode", wav_, ogg_}, 2},
         {{"ogg", "encode", wav_}, 2},
@@ -107,13 +104,7 @@ TEST_F(OggCommandTest, RejectsBadArgumentsAndInputs) {
         {{"ogg", "info", wav_}, 1},
         {{"ogg", "info", missing}, 1},
         {{"ogg", "encode", wav_, ogg_, "--loop-start", "20000", "--loop-length", "2050"}, 0},
-    };
-    testing::internal::CaptureStderr();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(RunToolCommand(c.args), c.status);
-    }
-    testing::internal::GetCapturedStderr();
+    });
 }
 
 }  // namespace

@@ -88,10 +88,7 @@ TEST_F(SysSeCommandTest, RejectsWhatTheBankCannotHold) {
     const std::string text = (dir_ / "text.wav").string();
     std::ofstream(text) << "text";
     const std::string bank = (dir_ / "sysse.bin").string();
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-    } cases[] = {
+    ExpectToolStatuses({
         {{"sysse"}, 2},
         {{"sysse", "build", bank}, 2},
         {{"sysse", "build", bank, "Select"}, 2},
@@ -104,13 +101,7 @@ TEST_F(SysSeCommandTest, RejectsWhatTheBankCannotHold) {
         {{"sysse", "list", (dir_ / "missing.bin").string()}, 1},
         {{"sysse", "extract", bank}, 2},
         {{"sysse", "build", bank, "FifteenBytes123=" + wav}, 0},
-    };
-    testing::internal::CaptureStderr();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(RunToolCommand(c.args), c.status);
-    }
-    testing::internal::GetCapturedStderr();
+    });
 }
 
 }  // namespace

@@ -19,4 +19,13 @@ int RunToolCommand(std::vector<std::string> args) {
     return command->run(static_cast<int>(args.size()), argv.data());
 }
 
+void ExpectToolStatuses(const std::vector<ToolStatusCase>& cases) {
+    testing::internal::CaptureStderr();
+    for (const ToolStatusCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(RunToolCommand(c.args), c.status);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 }  // namespace rinto::test

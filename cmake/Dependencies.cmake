@@ -37,8 +37,26 @@ add_library(rinto::host_deps INTERFACE IMPORTED)
 target_link_libraries(rinto::host_deps INTERFACE PkgConfig::SDL2 PkgConfig::EGL PkgConfig::FREETYPE
   PkgConfig::PNG PkgConfig::FFMPEG PkgConfig::ZLIB Threads::Threads)
 
+# The floating-point libvorbis under the tools' encoder exports the same names as the fixed-point
+# decoder (vorbis_info_init, vorbis_block_init, ...) with other layouts, and tools and tests hold
+# both in one process. So the encoder is linked from the static libraries with its names kept
+# out of the dynamic symbol table: each library then binds only to itself.
+add_library(rinto::vorbisenc INTERFACE IMPORTED)
+find_library(VORBISENC_STATIC_LIBRARY libvorbisenc.a)
+find_library(VORBIS_STATIC_LIBRARY libvorbis.a)
+if(VORBISIDEC_FOUND AND VORBISENC_STATIC_LIBRARY AND VORBIS_STATIC_LIBRARY)
+  target_include_directories(rinto::vorbisenc INTERFACE ${VORBISENC_INCLUDE_DIRS})
+  target_link_libraries(rinto::vorbisenc INTERFACE ${VORBISENC_STATIC_LIBRARY} ${VORBIS_STATIC_LIBRARY}
+    PkgConfig::OGG m)
+  target_link_options(rinto::vorbisenc INTERFACE "LINKER:--exclude-libs,libvorbisenc.a:libvorbis.a")
+elseif(VORBISIDEC_FOUND)
+  message(FATAL_ERROR "The tools need libvorbisenc.a and libvorbis.a beside libvorbisidec")
+else()
+  target_link_libraries(rinto::vorbisenc INTERFACE PkgConfig::VORBISENC)
+endif()
+
 add_library(rinto::tool_deps INTERFACE IMPORTED)
-target_link_libraries(rinto::tool_deps INTERFACE PkgConfig::FREETYPE PkgConfig::PNG PkgConfig::VORBISENC
+target_link_libraries(rinto::tool_deps INTERFACE PkgConfig::FREETYPE PkgConfig::PNG rinto::vorbisenc
   PkgConfig::ZLIB)
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)

@@ -65,7 +65,8 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
                 return false;
             }
             (flag == "--frames" ? result.frames : result.screenshotEvery) = count;
-        } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" || flag == "--log") {
+        } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" || flag == "--log" ||
+                   flag == "--audio-wav") {
             if (!value(&text)) return false;
             if (*text == '\0') {
                 *error = flag + " needs a non-empty value";
@@ -75,6 +76,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             if (flag == "--input") result.inputFile = text;
             if (flag == "--data-dir") result.dataDir = text;
             if (flag == "--log") result.logFile = text;
+            if (flag == "--audio-wav") result.audioWav = text;
         } else if (flag == "--set") {
             if (!value(&text)) return false;
             result.settings.push_back(text);
@@ -115,6 +117,7 @@ std::string RunOptions::Usage(const char* program) {
            "  --set NAME=VALUE         override a build setting (see the list below)\n"
            "  --test-build             behave as a test build\n"
            "  --no-audio               no sound output\n"
+           "  --audio-wav FILE         without sound output (headless or --no-audio), write what is mixed to FILE\n"
            "  --help                   this text\n";
 }
 

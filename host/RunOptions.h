@@ -27,6 +27,9 @@ struct RunOptions {
     std::vector<std::string> settings;
     bool testBuild = false;
     bool audio = true;
+    // Without audio output, what the game plays is mixed on a virtual clock; when set it is
+    // written to this WAV file.
+    std::string audioWav;
     bool help = false;
 
     // False with `error` set for an unknown flag, a missing or malformed value, or a

@@ -3,27 +3,39 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/DebugInfo.h"
 #include "app/FrameBuffer.h"
 #include "app/HostScene.h"
+#include "app/Pad.h"
 #include "app/PlatformServices.h"
 #include "app/Settings.h"
 #include "app/StartScene.h"
+#include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
+#include "graphics/TXA4.h"
 #include "host/ColorPanel.h"
 #include "host/Engine.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/ScrollPanel.h"
 #include "host/TextWidget.h"
+#include "graphics/Font.h"
+#include "host/audio/NullAudioDevice.h"
 #include "save/SaveData.h"
+#include "script/Script.h"
+#include "sound/Audio.h"
+#include "sound/BGMPlayer.h"
+#include "sound/StreamSound.h"
+#include "sound/SystemSound.h"
+#include "sound/VoicePlayer.h"
 #include "storage/CachedFile.h"
 #include "storage/File.h"
 
@@ -61,6 +73,36 @@ void ShowShaderFailure(const std::string& log) {
     panel->AddChild(std::move(text));
 }
 
+// Runs without sound output mix on a virtual clock that the frames advance, so that what they
+// play is exact and repeatable. The audio engine owns the device.
+host::NullAudioDevice* g_virtualAudio = nullptr;
+double g_virtualAudioFrames = 0;  // the fraction of a sample frame carried to the next update
+
+void InitializeAudio() {
+    g_virtualAudio = nullptr;
+    g_virtualAudioFrames = 0;
+    host::Engine* engine = host::Engine::Current();
+    if (engine && !engine->Options().audio) {
+        host::NullAudioDevice::Options options;
+        options.wavPath = engine->Options().audioWav;
+        auto device = std::make_unique<host::NullAudioDevice>(options);
+        host::NullAudioDevice* virtualDevice = device.get();
+        if (Audio::Initialize(std::move(device))) g_virtualAudio = virtualDevice;
+        return;
+    }
+    Audio::Initialize();
+}
+
+void AdvanceVirtualAudio(float frames) {
+    if (!g_virtualAudio) return;
+    // What the next step hears must not depend on how fast the decoders ran.
+    StreamSound::WaitAllBuffered(std::chrono::seconds(5));
+    g_virtualAudioFrames += static_cast<double>(frames) * g_virtualAudio->GetRate() / 60.0;
+    const auto whole = static_cast<unsigned>(g_virtualAudioFrames);
+    g_virtualAudioFrames -= whole;
+    if (whole > 0) g_virtualAudio->Advance(whole);
+}
+
 }  // namespace
 
 bool ApplicationCreate() {
@@ -73,6 +115,8 @@ bool ApplicationCreate() {
 
     File::Initialize();
     CachedFile::Initialize();
+    Pad::Initialize();
+    InitializeAudio();
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
 
@@ -82,7 +126,10 @@ bool ApplicationCreate() {
     g_frameBuffer = std::make_unique<FrameBuffer>();
     g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
                                               kDebugCellSize);
+    g_bgmPlayer = std::make_unique<BGMPlayer>();
     g_saveData = std::make_unique<SaveData>();
+    g_touchEffect = std::make_unique<TouchEffect>();
+    g_sysVoice = std::make_unique<VoicePlayer>(true);
     g_nextScene = CreateStartScene();
     return true;
 }
@@ -90,11 +137,24 @@ bool ApplicationCreate() {
 void ApplicationDestroy() {
     g_nextScene = nullptr;
     g_currentScene.reset();
+    g_sysVoice.reset();
+    g_touchEffect.reset();
+    g_script.reset();
     g_saveData.reset();
+    g_sdTex.reset();
+    g_effectTex.reset();
+    g_msgTex.reset();
+    g_sysTex.reset();
+    g_sysFont.reset();
+    g_bgmPlayer.reset();
+    g_sysSound.reset();
     g_debugInfo.reset();
     g_frameBuffer.reset();
     g_depthStencil.reset();
     g_frameTex.reset();
+    Audio::Finalize();
+    g_virtualAudio = nullptr;
+    Pad::Finalize();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
     CachedFile::Finalize();
@@ -103,6 +163,7 @@ void ApplicationDestroy() {
 
 void ApplicationUpdate(float frames) {
     if (!g_frameTex) return;
+    Pad::Update();
     g_debugInfo->Clear();
 
     if (g_nextScene) {
@@ -117,6 +178,10 @@ void ApplicationUpdate(float frames) {
 
     frames = std::clamp(frames, 0.0f, kMaxFrames);
     if (g_currentScene) g_currentScene->Update(frames);
+    g_bgmPlayer->Update(frames);
+    g_touchEffect->Update(frames);
+    g_sysVoice->Update(frames);
+    AdvanceVirtualAudio(frames);
 
     // One per update, whatever the delta; the counter stops at its maximum.
     if (g_saveData && g_saveData->playTime != 0xFFFFFFFFu) ++g_saveData->playTime;
@@ -145,6 +210,7 @@ void ApplicationRender() {
     Shaders::SetVertexArray(kTriangle);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     host::FrameStats::AddDraw(1, 3);
+    g_touchEffect->Render(g_frameTex->GetTexture());
     g_debugInfo->Render();
 }
 

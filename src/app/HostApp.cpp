@@ -7,6 +7,7 @@
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/Surface.h"
+#include "sound/Audio.h"
 
 namespace rinto {
 
@@ -40,6 +41,7 @@ void HostApp::OnEnterBackground() {
     host::Engine* engine = host::Engine::Current();
     if (!engine) return;
     engine->StopAnimation();
+    Audio::Pause(true);
     engine->Events().Dispatch(EVENT_SUSPEND);
     host::Log("Enter Background");
 }
@@ -48,6 +50,7 @@ void HostApp::OnEnterForeground() {
     host::Engine* engine = host::Engine::Current();
     if (!engine) return;
     engine->Events().Dispatch(EVENT_RESUME);
+    Audio::Pause(false);
     engine->StartAnimation();
     host::Log("Enter Foreground");
 }

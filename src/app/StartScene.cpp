@@ -8,12 +8,17 @@
 #include "app/DebugInfo.h"
 #include "app/HostScene.h"
 #include "app/PlatformServices.h"
+#include "app/SystemAtlasLoader.h"
 #include "app/TaskPool.h"
 #include "app/UpdateTask.h"
+#include "base/Buffer.h"
 #include "base/Matrix.h"
+#include "graphics/Font.h"
 #include "graphics/Primitive.h"
 #include "graphics/Shaders.h"
+#include "graphics/Text.h"
 #include "host/FrameStats.h"
+#include "storage/AsyncFileReader.h"
 
 namespace rinto {
 namespace {
@@ -21,10 +26,23 @@ namespace {
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
 const char* const kPhaseNames[] = {"BEGAN", "MOVED", "ENDED", "CANCELLED"};
+const char* const kGreeting = "@bりんと.@<凛音@>へようこそ。@rタップすると@c955.桜@c.が舞います。";
 
 class StartScene : public Scene {
 public:
     StartScene() : version_(GetAppVersion()) {
+        // The touch effect draws from the system atlas.
+        pool_.AddTask(std::make_unique<SystemAtlasLoader>());
+        // The atlas loader has mounted the first archives; the system font is in them.
+        if (!g_sysFont) {
+            pool_.AddTask(CreateAsyncFileReader(
+                [](Buffer& file) {
+                    if (file.size == 0 || g_sysFont) return;
+                    auto font = std::make_unique<Font>(file.data, file.size);
+                    if (*font) g_sysFont = std::move(font);
+                },
+                "/matisse.fnt", false));
+        }
         // The pulse is a task like any other, so the pool's frame runs from the first scene on.
         pool_.AddTask(std::make_unique<UpdateTask>(
             [this](float frames) {
@@ -40,6 +58,17 @@ public:
         pool_.Update(frames);
         ++frameCount_;
         if (input) ReadTouch(frames);
+        if (g_sysFont && !greeting_) {
+            Text::Attribute attribute;
+            attribute.fontSize = 52;
+            attribute.width = 1400;
+            attribute.border = 1;
+            greeting_.SetText(g_sysFont.get(), kGreeting, attribute);
+            greeting_.SetBorderColor(Color(0.05f, 0.07f, 0.15f, 1));
+            greeting_.SetTextColor(Color(1, 1, 1, 1), Color(0.8f, 0.85f, 1, 1));
+            greeting_.SetLocation(Point(kScreenWidth / 2, 720));
+            greeting_.SetAnchorPoint(Point(0.5f, 0.5f));
+        }
         Print();
     }
 
@@ -67,6 +96,7 @@ public:
             Tile(markerX_ - half, markerY_ - half, markerX_ + half, markerY_ + half, alpha | (markerRgb_ & 0xFFFFFF),
                  Shaders::BLEND_ALPHA);
         }
+        if (greeting_) greeting_.Render(Size(kScreenWidth, kScreenHeight));
         pool_.Render();
     }
 
@@ -117,6 +147,7 @@ private:
     }
 
     TaskPool pool_;
+    Text greeting_;
     std::string version_;
     long frameCount_ = 0;
     float pulse_ = 0;

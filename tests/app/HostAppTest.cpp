@@ -115,3 +115,32 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
 
 }  // namespace
 }  // namespace rinto
+
+namespace rinto {
+namespace {
+
+// A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
+// it out. The frame after the start scene is built lasts no time.
+TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
+    const test::TempDir temp("rinto-hostapp-wav");
+    host::RunOptions options;
+    options.headless = true;
+    options.fixedStep = true;
+    options.audio = false;
+    options.frames = 30;
+    options.audioWav = (temp / "mix.wav").string();
+    options.dataDir = (temp / "data").string();
+    host::Engine engine(options);
+    HostApp app;
+    ASSERT_EQ(engine.Run(app), 0);
+
+    FILE* file = std::fopen(options.audioWav.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    EXPECT_EQ(size, 44 + 29 * 800 * 4);
+}
+
+}  // namespace
+}  // namespace rinto

@@ -1,7 +1,9 @@
-// Costs of the sound path: decoding against real time, and the mixer per second of output.
+// Costs of the sound path: decoding against real time, the mixer per second of output, and the
+// demo game's own sounds decoded and mixed together as a scene plays them.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,11 +11,18 @@
 
 #include "OggEncoder.h"
 #include "SysSeWriter.h"
+#include "host/audio/NullAudioDevice.h"
+#include "rinto/BuildConfig.h"
+#include "sound/Audio.h"
 #include "sound/AudioMixer.h"
+#include "sound/StreamSound.h"
 #include "sound/SystemSound.h"
 #include "sound/SystemSoundDecoder.h"
 #include "sound/VorbisDecoder.h"
+#include "storage/File.h"
+#include "storage/FileInputStream.h"
 #include "storage/MemoryInputStream.h"
+#include "storage/Mount.h"
 
 namespace rinto {
 namespace {
@@ -119,6 +128,59 @@ void BM_MixEightVoices(benchmark::State& state) {
         benchmark::Counter(audioSeconds / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixEightVoices)->Unit(benchmark::kMicrosecond);
+
+// The demo's music, a voice and four effects at once, streamed from the built archives through
+// the reader thread, decoded on their own threads and mixed into a 48 kHz device in 1024-frame
+// periods. Every stream loops, so each second of output keeps all six decoding: more than a
+// scene asks for, where effects are short. The clock is virtual and the process's CPU time is
+// measured, so the decoders' threads count and waiting does not.
+void BM_DemoSceneSound(benchmark::State& state) {
+    constexpr unsigned kOutputRate = 48000;
+    const char* const paths[] = {"/bgm/theme.ogg", "/voice/ka0003.ogg", "/se/chime.ogg",
+                                 "/se/knock.ogg",  "/se/steps.ogg",     "/se/sparkle.ogg"};
+    auto device = std::make_unique<host::NullAudioDevice>();
+    host::NullAudioDevice* clock = device.get();
+    if (!Audio::Initialize(std::move(device))) {
+        state.SkipWithError("the null audio device does not start");
+        return;
+    }
+    File::Initialize();
+    MountAll(RINTO_DEFAULT_ASSET_DIR);
+    std::vector<std::unique_ptr<StreamSound>> sounds;
+    for (const char* path : paths) {
+        if (!File::Exist(path)) {
+            state.SkipWithError(
+                (std::string(path) + " is not in the demo's archives (build rinto-game-assets)").c_str());
+            break;
+        }
+        sounds.push_back(std::make_unique<StreamSound>(std::make_unique<FileInputStream>(path), 0u));
+        sounds.back()->SetVolume(0.5f);
+        sounds.back()->Start();
+    }
+    double audioSeconds = 0;
+    if (sounds.size() == std::size(paths)) {
+        for (auto _ : state) {
+            for (unsigned frames = 0; frames < kOutputRate; frames += 1024) {
+                if (!StreamSound::WaitAllBuffered(std::chrono::seconds(20))) {
+                    state.SkipWithError("a decoder fell behind for 20 s");
+                    break;
+                }
+                clock->Advance(1024);
+            }
+            audioSeconds += 1024.0 * ((kOutputRate + 1023) / 1024) / kOutputRate;
+        }
+        bool playing = true;
+        for (const auto& sound : sounds) playing = playing && sound->IsPlaying();
+        if (!playing) state.SkipWithError("a stream stopped playing");
+    }
+    sounds.clear();
+    File::Finalize();
+    Audio::Finalize();
+    // Percent of one core per second of output.
+    state.counters["core_percent"] =
+        benchmark::Counter(audioSeconds / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DemoSceneSound)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Ten seconds of a stereo 44.1 kHz bank sound, decoded in the players' 2400-frame buffers.
 void BM_DecodeSystemSound(benchmark::State& state) {

@@ -61,9 +61,12 @@ bool Font::GetGlyphInfo(GlyphInfo& info, char32_t code) const {
 
 bool Font::GetGlyphBits(void* dst, char32_t code) const {
     const u8* record = GetGlyphPtr(code);
-    if (!record || !dst) return false;
+    if (!record) return false;
     const FontFile::GlyphHeader header = FontFile::ReadGlyphHeader(record);
     const u32 bytes = FontFile::LevelBytes(header.bitmapWidth, header.bitmapHeight);
+    // A space has no bitmap; an empty buffer may then come as a null pointer.
+    if (bytes == 0) return true;
+    if (!dst) return false;
     const u8* bits = record + FontFile::kGlyphHeaderBytes;
     if (header.compressedBytes == 0) {
         std::memcpy(dst, bits, bytes);

@@ -37,8 +37,8 @@ public:
     // within the file. Codes above 0xFFFF use the entry of code 0.
     const u8* GetGlyphPtr(char32_t code) const;
     bool GetGlyphInfo(GlyphInfo& info, char32_t code) const;
-    // Writes all four levels (GlyphInfo::bitsBytes) to `dst`. False when the glyph is missing or
-    // its compressed data do not expand to exactly that size.
+    // Writes all four levels (GlyphInfo::bitsBytes) to `dst`, which may be null when that is 0.
+    // False when the glyph is missing or its compressed data do not expand to exactly that size.
     bool GetGlyphBits(void* dst, char32_t code) const;
 
 private:

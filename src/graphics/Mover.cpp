@@ -10,12 +10,21 @@ constexpr float kPi = 3.1415927f;
 
 }  // namespace
 
-const Mover::Filter Mover::_filters[FILTER_COUNT] = {LinearFilter, AccelFilter, DecelFilter, AccelDecelFilter};
+const Mover::Filter Mover::_filters[FILTER_COUNT] = {LinearFilter, AccelFilter, DecelFilter,
+                                                     AccelDecelFilter};
 
-float Mover::LinearFilter(float x) { return x; }
-float Mover::AccelFilter(float x) { return 1.0f - std::cos(x * kHalfPi); }
-float Mover::DecelFilter(float x) { return std::sin(x * kHalfPi); }
-float Mover::AccelDecelFilter(float x) { return (1.0f - std::cos(x * kPi)) / 2.0f; }
+float Mover::LinearFilter(float x) {
+    return x;
+}
+float Mover::AccelFilter(float x) {
+    return 1.0f - std::cos(x * kHalfPi);
+}
+float Mover::DecelFilter(float x) {
+    return std::sin(x * kHalfPi);
+}
+float Mover::AccelDecelFilter(float x) {
+    return (1.0f - std::cos(x * kPi)) / 2.0f;
+}
 
 void Mover::Reset(float value) {
     from_ = to_ = value;

@@ -10,10 +10,10 @@ class Mover {
 public:
     enum : unsigned {
         FLAG_FILTER_MASK = 0x3F,
-        FLAG_RATE = 0x40,       // value is units per frame, not a duration
-        FLAG_RELATIVE = 0x80,   // target is added to the previous target
-        FLAG_INTERRUPT = 0x100, // stop where it is and drop the queue first
-        FLAG_HOLD = 0x200,      // Skip() does not finish this segment
+        FLAG_RATE = 0x40,        // value is units per frame, not a duration
+        FLAG_RELATIVE = 0x80,    // target is added to the previous target
+        FLAG_INTERRUPT = 0x100,  // stop where it is and drop the queue first
+        FLAG_HOLD = 0x200,       // Skip() does not finish this segment
     };
 
     struct Param {

@@ -51,6 +51,8 @@ TEST(MD5Test, MatchesReferenceDigests) {
         {std::string(55, 'x'), "04364420e25c512fd958a70738aa8f72"},
         {std::string(56, 'x'), "668a72d5ba17f08e62dabcafad6db14b"},
         {std::string(64, 'x'), "c1bb4f81d892b2d57947682aeb252456"},
+        // Many blocks, and a bit length that takes three bytes.
+        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text.size() << " bytes");

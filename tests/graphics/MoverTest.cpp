@@ -1,45 +1,100 @@
-#include "graphics/Mover.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "graphics/Mover.h"
 
 namespace rinto {
 namespace {
 
-TEST(MoverTest, StartJumpsQueuesAndInterrupts) {
-    Mover jump(0.0f);
-    jump.Start(5.0f, 0.0f, 0);
-    EXPECT_FLOAT_EQ(jump.GetCurrentPos(), 5.0f);
-    EXPECT_FALSE(jump.IsMoving());
+// Scripted cases: each step starts a segment, advances, skips or checks the mover.
+struct Step {
+    enum Op { START, UPDATE, SKIP, POS, MOVING, TARGET } op;
+    float a = 0.0f;
+    float b = 0.0f;
+    unsigned flags = 0;
+};
 
-    // The queued segment starts at the first one's target, however far the first one got.
-    Mover queued(0.0f);
-    queued.Start(100.0f, 10.0f, 0);
-    queued.Update(5.0f);
-    EXPECT_FLOAT_EQ(queued.GetCurrentPos(), 50.0f);
-    queued.Start(0.0f, 10.0f, 0);
-    EXPECT_FLOAT_EQ(queued.GetTargetPos(), 0.0f);
-    queued.Update(5.0f);
-    EXPECT_FLOAT_EQ(queued.GetCurrentPos(), 100.0f);
-    queued.Update(5.0f);
-    EXPECT_FLOAT_EQ(queued.GetCurrentPos(), 50.0f);
+Step Start(float target, float value, unsigned flags = 0) {
+    return {Step::START, target, value, flags};
+}
+Step Update(float frames) {
+    return {Step::UPDATE, frames};
+}
+Step Skip() {
+    return {Step::SKIP};
+}
+Step Pos(float value) {
+    return {Step::POS, value};
+}
+Step Moving(bool moving) {
+    return {Step::MOVING, moving ? 1.0f : 0.0f};
+}
+Step Target(float value) {
+    return {Step::TARGET, value};
+}
 
-    // A relative interrupt lands relative to where the whole queue would have ended.
-    Mover interrupted(0.0f);
-    interrupted.Start(100.0f, 10.0f, 0);
-    interrupted.Update(3.0f);
-    interrupted.Start(10.0f, 0.0f, Mover::FLAG_INTERRUPT | Mover::FLAG_RELATIVE);
-    EXPECT_FLOAT_EQ(interrupted.GetCurrentPos(), 110.0f);
-    EXPECT_FALSE(interrupted.IsMoving());
-
-    // A plain interrupt starts from the value shown at that moment.
-    Mover fromHere(0.0f);
-    fromHere.Start(100.0f, 10.0f, 0);
-    fromHere.Update(5.0f);
-    fromHere.Start(0.0f, 10.0f, Mover::FLAG_INTERRUPT);
-    fromHere.Update(5.0f);
-    EXPECT_FLOAT_EQ(fromHere.GetCurrentPos(), 25.0f);
+TEST(MoverTest, Scripts) {
+    constexpr unsigned kInterrupt = Mover::FLAG_INTERRUPT;
+    constexpr unsigned kRelative = Mover::FLAG_RELATIVE;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a still mover jumps", {Start(5, 0), Pos(5), Moving(false)}},
+        // The queued segment starts at the first one's target, however far the first one got.
+        {"queued segments start at the previous target",
+         {Start(100, 10), Update(5), Pos(50), Start(0, 10), Target(0), Update(5), Pos(100), Update(5),
+          Pos(50), Update(5), Pos(0), Moving(false)}},
+        // A relative interrupt lands relative to where the whole queue would have ended.
+        {"relative interrupt",
+         {Start(100, 10), Update(3), Start(10, 0, kInterrupt | kRelative), Pos(110), Moving(false)}},
+        {"relative interrupt behind a queue",
+         {Start(100, 10), Start(50, 10, kRelative), Update(3), Start(10, 0, kInterrupt | kRelative),
+          Pos(160)}},
+        // A plain interrupt starts from the value shown at that moment.
+        {"interrupt from the shown value",
+         {Start(100, 10), Update(5), Start(0, 10, kInterrupt), Update(5), Pos(25)}},
+        {"long update through several segments",
+         {Start(10, 5), Start(20, 10), Start(30, 10), Update(30), Moving(false), Pos(30)}},
+        // The leftover of one segment carries into the next.
+        {"leftover carried into the next segment",
+         {Start(10, 4), Start(20, 10), Update(9), Pos(15), Update(4.5f), Pos(19.5f)}},
+        {"rate mode", {Start(100, 0.5f, Mover::FLAG_RATE), Update(100), Pos(50), Update(100), Moving(false)}},
+        // A held segment keeps running at normal speed; the ones behind it stay queued.
+        {"held segment during skip",
+         {Start(10, 10), Start(20, 10, Mover::FLAG_HOLD), Start(30, 10), Skip(), Moving(true), Pos(10),
+          Update(5), Pos(15), Skip(), Pos(15), Update(5), Skip(), Moving(false), Pos(30)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mover mover(0.0f);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "step " << i);
+            const Step& step = c.steps[i];
+            switch (step.op) {
+                case Step::START:
+                    mover.Start(step.a, step.b, step.flags);
+                    break;
+                case Step::UPDATE:
+                    mover.Update(step.a);
+                    break;
+                case Step::SKIP:
+                    mover.Skip();
+                    break;
+                case Step::POS:
+                    EXPECT_NEAR(mover.GetCurrentPos(), step.a, 1e-4f);
+                    break;
+                case Step::MOVING:
+                    EXPECT_EQ(mover.IsMoving(), step.a != 0.0f);
+                    break;
+                case Step::TARGET:
+                    EXPECT_FLOAT_EQ(mover.GetTargetPos(), step.a);
+                    break;
+            }
+        }
+    }
 }
 
 TEST(MoverTest, RateModeDurations) {
@@ -47,11 +102,8 @@ TEST(MoverTest, RateModeDurations) {
         float from, target, rate;
         float framesToArrive;  // 0: arrives at once
     } cases[] = {
-        {0.0f, 100.0f, 0.5f, 200.0f},
-        {100.0f, 0.0f, 2.0f, 50.0f},
-        {7.0f, 7.0f, 1.0f, 0.0f},
-        {0.0f, 10.0f, 0.0f, 0.0f},
-        {0.0f, 10.0f, -1.0f, 0.0f},
+        {0.0f, 100.0f, 0.5f, 200.0f}, {100.0f, 0.0f, 2.0f, 50.0f}, {7.0f, 7.0f, 1.0f, 0.0f},
+        {0.0f, 10.0f, 0.0f, 0.0f},    {0.0f, 10.0f, -1.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.target << " at " << c.rate);
@@ -67,42 +119,6 @@ TEST(MoverTest, RateModeDurations) {
         }
         EXPECT_FLOAT_EQ(mover.GetCurrentPos(), c.target);
     }
-}
-
-TEST(MoverTest, LongUpdateRunsThroughQueuedSegments) {
-    Mover mover(0.0f);
-    mover.Start(10.0f, 5.0f, 0);
-    mover.Start(20.0f, 10.0f, 0);
-    mover.Start(30.0f, 10.0f, 0);
-    mover.Update(30.0f);
-    EXPECT_FALSE(mover.IsMoving());
-    EXPECT_FLOAT_EQ(mover.GetCurrentPos(), 30.0f);
-
-    // The leftover of one segment carries into the next.
-    Mover carried(0.0f);
-    carried.Start(10.0f, 4.0f, 0);
-    carried.Start(20.0f, 10.0f, 0);
-    carried.Update(9.0f);
-    EXPECT_FLOAT_EQ(carried.GetCurrentPos(), 15.0f);
-}
-
-TEST(MoverTest, SkipStopsAtAHeldSegment) {
-    Mover mover(0.0f);
-    mover.Start(10.0f, 10.0f, 0);
-    mover.Start(20.0f, 10.0f, Mover::FLAG_HOLD);
-    mover.Start(30.0f, 10.0f, 0);
-    mover.Skip();
-    EXPECT_TRUE(mover.IsMoving());
-    EXPECT_FLOAT_EQ(mover.GetCurrentPos(), 10.0f);
-    mover.Update(5.0f);
-    EXPECT_FLOAT_EQ(mover.GetCurrentPos(), 15.0f);
-    mover.Skip();
-    EXPECT_FLOAT_EQ(mover.GetCurrentPos(), 15.0f);
-    mover.Update(5.0f);
-    // The held segment has ended; the one behind it is skippable again.
-    mover.Skip();
-    EXPECT_FALSE(mover.IsMoving());
-    EXPECT_FLOAT_EQ(mover.GetCurrentPos(), 30.0f);
 }
 
 TEST(MoverTest, AbortAndTargetOfRelativeQueue) {
@@ -123,10 +139,7 @@ TEST(MoverTest, Filters) {
         unsigned index;
         float atHalf;
     } cases[] = {
-        {0, 0.5f},
-        {1, 1.0f - std::cos(0.5f * 1.5707964f)},
-        {2, std::sin(0.5f * 1.5707964f)},
-        {3, 0.5f},
+        {0, 0.5f},  {1, 1.0f - std::cos(0.5f * 1.5707964f)}, {2, std::sin(0.5f * 1.5707964f)}, {3, 0.5f},
         {63, 0.5f},  // beyond the table: linear, never a read past it
     };
     for (const Case& c : cases) {

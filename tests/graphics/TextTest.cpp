@@ -117,6 +117,17 @@ TEST_F(TextTest, GlyphRefsCountReferences) {
     EXPECT_FALSE(FontTexture::GlyphRef(nullptr, U'A'));
 }
 
+TEST_F(TextTest, GlyphWithoutBitmapIsCachedWithoutTexture) {
+    const size_t before = FontTexture::CachedGlyphCount();
+    FontTexture::GlyphRef space(font_.get(), U' ');
+    ASSERT_TRUE(space) << "the font has the space; it only has nothing to draw";
+    EXPECT_EQ(space->texture, 0u);
+    EXPECT_EQ(space->advance, 5u);
+    EXPECT_EQ(FontTexture::CachedGlyphCount(), before + 1);
+    space.Destroy();
+    EXPECT_EQ(FontTexture::CachedGlyphCount(), before);
+}
+
 TEST_F(TextTest, BorderAddsFourPixelsAndShiftsTheGlyphsByTwo) {
     Text plain;
     Text bordered;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,12 @@ TEST(SnrCompiler, ExpressionsFollowPrecedenceAndTheMachinesArithmetic) {
         {"true + true + false", 2},
         {"-(-(a))", 7},
         {"a + (b * (c + (a - (b * 2))))", -3032},
+        // Constants beyond 16 bits keep their 32-bit value next to a variable.
+        {"65535 / (a + 1)", 8191},
+        {"40000 / a", 5714},
+        {"(20000 * 10) / c", 200},
+        {"fmul(a, 40000)", 280},
+        {"(a | 65535) >> 8", 255},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -120,6 +127,7 @@ TEST(SnrCompiler, CompoundAssignmentAndInstructionForms) {
         {"result = 5\nresult -= a * 2", -9},
         {"result = 5\nresult <<= 2", 20},
         {"result = 100\nresult /= b", -33},
+        {"result = 1000\nresult /= 65535", 0},
         {"result = [10, a, c][2]", 1000},
         {"result = [10, a, c][5]", 0},
         {"[a, result, b][1] = 44", 44},
@@ -129,6 +137,8 @@ TEST(SnrCompiler, CompoundAssignmentAndInstructionForms) {
         {"result = ref(a)", 2 - 32768},
         {"push a, b\npop result, c", -3},
         {"fill 9, a, result", 9},
+        {"var d = a * 2, e = d + 1\nresult = e", 15},
+        {"var n = 0\nwhile n < 3 {\n var step = 10\n n += 1\n result += step\n}", 30},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -155,7 +165,13 @@ TEST(SnrCompiler, ControlFlow) {
         {"sub add(x, y) { result = x + y }\nadd(a, 5)", 12},
         {"sub fact(n) {\n if n <= 1 { return }\n result = result * n\n fact(n - 1)\n}\nresult = 1\nfact(5)", 120},
         {"sub bump { result += 1 }\ncall bump\nbump()\ncall bump", 3},
+        {"sub upTo(n) {\n again:\n result += 1\n if result < n { goto again }\n}\nupTo(4)", 4},
         {"later(3)\nsub later(k) { result = k * k }", 9},
+        // Conditions see the same 32 bits as assignments do.
+        {"c = 30000\nif c + c > 30000 { result = 1 }", 1},
+        {"if c * 65536 { result = 1 }", 1},
+        {"if a < 40000 { result = 1 }", 1},
+        {"if (a | 65536) == 65543 { result = 1 }", 1},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -265,6 +281,14 @@ TEST(SnrCompiler, MoreErrors) {
         {"MSGSET text=\"あい¥\"", "test.scn:1:16: error: character '¥' (U+00A5) has no Shift-JIS code"},
         {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
         {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
+        {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
+        {"WIPEWAT", "test.scn:1:1: error: unknown command 'WIPEWAT'"},
+        {"var a\nswitch a {\ncase 0 {\ncase 1 { }\n}", "test.scn:4:1: error: 'case' is only allowed directly inside a switch"},
+        {"sub f {\n goto out\n}\nout:", "test.scn:2:7: error: goto 'out' leaves subroutine 'f'; use return or a call"},
+        {"goto in\nsub f {\nin:\n}", "test.scn:1:6: error: goto 'in' enters subroutine 'f'; use return or a call"},
+        {"msgset text=\"a\"", "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},
+        {"MSGSET text=\"ｱｲ\"", "test.scn:1:14: error: half-width 'ｱ' (U+FF71) would show as 'あ' in a message; write the full-width form"},
+        {"LOGSET text=\"ok･\"", "test.scn:1:16: error: half-width '･' (U+FF65) would show as '…' in a message"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -287,6 +311,31 @@ TEST(SnrCompiler, SourcesCompileAsOneProgramInOrder) {
     EXPECT_EQ(Trace(script).size(), 3u);
     EXPECT_FALSE(compiler.Compile({{"a.scn", "var n\n"}, {"b.scn", "n = m\n"}}, image));
     EXPECT_EQ(compiler.FormatDiagnostics(), "b.scn:1:5: error: unknown name 'm'\n");
+}
+
+// A small story as an author would write it: the choice picks a scene, and a variable set in
+// that scene picks the ending. Read flags follow the source order, whichever path runs.
+TEST(SnrCompiler, ChoiceSteersTheStoryAndItsEnding) {
+    auto script = CompileSource(ReadText(DataPath("walk.scn")));
+    ASSERT_TRUE(script);
+    const struct {
+        int answer;
+        size_t commands;
+        const char* scene;
+        const char* ending;
+    } cases[] = {
+        {0, 20, "MSGSET wait=true readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"", "MSGSET wait=true readId=4 text=\"ﾏﾀ明日｡\""},
+        {1, 20, "MSGSET wait=true readId=3 text=\"【健】｢ﾖｳ､遅ｶｯﾀﾅﾞ｣\"",
+         "MSGSET wait=true readId=5 text=\"少ｼｻびｼｲ夜だｯﾀ･\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::vector<std::string> lines = Trace(*script, {c.answer});
+        ASSERT_EQ(lines.size(), c.commands);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.scene), lines.end());
+        EXPECT_EQ(lines[lines.size() - 3], c.ending);
+        EXPECT_EQ(lines.back(), "EXIT flag=false value=0");
+    }
 }
 
 // The test scenario through the command line: build, dump and run to the recorded trace.

@@ -77,6 +77,7 @@ TEST(SnrMessageText, StoredMessagesParseBackToTheWrittenText) {
         {"@<有難う@>@bありがとう.です", U"有難うです", "<>", "ありがとう", ""},
         {"@vこえ.@c900.ねえ@k@r", U"ねえ", "c900kr", "", "こえ"},
         {"@@と%と@。", U"@と%と。", "", "", ""},
+        {"@bｱ.あ@ｱ", U"あｱ", "", "ｱ", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

@@ -1,12 +1,14 @@
 #include "snr/Compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "base/UTF.h"
+#include "message/MessageTextParser.h"
 #include "script/ScriptFormat.h"
 #include "snr/SnrWriter.h"
 #include "snr/TextEncoder.h"
@@ -343,6 +345,21 @@ private:
     void EmitRpn(const Expr& e, int& depth, int& maxDepth);
     void CondJump(Expr& e, bool jumpIf, int label);
     bool IsLeaf(const Expr& e) const { return e.kind == Expr::NUM || e.kind == Expr::REF; }
+    // A variable, or a constant whose 32-bit value a 16-bit register holds unchanged: only
+    // these may become CALC and BRANCH operands, which the machine reads as 16-bit values.
+    // Comparisons and logical operators give -1 or 0, which 16 bits hold.
+    bool IsFlag(const Expr& e) const {
+        if (e.kind == Expr::UNARY) return e.text == "!";
+        if (e.kind == Expr::CALL) return e.text == "bool" || e.text == "bit";
+        if (e.kind != Expr::BINARY) return false;
+        static const std::set<std::string> flags = {"==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+        return flags.count(e.text) != 0;
+    }
+    bool Exact16(Expr& e) {
+        int64_t v = 0;
+        if (Fold(e, v)) return Wrap32(v) >= -32768 && Wrap32(v) <= 32767;
+        return e.kind == Expr::REF;
+    }
     int AllocTemp(const SourcePos& pos);
     // Registers hold 16 bits; a constant is taken as signed or, up to 65535, as unsigned.
     bool Fits16(int64_t value, const SourcePos& pos) {
@@ -381,11 +398,12 @@ private:
         auto it = userLabels_.find(name);
         if (it != userLabels_.end()) return it->second.label;
         const int label = NewLabel();
-        userLabels_[name] = {label, false, {}, {}};
+        userLabels_[name] = {label, false, {}, {}, {}, {}};
         return label;
     }
     void Define(const std::string& name, const Symbol& symbol);
     bool CheckNewName(const std::string& name, const SourcePos& pos);
+    bool IsUnknownCommand(const std::string& word);
 
     std::vector<Diagnostic>& diagnostics_;
     bool failed_ = false;
@@ -404,7 +422,12 @@ private:
         bool placed;
         SourcePos placedAt;
         std::vector<SourcePos> uses;
+        // The subroutine around the label and around each use ("" at top level): a jump
+        // between them would leave a return address or argument frame behind.
+        std::string placedIn;
+        std::vector<std::string> usedIn;
     };
+    std::string currentSub_;
     std::map<std::string, UserLabel_> userLabels_;
     std::map<std::string, Sub> subs_;
     std::map<std::string, int> tableCounts_;
@@ -514,6 +537,7 @@ void CodeGen::Statement() {
             if (ExpectIdent(name)) {
                 const int label = UserLabel(name);
                 userLabels_[name].uses.push_back(pos);
+                userLabels_[name].usedIn.push_back(currentSub_);
                 EmitJump(label);
                 EndStatement();
             }
@@ -549,6 +573,10 @@ void CodeGen::Statement() {
             PushPop(word == "push");
         } else if (word == "fill") {
             Fill();
+        } else if (word == "case" || word == "default") {
+            Error(t.pos, "'" + word + "' is only allowed directly inside a switch");
+            Next();
+            SkipLine();
         } else if (word == "else") {
             Error(t.pos, "'else' without 'if'");
             Next();
@@ -566,8 +594,18 @@ void CodeGen::Statement() {
             } else {
                 info.placed = true;
                 info.placedAt = pos;
+                info.placedIn = currentSub_;
                 PlaceLabel(label);
             }
+        } else if (IsUnknownCommand(word)) {
+            std::string hint;
+            for (const CommandDef& def : Commands()) {
+                std::string upper = word;
+                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (upper == def.name) hint = std::string(" (story commands are written in capitals: ") + def.name + ")";
+            }
+            Error(t.pos, "unknown command '" + word + "'" + hint);
+            SkipLine();
         } else {
             AssignmentOrCall();
         }
@@ -583,6 +621,14 @@ void CodeGen::Statement() {
         Peek().kind != Tok::End && !IsPunct("}")) {
         SkipLine();
     }
+}
+
+// A name nobody declared, followed by parameters or by nothing, was meant as a command.
+bool CodeGen::IsUnknownCommand(const std::string& word) {
+    if (symbols_.count(word) || subs_.count(word) || Keywords().count(word)) return false;
+    if (args_ && std::find(args_->begin(), args_->end(), word) != args_->end()) return false;
+    return Peek(1).kind == Tok::Ident || Peek(1).kind == Tok::Newline || Peek(1).kind == Tok::End ||
+           IsPunct(";", 1) || IsPunct("}", 1);
 }
 
 bool CodeGen::CheckNewName(const std::string& name, const SourcePos& pos) {
@@ -653,6 +699,13 @@ void CodeGen::VarDecl() {
         if (!CheckNewName(name, pos)) continue;
         used_.insert(reg);
         Define(name, {SymbolKind::VAR, reg, "", pos});
+        // An initial value is an assignment where the declaration stands.
+        if (Accept("=")) {
+            const SourcePos valuePos = Peek().pos;
+            ExprPtr value = ParseExpr();
+            if (!value) return;
+            Assign(GlobalRef(reg), *value, valuePos);
+        }
     } while (Accept(","));
     EndStatement();
 }
@@ -697,6 +750,7 @@ void CodeGen::SubDecl() {
     PlaceLabel(sub.label);
     const bool wasInSub = inSub_;
     inSub_ = true;
+    currentSub_ = name;
     inSubWithArgs_ = !params.empty();
     args_ = &params;
     std::vector<Loop> outerLoops;
@@ -705,6 +759,7 @@ void CodeGen::SubDecl() {
     writer_.Emit8(params.empty() ? OP_RET : OP_RETA);
     loops_.swap(outerLoops);
     args_ = nullptr;
+    currentSub_.clear();
     inSub_ = wasInSub;
     inSubWithArgs_ = false;
     PlaceLabel(skip);
@@ -1225,8 +1280,7 @@ void CodeGen::AssignmentOrCall() {
         const BinaryOp* def = FindBinary(binary);
         // x op= leaf is the short CALC2 form on the variable itself.
         if (def && def->calc2 >= 0 && Resolve(*value)) {
-            int64_t folded = 0;
-            if (Fold(*value, folded) || value->kind == Expr::REF) {
+            if (Exact16(*value)) {
                 const int operand = Materialize(*value);
                 writer_.Emit8(OP_CALC2);
                 writer_.Emit8(def->calc2);
@@ -1382,6 +1436,10 @@ void CodeGen::Command(const CommandDef& def) {
                     Expr& value = *it->second.value;
                     if (value.kind != Expr::LIST) {
                         Error(it->second.pos, "items must be a list of strings in [ ]");
+                        break;
+                    }
+                    if (value.kids.empty()) {
+                        Error(it->second.pos, "SELECT needs at least one item");
                         break;
                     }
                     if (value.kids.size() > static_cast<size_t>(kSelectItems)) {
@@ -1786,10 +1844,7 @@ void CodeGen::Assign(int dest, Expr& e, const SourcePos& pos) {
         }
         return;
     }
-    auto leaf = [&](Expr& kid) {
-        int64_t v;
-        return IsLeaf(kid) || Fold(kid, v);
-    };
+    auto leaf = [&](Expr& kid) { return Exact16(kid); };
     if (e.kind == Expr::REF) {
         writer_.Emit8(OP_CALC2);
         writer_.Emit8(CALC2_MOV);
@@ -1901,11 +1956,18 @@ void CodeGen::EmitRpn(const Expr& e, int& depth, int& maxDepth) {
             EmitRpn(*[&] { auto n = std::make_unique<Expr>(); n->value = high; return n; }(), depth, maxDepth);
             push(16);
             op(RPN_SHL, 2);
-            if (low) {
-                const int32_t half = low >> 1;
-                push(half);
-                push(low - half);
-                op(RPN_ADD, 2);
+            // Operands stop at 32767, so a larger low half is pushed halved and shifted back.
+            if (low > 32767) {
+                push(low >> 1);
+                push(1);
+                op(RPN_SHL, 2);
+                op(RPN_OR, 2);
+                if (low & 1) {
+                    push(1);
+                    op(RPN_OR, 2);
+                }
+            } else if (low) {
+                push(low);
                 op(RPN_OR, 2);
             }
         }
@@ -1989,9 +2051,21 @@ void CodeGen::CondJump(Expr& e, bool jumpIf, int label) {
     }
     int left;
     int right;
-    if (cond >= 0) {
+    if (cond >= 0 && Exact16(*a) && Exact16(*b)) {
         left = Materialize(*a);
         right = Materialize(*b);
+    } else if (!Exact16(e) && !IsFlag(e)) {
+        // The test must see all 32 bits, so "not 0" is computed with the value.
+        auto value = std::make_unique<Expr>(std::move(e));
+        e = Expr();
+        e.kind = Expr::BINARY;
+        e.text = "!=";
+        e.pos = value->pos;
+        e.kids.push_back(std::move(value));
+        e.kids.push_back(std::make_unique<Expr>());
+        cond = COND_NE;
+        left = Materialize(e);
+        right = 0;
     } else {
         cond = COND_NE;
         left = Materialize(e);
@@ -2014,7 +2088,12 @@ std::string CodeGen::EncodeString(const Token& token, bool message, size_t limit
         const std::string ch = bad < text.size() ? UTF::ToUTF8(std::u32string(1, text[bad])) : "?";
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", bad < text.size() ? static_cast<unsigned>(text[bad]) : 0u);
-        Error(pos, "character '" + ch + "' (" + code + ") has no Shift-JIS code");
+        if (message && bad < text.size() && TextEncoder::IsHalfWidthForm(text[bad])) {
+            Error(pos, "half-width '" + ch + "' (" + code + ") would show as '" +
+                           UTF::ToUTF8(std::u32string(1, HanToZen(text[bad]))) + "' in a message; write the full-width form");
+        } else {
+            Error(pos, "character '" + ch + "' (" + code + ") has no Shift-JIS code");
+        }
         return std::string();
     }
     if (bytes.size() > limit) {
@@ -2032,6 +2111,14 @@ void CodeGen::Finish() {
     for (auto& [name, info] : userLabels_) {
         if (!info.placed) {
             for (const SourcePos& use : info.uses) Error(use, "unknown label '" + name + "'");
+            continue;
+        }
+        for (size_t i = 0; i < info.uses.size(); ++i) {
+            if (info.usedIn[i] == info.placedIn) continue;
+            Error(info.uses[i], "goto '" + name + "' " +
+                                    (info.usedIn[i].empty() ? "enters subroutine '" + info.placedIn + "'"
+                                                            : "leaves subroutine '" + info.usedIn[i] + "'") +
+                                    "; use return or a call");
         }
     }
     for (auto& [name, sub] : subs_) {

@@ -40,6 +40,8 @@ char32_t TextEncoder::ZenToHan(char32_t c) {
     return c;
 }
 
+bool TextEncoder::IsHalfWidthForm(char32_t c) { return (c >= 0xFF61 && c <= 0xFF9F) || c == 0xF8F0; }
+
 bool TextEncoder::Encode(const std::string& utf8, bool message, std::string& sjis, size_t& badIndex) {
     const std::u32string text = UTF::ToUTF32(utf8);
     sjis.clear();
@@ -52,7 +54,12 @@ bool TextEncoder::Encode(const std::string& utf8, bool message, std::string& sji
                 case TEXT:
                     if (c == U'@') state = COMMAND;
                     else if (c == U'%') state = PERCENT;
-                    else c = ZenToHan(c);
+                    else if (IsHalfWidthForm(c)) {
+                        badIndex = i;
+                        return false;
+                    } else {
+                        c = ZenToHan(c);
+                    }
                     break;
                 case COMMAND:
                     state = (c == U'b' || c == U'v') ? ARGUMENT : TEXT;

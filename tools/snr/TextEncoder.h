@@ -11,11 +11,14 @@ namespace rinto::tool::snr {
 
 class TextEncoder {
 public:
-    // False when a character has no Shift-JIS code; `badIndex` is then its position, in
-    // code points, within the text.
+    // False when a character has no Shift-JIS code, or is a half-width form in the mapped
+    // part of a message text (the parser would show another character); `badIndex` is then
+    // its position, in code points, within the text.
     static bool Encode(const std::string& utf8, bool message, std::string& sjis, size_t& badIndex);
     // The half-width stand-in of a character in message text, or the character itself.
     static char32_t ZenToHan(char32_t c);
+    // True for the codes the message parser replaces (U+FF61..U+FF9F and U+F8F0).
+    static bool IsHalfWidthForm(char32_t c);
 };
 
 }  // namespace rinto::tool::snr

@@ -22,6 +22,7 @@
 #include "message/DefaultPronouner.h"
 #include "message/MessageTextLayouter.h"
 #include "message/MessageTextParser.h"
+#include "view/ViewAsset.h"
 
 namespace rinto::tool {
 namespace {
@@ -56,6 +57,10 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }
 
 int RunView(int argc, char** argv) {
+    // Without --text the argument is an asset file.
+    bool textGiven = false;
+    for (int i = 1; i < argc; ++i) textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
+    if (!textGiven) return RunViewAsset(argc, argv);
     std::string markup;
     std::string fontPath;
     std::string out = "text.png";
@@ -167,6 +172,6 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render marked-up message text to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite or marked-up text to a PNG", RunView);
 
 }  // namespace rinto::tool

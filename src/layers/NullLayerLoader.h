@@ -1,0 +1,13 @@
+// Layer type 0: a NullLayer, an empty placeholder that draws nothing. GL thread only.
+#pragma once
+
+#include "layers/LayerLoader.h"
+
+namespace rinto {
+
+class NullLayerLoader : public LayerLoader {
+public:
+    std::unique_ptr<Layer> CreateLayer(const Layer* previous) override;
+};
+
+}  // namespace rinto

@@ -1,0 +1,22 @@
+// Layer type 7: the weather layer of a kind and an intensity. The WeatherLayer kind is not part of
+// the runtime yet: the loader keeps its parameters and creates no layer, saying so in the log. GL
+// thread only.
+#pragma once
+
+#include "layers/LayerLoader.h"
+
+namespace rinto {
+
+class WeatherLayerLoader : public LayerLoader {
+public:
+    WeatherLayerLoader(int kind, int intensity) : kind_(kind), intensity_(intensity) {}
+    std::unique_ptr<Layer> CreateLayer(const Layer* previous) override;
+    int GetKind() const { return kind_; }
+    int GetIntensity() const { return intensity_; }
+
+private:
+    int kind_ = 0;
+    int intensity_ = 0;
+};
+
+}  // namespace rinto

@@ -41,7 +41,7 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-void AppServices::Configure(const std::string& dataDir, bool testBuild) {
+bool AppServices::Configure(const std::string& dataDir, bool testBuild) {
     const std::string directory = WithSlash(dataDir.empty() ? DefaultDataDir() : dataDir);
     {
         std::lock_guard<std::mutex> lock(g_servicesMutex);
@@ -49,8 +49,8 @@ void AppServices::Configure(const std::string& dataDir, bool testBuild) {
         g_testBuild = testBuild;
         g_configured = true;
     }
-    Files::CreateDirectories(directory);
     Files::SetWritablePath(directory);
+    return Files::CreateDirectories(directory);
 }
 
 std::string AppServices::DefaultDataDir() {

@@ -12,8 +12,9 @@ namespace host {
 class AppServices {
 public:
     // `dataDir` holds the document, caches and temporary directories and the metadata file;
-    // empty selects DefaultDataDir(). Also sets the writable path of Files.
-    static void Configure(const std::string& dataDir, bool testBuild);
+    // empty selects DefaultDataDir(). Also sets the writable path of Files. False (with a log
+    // line) when the directory cannot be created; the services then answer with fallbacks.
+    static bool Configure(const std::string& dataDir, bool testBuild);
     // $XDG_DATA_HOME/rinto/, else ~/.local/share/rinto/, else ./rinto-data/.
     static std::string DefaultDataDir();
     // Ends with '/'; empty before Configure.

@@ -204,13 +204,11 @@ void Engine::TakeScreenshot() {
 void Engine::EnterBackground() {
     if (background_) return;
     background_ = true;
-    if (mouseDown_) {
-        mouseDown_ = false;
-        float x = 0;
-        float y = 0;
-        view_->WindowToNode(lastMouseX_, lastMouseY_, &x, &y);
-        DeliverTouch(TouchPhase::Cancelled, kMouseTouchId, x, y);
-    }
+    // Touches still down end here: their real ends come, if at all, while input is ignored, and
+    // would leave them down for ever and their fingers holding a number.
+    mouseDown_ = false;
+    for (bool& used : fingerUsed_) used = false;
+    if (stage_) stage_->CancelAllTouches();
     if (listener_) listener_->OnEnterBackground();
 }
 
@@ -236,6 +234,11 @@ void Engine::ApplyScript() {
             case ScriptedEvent::Kind::Background: EnterBackground(); break;
             case ScriptedEvent::Kind::Foreground: EnterForeground(); break;
             case ScriptedEvent::Kind::Touch: {
+                // As with the mouse and fingers: an application off the screen gets no touches.
+                if (background_) {
+                    Log("input script : touch of frame %ld ignored in the background", event.frame);
+                    break;
+                }
                 const float designWidth = view_ ? view_->DesignWidth() : kLogicalWidth;
                 const float designHeight = view_ ? view_->DesignHeight() : kLogicalHeight;
                 DeliverTouch(event.phase, event.id, event.x * designWidth / kLogicalWidth,

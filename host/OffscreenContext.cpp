@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "host/GLDriver.h"
+
 namespace host {
 
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height, std::string* error) {
@@ -42,6 +44,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    KeepGLDriverLoaded();
     std::unique_ptr<OffscreenContext> result(new OffscreenContext());
     result->window_ = window;
     result->context_ = context;

@@ -33,6 +33,7 @@ void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
         // A touch id that begins again without having ended is a new touch.
         claims_.erase(touch.id);
         Claim claim;
+        claim.last = touch;
         if (Widget* widget = root_.FindTouchTarget(touch.x, touch.y)) {
             if (widget->OnTouchBegan(touch)) claim.widget = widget;
         }
@@ -51,6 +52,7 @@ void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
 
     auto it = claims_.find(touch.id);
     if (it == claims_.end()) return;
+    it->second.last = touch;
     const Claim claim = it->second;
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claims_.erase(it);
     // The widget may have been removed since the touch began.
@@ -70,6 +72,12 @@ void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
             case TouchPhase::Began: break;
         }
     }
+}
+
+void Stage::CancelAllTouches() {
+    std::vector<Touch> open;
+    for (const auto& [id, claim] : claims_) open.push_back(claim.last);
+    for (const Touch& touch : open) DispatchTouch(TouchPhase::Cancelled, touch);
 }
 
 void Stage::DispatchScroll(float x, float y, float lines) {

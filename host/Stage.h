@@ -41,6 +41,8 @@ public:
 
     // Called by the engine. Widgets that take touches get the first chance, then the listeners.
     void DispatchTouch(TouchPhase phase, const Touch& touch);
+    // Ends every touch in progress as cancelled, at the last point it reached.
+    void CancelAllTouches();
     // Mouse wheel at a stage point.
     void DispatchScroll(float x, float y, float lines);
     // Draw, then the widgets.
@@ -54,6 +56,7 @@ private:
     struct Claim {
         Widget* widget = nullptr;
         std::vector<TouchListener*> listeners;
+        Touch last;
     };
 
     Widget root_;

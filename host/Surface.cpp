@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/GLDriver.h"
 #include "host/PngImage.h"
 
 namespace host {
@@ -46,6 +47,7 @@ std::unique_ptr<Surface> Surface::Create(const std::string& name, int width, int
     // The engine paces frames itself; waiting for vsync as well would halve the rate on
     // displays that miss a beat.
     SDL_GL_SetSwapInterval(0);
+    KeepGLDriverLoaded();
 
     std::unique_ptr<Surface> surface(new Surface());
     surface->name_ = name;

@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    host::AppServices::Configure(options.dataDir, rinto::Settings::GetBool("test-build"));
+    if (!host::AppServices::Configure(options.dataDir, rinto::Settings::GetBool("test-build"))) {
+        std::fprintf(stderr, "rinto-game: cannot use the data directory %s\n", host::AppServices::DataDir().c_str());
+        return 2;
+    }
     host::Engine engine(options);
     rinto::HostApp app;
     const int status = engine.Run(app);

@@ -18,6 +18,7 @@
 #include "graphics/Shaders.h"
 #include "graphics/Text.h"
 #include "host/FrameStats.h"
+#include "sound/SystemSound.h"
 #include "storage/AsyncFileReader.h"
 
 namespace rinto {
@@ -42,6 +43,13 @@ public:
                     if (*font) g_sysFont = std::move(font);
                 },
                 "/matisse.fnt", false));
+        }
+        if (!g_sysSound) {
+            pool_.AddTask(CreateAsyncFileReader(
+                [](Buffer& file) {
+                    if (file.size > 0 && !g_sysSound) g_sysSound = std::make_unique<SystemSound>(file.data, file.size);
+                },
+                "/sysse.bin", false));
         }
         // The pulse is a task like any other, so the pool's frame runs from the first scene on.
         pool_.AddTask(std::make_unique<UpdateTask>(
@@ -113,7 +121,10 @@ private:
         const HostScene* host = HostScene::_instance;
         if (!host) return;
         const int phase = host->touchPhase;
-        if (phase != lastPhase_ && phase == 0) ++taps_;
+        if (phase != lastPhase_ && phase == 0) {
+            ++taps_;
+            PlaySysSound("Select", 1.0f);
+        }
         lastPhase_ = phase;
         markerX_ = static_cast<float>(host->touchX);
         markerY_ = static_cast<float>(host->touchY);

@@ -1,4 +1,4 @@
-// An empty placeholder: holds properties, draws nothing.
+// A layer with properties and no picture: it draws nothing, and its properties still move.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// Layer type 0: a NullLayer, an empty placeholder that draws nothing. GL thread only.
+// Layer type 0: a NullLayer, a slot with properties that draws nothing. GL thread only.
 #pragma once
 
 #include "layers/LayerLoader.h"

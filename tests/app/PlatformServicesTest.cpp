@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(PlatformServicesTest, DirectoriesLiveUnderTheDataDirectoryAndExist) {
-    host::AppServices::Configure(dataDir_.string(), false);
+    EXPECT_TRUE(host::AppServices::Configure(dataDir_.string(), false));
     const std::string base = dataDir_.string() + "/";
     EXPECT_EQ(host::Files::WritablePath(), base);
     struct Case {
@@ -45,6 +45,15 @@ TEST_F(PlatformServicesTest, DirectoriesLiveUnderTheDataDirectoryAndExist) {
         EXPECT_TRUE(std::filesystem::is_directory(base + c.name));
     }
     EXPECT_FALSE(GetAppVersion().empty());
+
+    // A data directory that cannot exist is reported, so that the player can refuse to run.
+    const std::string file = base + "plain-file";
+    FILE* handle = std::fopen(file.c_str(), "w");
+    ASSERT_NE(handle, nullptr);
+    std::fclose(handle);
+    EXPECT_FALSE(host::AppServices::Configure(file, false));
+    EXPECT_FALSE(host::AppServices::Configure(file + "/below", false));
+    EXPECT_TRUE(host::AppServices::Configure(dataDir_.string(), false));
 }
 
 TEST_F(PlatformServicesTest, MetadataFileAndTestBuildSwitchTheAnswers) {

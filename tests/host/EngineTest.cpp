@@ -170,6 +170,38 @@ TEST_F(EngineTest, BackgroundStopsFramesUntilForeground) {
     EXPECT_EQ(app_.log, expected);
 }
 
+TEST_F(EngineTest, BackgroundCancelsTheTouchesDownAndTakesNoneUntilForeground) {
+    WriteScript(
+        "2 began 100 100\n"
+        "2 began 200 200 1\n"
+        "3 moved 150 150\n"
+        "4 background\n"
+        "5 moved 300 300\n"
+        "5 ended 300 300\n"
+        "5 began 400 400\n"
+        "6 foreground\n"
+        "7 ended 150 150\n"
+        "7 began 500 500\n");
+    ASSERT_EQ(Run(7), 0);
+    const std::vector<std::string> expected = {
+        "1 update 0.0167",
+        "2 began 0 100.0 980.0",
+        "2 began 1 200.0 880.0",
+        "2 update 0.0167",
+        "3 moved 0 150.0 930.0",
+        "3 update 0.0167",
+        // At the last point the touch reached; the refused touch 1 has nobody to tell.
+        "4 cancelled 0 150.0 930.0",
+        "4 background",
+        "6 foreground",
+        "6 update 0.0167",
+        // The end of a cancelled touch goes nowhere; a new one begins as usual.
+        "7 began 0 500.0 580.0",
+        "7 update 0.0167",
+    };
+    EXPECT_EQ(app_.log, expected);
+}
+
 TEST_F(EngineTest, FunctionsFromOtherThreadsRunOnTheGLThreadInOrderBeforeTheNextUpdate) {
     const std::thread::id glThread = std::this_thread::get_id();
     std::vector<int> order;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and plays the demo game: in a window where there is a display,
-# otherwise headless, writing a screenshot every second of play into build/screenshots.
+# otherwise headless with a few scripted touches, writing a screenshot every second of play into
+# build/screenshots and the sound into build/play-sound.wav.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,5 +15,7 @@ fi
 shots="$build_dir/screenshots"
 mkdir -p "$shots"
 echo "play: no display; running headless, screenshots go to $shots"
+input=()
+[[ " $* " == *" --input "* ]] || input=(--input "$root/game/play-touches.txt")
 exec "$build_dir/rinto-game" --headless --frames 1200 --screenshot-every 60 --screenshot-dir "$shots" \
-    --data-dir "$data_dir" "$@"
+    --data-dir "$data_dir" --audio-wav "$build_dir/play-sound.wav" "${input[@]}" "$@"

@@ -184,4 +184,9 @@ std::vector<u32> BlockEncoder::AppendRecords(std::vector<u8>& file, const std::v
     return offsets;
 }
 
+const char* BlockEncoder::EncodingName(const PictureBlock& block) {
+    if (!block.IsPalette()) return "direct";
+    return block.HasAlphaPlane() ? "palette+alpha" : "palette";
+}
+
 }  // namespace rinto::tool

@@ -12,6 +12,10 @@
 #include "LZSS2Encoder.h"
 #include "base/Types.h"
 
+namespace rinto {
+class PictureBlock;
+}
+
 namespace rinto::tool {
 
 class BlockEncoder {
@@ -55,6 +59,10 @@ public:
     // Appends `records` to `file`, each at a 4-byte aligned offset (zero padding), and returns
     // the offsets in the same order.
     static std::vector<u32> AppendRecords(std::vector<u8>& file, const std::vector<std::vector<u8>>& records);
+
+    // How `block` stores its pixels, as the list commands print it: "direct", "palette" or
+    // "palette+alpha".
+    static const char* EncodingName(const PictureBlock& block);
 
 private:
     LZSS2Encoder lzss_;

@@ -13,6 +13,7 @@
 #include "host/PngImage.h"
 #include "layers/BustupFile.h"
 #include "layers/PictureBlock.h"
+#include "pic/BlockEncoder.h"
 #include "pic/BustupWriter.h"
 
 namespace rinto::tool {
@@ -189,7 +190,7 @@ bool PrintBlock(const BustupFile& file, const char* what, u32 offset) {
         std::printf("  %s @%u: broken\n", what, offset);
         return false;
     }
-    const char* encoding = !block.IsPalette() ? "direct" : block.HasAlphaPlane() ? "palette+alpha" : "palette";
+    const char* encoding = BlockEncoder::EncodingName(block);
     std::printf("  %s @%u: origin %d,%d texture %u x %u, %s, %s, %u opaque + %u translucent rectangles\n", what,
                 offset, block.GetOriginX(), block.GetOriginY(), block.GetWidth(), block.GetHeight(), encoding,
                 block.GetCompressedBytes() ? "compressed" : "stored", block.GetOpaqueCount(),

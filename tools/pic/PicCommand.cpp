@@ -13,6 +13,7 @@
 #include "host/PngImage.h"
 #include "layers/PictureBlock.h"
 #include "layers/PictureFile.h"
+#include "pic/BlockEncoder.h"
 #include "pic/PictureWriter.h"
 
 namespace rinto::tool {
@@ -79,11 +80,6 @@ int Build(int argc, char** argv) {
     return 0;
 }
 
-const char* EncodingName(const PictureBlock& block) {
-    if (!block.IsPalette()) return "direct";
-    return block.HasAlphaPlane() ? "palette+alpha" : "palette";
-}
-
 int List(int argc, char** argv) {
     if (argc != 3) {
         PrintUsage(stderr);
@@ -114,9 +110,9 @@ int List(int argc, char** argv) {
             continue;
         }
         std::printf("  origin %d,%d texture %u x %u, %s, %s, %u opaque + %u translucent rectangles\n",
-                    block.GetOriginX(), block.GetOriginY(), block.GetWidth(), block.GetHeight(), EncodingName(block),
-                    block.GetCompressedBytes() ? "compressed" : "stored", block.GetOpaqueCount(),
-                    block.GetTranslucentCount());
+                    block.GetOriginX(), block.GetOriginY(), block.GetWidth(), block.GetHeight(),
+                    BlockEncoder::EncodingName(block), block.GetCompressedBytes() ? "compressed" : "stored",
+                    block.GetOpaqueCount(), block.GetTranslucentCount());
         for (u32 i = 0; i < block.GetRectCount(); ++i) {
             const PictureBlock::Rect16 r = block.GetRect(i);
             std::printf("    %s %u,%u - %u,%u\n", i < block.GetOpaqueCount() ? "opaque" : "translucent", r.x0, r.y0,

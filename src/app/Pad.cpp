@@ -9,6 +9,8 @@ std::vector<Pad::TouchData> Pad::_touches;
 uint8_t Pad::_nextId = 0;
 long Pad::_lastFrame = -1;
 long Pad::_updates = 0;
+Pad::KeyData Pad::_keys{};
+int Pad::_wheel = 0;
 
 namespace {
 
@@ -26,6 +28,8 @@ void Pad::Initialize() {
     _nextId = 0;
     _lastFrame = -1;
     _updates = 0;
+    _keys = KeyData{};
+    _wheel = 0;
 }
 
 void Pad::Finalize() { _touches.clear(); }
@@ -68,7 +72,13 @@ void Pad::Update() {
     }
 }
 
-Pad::KeyData Pad::GetKeyData() { return KeyData{}; }
+Pad::KeyData Pad::GetKeyData() { return _keys; }
+
+bool Pad::IsKeyPressed(uint32_t keys) { return (_keys.bits[KEYS_PRESSED] & keys) != 0; }
+
+bool Pad::IsKeyHeld(uint32_t keys) { return (_keys.bits[KEYS_HELD] & keys) != 0; }
+
+int Pad::GetWheelDelta() { return _wheel; }
 
 unsigned Pad::GetTouchCount() { return static_cast<unsigned>(_touches.size()); }
 

@@ -1,6 +1,6 @@
 // The pad: the host's one tracked finger (HostScene's last touch phase and position) turned once
-// per host frame into touch records with ids and states. This platform has no keys. GL thread
-// only.
+// per host frame into touch records with ids and states, and the desktop's keys and mouse wheel
+// as key bits and a wheel delta. GL thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,44 @@ public:
     struct KeyData {
         uint32_t bits[5];
     };
+    // The words of KeyData.
+    enum KEYWORD {
+        // Keys pressed this frame; an OS key repeat counts as a press.
+        KEYS_PRESSED = 0,
+        // Keys down now.
+        KEYS_HELD = 1,
+        // Keys let go this frame.
+        KEYS_RELEASED = 2,
+    };
+    // Bits of each word, named after what the game does with them.
+    enum KEY : uint32_t {
+        KEY_UP = 1u << 0,
+        KEY_DOWN = 1u << 1,
+        KEY_LEFT = 1u << 2,
+        KEY_RIGHT = 1u << 3,
+        KEY_PAGEUP = 1u << 4,
+        KEY_PAGEDOWN = 1u << 5,
+        // Enter, keypad Enter, Space.
+        KEY_DECIDE = 1u << 6,
+        // Escape, Backspace on some menus, and the right mouse button.
+        KEY_CANCEL = 1u << 7,
+        // Ctrl (either); its held bit is what skip mode reads.
+        KEY_SKIP = 1u << 8,
+        // Wheel up, or Home.
+        KEY_BACKLOG = 1u << 9,
+        KEY_DELETE = 1u << 10,
+        KEY_TAB = 1u << 11,
+        KEY_HOME = 1u << 12,
+        KEY_END = 1u << 13,
+        // A: auto mode toggle.
+        KEY_AUTO = 1u << 14,
+        // H: hide the window.
+        KEY_HIDE = 1u << 15,
+        KEY_SPARE0 = 1u << 16,
+        KEY_SPARE1 = 1u << 17,
+        KEY_SPARE2 = 1u << 18,
+        KEY_SPARE3 = 1u << 19,
+    };
 
     // Forgets every touch and starts the ids at 0.
     static void Initialize();
@@ -31,8 +69,13 @@ public:
     // Once per host frame (later calls in the same frame do nothing); first in every update.
     static void Update();
 
-    // Always all zeros: no key is ever down.
     static KeyData GetKeyData();
+    // Any of `keys` (KEY bits) pressed this frame / down now. Until the host feeds keys
+    // (an SDL key event queue drained by Update) both are false.
+    static bool IsKeyPressed(uint32_t keys);
+    static bool IsKeyHeld(uint32_t keys);
+    // Wheel notches this frame: positive away from the player (up), negative towards.
+    static int GetWheelDelta();
     static unsigned GetTouchCount();
     // A record with state STATE_NONE and position 0 for an index or id not present.
     static TouchData GetTouchDataByIndex(unsigned index);
@@ -47,6 +90,8 @@ private:
     static uint8_t _nextId;
     static long _lastFrame;
     static long _updates;
+    static KeyData _keys;
+    static int _wheel;
 };
 
 }  // namespace rinto

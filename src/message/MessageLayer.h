@@ -259,7 +259,8 @@ private:
     void RenderChars(const Matrix& canvas, const std::vector<Char>& chars, const GlyphVertexBuffer& buffer,
                      float x, float y, bool name) const;
     void RenderIcon(const Matrix& canvas, float textTop) const;
-    void MarkTextRect(const Matrix& canvas, float top, float height) const;
+    // False when the band covers nothing of the target.
+    bool MarkTextRect(const Matrix& canvas, float top, float height) const;
     float AutoSpeed() const;
 
     Listener* listener_ = nullptr;
@@ -297,6 +298,8 @@ private:
     GlyphVertexBuffer nameBuffer_;
     std::vector<Window> oldWindows_;
     DefaultPronouner pronouner_;
+    bool fontMissingLogged_ = false;
+    mutable bool atlasMissingLogged_ = false;
 };
 
 }  // namespace rinto

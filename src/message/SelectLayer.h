@@ -74,6 +74,7 @@ public:
 
     int GetStatus() const;
     STATE GetState() const { return state_; }
+    bool IsShowing() const { return state_ != STATE_IDLE; }
     // The chosen or pointed choice as its index in the SELECT (not its place on the screen);
     // -1 none.
     int GetCursorPos() const { return cursor_; }
@@ -91,7 +92,8 @@ public:
     bool Tap(int x, int y);
     void Cancel();
     // Up and down move the cursor (wrapping), Home and End jump to the first and last plate
-    // unless Ctrl is held, decide chooses. True when a key this layer reads was present.
+    // unless Ctrl is held, decide chooses; a plate the keys point at is lit. True when a key this
+    // layer reads was present while it shows.
     bool PadUI(const Pad::KeyData& keys);
     // The choice index under a canvas point, -1 for none.
     int GetTouchItem(int x, int y) const;
@@ -109,10 +111,12 @@ public:
     float GetVisibility() const { return visibility_; }
 
 private:
+    bool IsReady() const;
     Item* ItemAt(int x, int y) const;
+    // The item's place on the screen, -1 for none.
     int PlaceOf(int index) const;
     void Layout();
-    void MoveCursor(int place);
+    void Choose(Item& item);
 
     TaskPool* pool_;
     std::mt19937 random_;
@@ -121,7 +125,9 @@ private:
     unsigned flags_ = 0;
     STATE state_ = STATE_IDLE;
     int cursor_ = 0;
+    bool keyCursor_ = false;
     std::vector<std::unique_ptr<Item>> items_;
+    bool plateMissingLogged_ = false;
 };
 
 }  // namespace rinto

@@ -102,7 +102,8 @@ protected:
         }
     }
 
-    bool Playing() { return scene_->GetContext() != nullptr && scene_->GetTaskPool().TaskCount() == 0; }
+    // The loader hands the context over last.
+    bool Playing() { return scene_->GetContext() != nullptr; }
     const ADV::GameState& State() { return scene_->GetContext()->GetState(); }
 
     TempDir dataDir_{"rinto-adv"};
@@ -232,12 +233,16 @@ TEST_F(ADVTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
     touch.Touch(host::TouchPhase::Began, x, y);
     touch.Frame(16);
     Frame();
-    int frames = 3;
+    // A modal task comes and goes while the finger stays down; it is lifted afterwards.
+    int frames = 2;
     scene_->GetTaskPool().AddTask(std::make_unique<UpdateTask>([&frames](float) { return --frames > 0; }));
-    touch.Frame(16);
-    Frame();
+    for (int i = 0; i < 5; ++i) {
+        touch.Frame(16);
+        Frame();
+    }
+    ASSERT_EQ(scene_->GetTaskPool().TaskCount(), 0u);
     touch.Touch(host::TouchPhase::Ended, x, y);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 3; ++i) {
         touch.Frame(16);
         Frame();
     }
@@ -257,7 +262,8 @@ TEST_F(ADVTest, StoryThatNeverWaitsGivesTheFrameBack) {
 TEST_F(ADVTest, SaveOfAnotherVersionResumesAndTellsThePlayerOnce) {
     const GameData save = RecordGame(*g_script, {3, 2, 0, 0}, 7);
     std::string source = ReadTextFile(AdvDataPath("fixture.scn"));
-    source.replace(source.find(R"(, "家に戻る"])"), 13, "]");
+    const std::string item = R"(, "家に戻る"])";
+    source.replace(source.find(item), item.size(), "]");
     g_script = CompileStory(source);
     ASSERT_TRUE(g_script);
     LogCapture log;

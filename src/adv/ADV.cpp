@@ -654,8 +654,8 @@ void ADV::CreateWall() {
         glUniform4fv(Shaders::GetUniformLocation(Shaders::UNIFORM_DIST), 1, taps[pass]);
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_BLUR_COLOR), 1, 1, 1, 1);
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_WEIGHT), w0 / norm, w1 / norm, 0, 0);
-        // x, y, u, v; the screen texture holds row 0 at the bottom, as the frame does.
-        const float quad[] = {0, 0, 0, 1, kScreenWidth, 0, 1, 1, 0, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight, 1, 0};
+        // x, y, u, v: render targets hold the top of the screen in row 0.
+        const float quad[] = {0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
         Shaders::SetVertexArray(quad);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
@@ -705,8 +705,7 @@ void ADV::RenderWall(float w) {
     Shaders::SetTexture2D(0, wall_->GetTexture());
     Primitive quad;
     quad.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
-    // The texture holds row 0 at the bottom.
-    quad.SetUVUV(0, 1, 1, 0);
+    quad.SetUVUV(0, 0, 1, 1);
     const auto grey = static_cast<uint32_t>(std::lround(std::clamp(0.25f * w, 0.0f, 1.0f) * 255.0f));
     const auto alpha = static_cast<uint32_t>(std::lround(std::clamp(w, 0.0f, 1.0f) * 255.0f));
     quad.SetColor(alpha << 24 | grey << 16 | grey << 8 | grey);

@@ -26,6 +26,7 @@
 #include "host/AppServices.h"
 #include "layers/LayerGroup.h"
 #include "layers/ScreenLayer.h"
+#include "layers/TileLayerLoader.h"
 #include "message/MessageLayer.h"
 #include "message/SelectLayer.h"
 #include "save/AchieveData.h"
@@ -292,6 +293,112 @@ TEST_F(ADVTest, StoryEndSavesAndQuitsWhenAskedTo) {
     EXPECT_TRUE(saved.last.used);
     EXPECT_EQ(saved.last.position, 12u);
     EXPECT_TRUE(AchieveData::IsMarked(saved.achieve.readFlags, 0)) << "the first message was read";
+}
+
+TEST_F(ADVTest, SkipModePausesOnUnreadMessagesAndEventsTakeBothModes) {
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->GetMessageLayer()->IsShowing(); }));
+    ADV::Context* context = scene_->GetContext();
+    scene_->SetModeBits(ADV::MODE_SKIP | ADV::MODE_AUTO);
+    EXPECT_FALSE(scene_->IsSkipEnabled(context)) << "the message is unread and skip-read-only is on";
+    EXPECT_FALSE(scene_->IsSkippable(context)) << "the skip button is drawn at half alpha";
+    EXPECT_TRUE(scene_->IsAutoEnabled(context)) << "auto mode goes on meanwhile";
+    g_saveData->config.skipReadOnly = 0;
+    EXPECT_TRUE(scene_->IsSkipEnabled(context));
+    EXPECT_FALSE(scene_->IsAutoEnabled(context)) << "skipping wins";
+    g_saveData->config.skipReadOnly = 1;
+    context->GetState().messageRead = true;
+    EXPECT_TRUE(scene_->IsSkipEnabled(context));
+    context->GetState().event = 3;
+    EXPECT_FALSE(scene_->IsSkipEnabled(context));
+    EXPECT_FALSE(scene_->IsAutoEnabled(context));
+}
+
+TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
+    struct Case {
+        const char* name;
+        int vx, vy;
+        bool hides;       // a hidden-window task
+        bool clearsModes;
+    };
+    const Case cases[] = {
+        {"fling at exactly the speed limit", 0, 20, false, false},
+        {"fling at 45 degrees", 30, 30, false, false},
+        {"fling down", 0, 30, true, true},
+        {"fling right: the system menu", 30, 0, false, true},
+        {"fling left: the backlog, none yet", -30, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(ADV::NewGameData(0));
+        ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->GetStatus() != 0; }));
+        scene_->SetModeBits(ADV::MODE_AUTO);
+        scene_->OnFling(nullptr, c.vx, c.vy);
+        EXPECT_EQ(scene_->GetHiddenCount(), c.hides ? 1 : 0);
+        EXPECT_EQ(scene_->GetModeBits() == 0, c.clearsModes);
+        if (c.hides) {
+            Frame();
+            EXPECT_FALSE(scene_->IsControlEnabled()) << "the window is hidden until the next tap";
+        }
+        scene_.reset();
+    }
+}
+
+TEST_F(ADVTest, DuringAnEventTapsShowTheSkipBannerAndALongPressSkips) {
+    Start(RecordGame(*g_script, kAnswers, 8));
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    ASSERT_GE(State().event, 0);
+    scene_->OnBegin(nullptr, 960, 300);
+    scene_->OnTap(nullptr, 960, 300);
+    Mover& hint = scene_->GetEventSkipHint();
+    EXPECT_TRUE(hint.IsMoving());
+    for (int i = 0; i < 8; ++i) Frame();
+    const float shown = hint.GetCurrentPos();
+    EXPECT_NEAR(shown, 8.0f / 32.0f, 0.01f) << "fading in over 32 frames";
+    scene_->OnTap(nullptr, 960, 300);
+    EXPECT_FLOAT_EQ(hint.GetCurrentPos(), shown) << "a second tap does not restart it";
+    ASSERT_GE(State().event, 0) << "the event's messages still play";
+
+    scene_->OnLongPress(nullptr, 960, 300);
+    EXPECT_EQ(scene_->GetContext(), nullptr) << "a loader took the context to skip the event";
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    EXPECT_EQ(State().event, -1);
+}
+
+TEST_F(ADVTest, MenuBackdropIsTheScreenDimmedAndGoesWithTheMenu) {
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    // A red band over the top half of the front page.
+    auto band = TileLayerLoader(960, 270, 9900).CreateLayer(nullptr);
+    band->GetProperty(Layer::PROP_Y)->Reset(-135);
+    scene_->GetFrontLayer()->SetLayer(0, std::move(band));
+    scene_->GetMessageLayer()->Close(false);
+    for (int i = 0; i < 3; ++i) Frame();
+    auto pixel = [&](int x, int y) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->GetName());
+        const uint32_t argb = ReadPixel(x, y);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return argb;
+    };
+    // The frame holds the top of the screen in its first rows.
+    EXPECT_EQ(pixel(480, 40) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(480, 500) & 0xFFFFFF, 0x000000u);
+
+    scene_->MenuIn();
+    EXPECT_TRUE(scene_->HasWall());
+    EXPECT_EQ(scene_->GetSuspendCount(), 1);
+    EXPECT_FALSE(scene_->AreLayersLive());
+    for (int i = 0; i < 12; ++i) Frame();
+    const uint32_t top = pixel(480, 40);
+    EXPECT_NEAR(static_cast<int>((top >> 16) & 0xFF), 64, 3) << "a quarter of the red";
+    EXPECT_LE(static_cast<int>((top >> 8) & 0xFF), 2);
+    EXPECT_EQ(pixel(480, 500) & 0xFFFFFF, 0x000000u);
+
+    scene_->MenuOut();
+    EXPECT_EQ(scene_->GetSuspendCount(), 0);
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_FALSE(scene_->HasWall()) << "released once faded out";
+    EXPECT_EQ(pixel(480, 40) & 0xFFFFFF, 0xFF0000u);
 }
 
 }  // namespace

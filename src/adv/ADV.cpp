@@ -79,6 +79,19 @@ void DrawSprite(unsigned texture, float left, float top, float right, float bott
     quad.DrawSprite(Shaders::BLEND_ALPHA);
 }
 
+// A render target over the whole screen; targets hold the top of the screen in row 0.
+void DrawScreenTexture(const RenderTexture* texture, uint32_t argb, Shaders::BLENDFUNC blend) {
+    if (!texture) return;
+    Shaders::SetWVP(ScreenProjection());
+    Shaders::SetTexture2D(0, texture->GetTexture());
+    Primitive quad;
+    quad.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
+    quad.SetUVUV(0, 0, 1, 1);
+    quad.SetColor(argb);
+    quad.SetBlend(0);
+    quad.DrawSprite(blend);
+}
+
 }  // namespace
 
 ADV::ADV(const GameData& data) : recognizer_(this), root_(true, nullptr), voicePlayer_(false) {
@@ -668,11 +681,10 @@ void ADV::CreateWall() {
 
 void ADV::Render() {
     const float w = wall_ ? wallMover_.GetCurrentPos() : 0.0f;
-    if (w < 1) {
-        ClearSurface(6, 0xFF000000, 1.0f, 0);
-        Layer::RenderLayer(Layer::RenderParam(), &root_, false);
-    }
     DisableDepthStencil();
+    // The root group is one opaque texture of the whole screen: a plain quad draws exactly what
+    // the stencil-ordered layer pass would, without clearing depth and stencil first.
+    if (w < 1) DrawScreenTexture(root_.GetTexture(), 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
     Shaders::SetWVP(ScreenProjection());
     if (w > 0) RenderWall(w);
     dissolver_.Render();
@@ -701,16 +713,10 @@ void ADV::RenderNotice() {
 }
 
 void ADV::RenderWall(float w) {
-    Shaders::SetWVP(ScreenProjection());
-    Shaders::SetTexture2D(0, wall_->GetTexture());
-    Primitive quad;
-    quad.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
-    quad.SetUVUV(0, 0, 1, 1);
     const auto grey = static_cast<uint32_t>(std::lround(std::clamp(0.25f * w, 0.0f, 1.0f) * 255.0f));
     const auto alpha = static_cast<uint32_t>(std::lround(std::clamp(w, 0.0f, 1.0f) * 255.0f));
-    quad.SetColor(alpha << 24 | grey << 16 | grey << 8 | grey);
-    quad.SetBlend(0);
-    quad.DrawSprite(w >= 1 ? Shaders::BLEND_OPAQUE : Shaders::BLEND_PM_ALPHA);
+    DrawScreenTexture(wall_.get(), alpha << 24 | grey << 16 | grey << 8 | grey,
+                      w >= 1 ? Shaders::BLEND_OPAQUE : Shaders::BLEND_PM_ALPHA);
 }
 
 void ADV::RenderButtons() {

@@ -224,7 +224,11 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     EXPECT_EQ(scene_->GetScreenLayer()->GetPropertyValue(Layer::PROP_Y), 40);
 }
 
-TEST_F(ADVTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
+// The touch driver's host stage ends the application (and with it the shader set) when it goes,
+// so its test has a suite of its own.
+class ADVInputTest : public ADVTest {};
+
+TEST_F(ADVInputTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
     TouchDriver touch;
     Start(ADV::NewGameData(0));
     ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->IsControlEnabled(); }));

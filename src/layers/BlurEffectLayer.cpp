@@ -47,15 +47,19 @@ void BlurEffectLayer::PrepareTexture(const RenderParam& param, const std::vector
     const BoundTarget bound = BeginTarget(work.framebuffer.GetName(), work.source, work.depthStencil);
     ClearTarget(false);
     RenderLayers(param, behind, 1);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, work.blurred.GetTexture(), 0);
     DisableDepthStencil();
     UpdateWeights();
+    // Both passes at half size, across into `blurred` and down back into `source`: drawing the
+    // result then reads one texel where a pass at full size would read four.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, work.blurred.GetTexture(), 0);
     RenderPass(0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, work.source.GetTexture(), 0);
+    RenderPass(1);
     work.prepared = true;
     EndTarget(bound);
 }
 
-void BlurEffectLayer::RenderPass(int pass) const {
+void BlurEffectLayer::DrawQuad(const RenderTexture& source, Shaders::SHADER shader) {
     struct Vertex {
         float x, y, u, v;
     };
@@ -63,13 +67,20 @@ void BlurEffectLayer::RenderPass(int pass) const {
         {-480.0f, -272.0f, 0.0f, 0.0f}, {480.0f, -272.0f, 1.0f, 0.0f},
         {-480.0f, 272.0f, 0.0f, 1.0f},  {480.0f, 272.0f, 1.0f, 1.0f},
     };
-    const RenderTexture& source = pass == 0 ? work_->source : work_->blurred;
-    Shaders::SetShaderAndWVP(Shaders::SHADER_BLUR, GetOrthoMatrix());
+    Shaders::SetShaderAndWVP(shader, GetOrthoMatrix());
     Shaders::SetBlend(Shaders::BLEND_OPAQUE);
     Shaders::SetTexture2D(0, source.GetTexture());
+    Shaders::SetVertexArray(kQuad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    host::FrameStats::AddDraw(1, 4);
+    Shaders::SetTexture2D(0, 0);
+}
+
+void BlurEffectLayer::RenderPass(int pass) const {
+    const RenderTexture& source = pass == 0 ? work_->source : work_->blurred;
+    Shaders::SetShader(Shaders::SHADER_BLUR, false);
     const float width = float(source.GetWidth());
     const float height = float(source.GetHeight());
-    const Color color = pass == 0 ? Color(1.0f, 1.0f, 1.0f, 1.0f) : GetColor();
     const int distLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_DIST);
     if (distLocation >= 0) {
         if (pass == 0) {
@@ -79,19 +90,22 @@ void BlurEffectLayer::RenderPass(int pass) const {
         }
     }
     const int colorLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_BLUR_COLOR);
-    if (colorLocation >= 0) glUniform4f(colorLocation, color.r, color.g, color.b, color.a);
+    if (colorLocation >= 0) glUniform4f(colorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
     const int weightLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_WEIGHT);
     if (weightLocation >= 0) glUniform4fv(weightLocation, 1, weights_);
-    Shaders::SetVertexArray(kQuad);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    host::FrameStats::AddDraw(1, 4);
-    Shaders::SetTexture2D(0, 0);
+    DrawQuad(source, Shaders::SHADER_BLUR);
 }
 
 void BlurEffectLayer::Render(const RenderParam& /*parent*/, int order, bool opaquePass) {
     if (!opaquePass || !work_->prepared || !IsVisible()) return;
     BeginMask(order, false, Clip(GetClipRect()));
-    RenderPass(1);
+    Shaders::SetShader(Shaders::SHADER_LAYER_NORMAL, false);
+    const Color color = GetColor();
+    const int colorLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR);
+    if (colorLocation >= 0) glUniform4f(colorLocation, color.r, color.g, color.b, color.a);
+    const int paramLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_PARAM);
+    if (paramLocation >= 0) glUniform4f(paramLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+    DrawQuad(work_->source, Shaders::SHADER_LAYER_NORMAL);
     EndMask();
 }
 

@@ -1,7 +1,7 @@
 // A Gaussian blur of everything behind it (layer type 5), of strength PROP_BLUR. The layers
-// behind are drawn at half the frame's resolution, blurred across in a first pass there and down
-// in a second pass drawn into the group's target; each pass is four taps that use linear
-// filtering to read two texels at once. GL thread only.
+// behind are drawn at half the frame's resolution and blurred there, across and then down; each
+// pass is four taps that use linear filtering to read two texels at once. Render draws the result
+// into the group's target in the layer's colour. GL thread only.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,7 @@ public:
         SharedWork(unsigned width, unsigned height);
 
         FrameBuffer framebuffer;
-        RenderTexture source;   // the layers behind, at half resolution
+        RenderTexture source;   // the layers behind, at half resolution; then the result
         RenderTexture blurred;  // after the first pass
         DepthStencil depthStencil;
         bool prepared = false;
@@ -45,7 +45,10 @@ public:
     const SharedWork* GetWork() const { return work_.get(); }
 
 private:
+    // Pass 0 reads `source` and blurs across, pass 1 reads `blurred` and blurs down.
     void RenderPass(int pass) const;
+    // `source` over the whole bound target with the current program's uniforms, opaque.
+    static void DrawQuad(const RenderTexture& source, Shaders::SHADER shader);
 
     std::shared_ptr<SharedWork> work_;
     float weights_[4] = {0.5f, 0.0f, 0.0f, 0.0f};

@@ -60,7 +60,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 int RunView(int argc, char** argv) {
     // Without --text the argument is an asset file.
     bool textGiven = false;
-    for (int i = 1; i < argc; ++i) textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
+    bool layerGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
+        layerGiven = layerGiven || std::strcmp(argv[i], "--layer") == 0;
+    }
+    if (layerGiven) return RunViewLayer(argc, argv);
     if (!textGiven) return RunViewAsset(argc, argv);
     std::string markup;
     std::string fontPath;
@@ -173,6 +178,6 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite or marked-up text to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer or marked-up text to a PNG", RunView);
 
 }  // namespace rinto::tool

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -134,7 +135,9 @@ struct Options {
 int RenderFrame(const Options& options) {
     std::vector<u8> picture;
     if (!options.over.empty()) {
-        const bool inArchive = options.over[0] == '/';
+        // A file on disk wins over an archive path of the same spelling (/tmp/x.pic).
+        std::error_code error;
+        const bool inArchive = options.over[0] == '/' && !std::filesystem::is_regular_file(options.over, error);
         const bool read = inArchive ? ReadArchiveFile(options.over.c_str(), &picture)
                                     : ReadWholeFile(options.over, &picture) == FILE_OK;
         PictureFile check;

@@ -70,7 +70,7 @@ public:
         KEY_SPARE3 = 1u << 19,
     };
 
-    // Forgets every touch and starts the ids at 0.
+    // Forgets every touch and key and starts the ids at 0.
     static void Initialize();
     static void Finalize();
     // Once per host frame (later calls in the same frame do nothing); first in every update.
@@ -82,8 +82,6 @@ public:
     static bool IsKeyHeld(uint32_t keys);
     // Wheel notches this frame: positive away from the player (up), negative towards.
     static int GetWheelDelta();
-    // The KEY bit a host key gives; 0 for none.
-    static uint32_t KeyBit(host::Key key);
     static unsigned GetTouchCount();
     // A record with state STATE_NONE and position 0 for an index or id not present.
     static TouchData GetTouchDataByIndex(unsigned index);
@@ -94,6 +92,8 @@ public:
     static long GetFrame();
 
 private:
+    // The KEY bit a host key gives.
+    static uint32_t KeyBit(host::Key key);
     // False when the event has to wait for the next frame.
     static bool ApplyTouch(host::TouchPhase phase, int x, int y);
 

@@ -7,9 +7,8 @@
 // layers (the background, the characters and the window drawn straight into the frame, and
 // one plain full-screen quad each for the screen layer and the root group), alternating so
 // that both see the same machine load.
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,9 +28,9 @@
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/Primitive.h"
-#include "graphics/Shaders.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
+#include "graphics/Shaders.h"
 #include "graphics/TXA4.h"
 #include "host/Log.h"
 #include "host/OffscreenContext.h"
@@ -92,8 +91,9 @@ rinto::GameData SaveAt(const rinto::Script& script, unsigned position) {
     rinto::GameData data;
     data.used = true;
     data.position = position;
-    data.history.assign(listener.GetHistory().begin(),
-                        listener.GetHistory().begin() + static_cast<long>((listener.GetHistoryBits() + 7) / 8));
+    data.history.assign(
+        listener.GetHistory().begin(),
+        listener.GetHistory().begin() + static_cast<long>((listener.GetHistoryBits() + 7) / 8));
     return data;
 }
 
@@ -105,7 +105,8 @@ void BM_JumpBack100(benchmark::State& state) {
         return;
     }
     ADV::CommandBuilder builder;
-    std::unique_ptr<ADV::Context> played = std::make_unique<ADV::Context>(&builder, script.get(), SaveAt(*script, 10000));
+    std::unique_ptr<ADV::Context> played =
+        std::make_unique<ADV::Context>(&builder, script.get(), SaveAt(*script, 10000));
     const std::atomic<bool> abort{false};
     ADV::SceneLoader::Replay(played, abort);
     double cpu = 0;
@@ -153,7 +154,8 @@ struct SceneFixture {
         rinto::g_script = LongStory();
         rinto::ChangeScene(rinto::CreateADV(ADV::NewGameData(0)));
         framebuffer = std::make_unique<rinto::FrameBuffer>();
-        for (int frame = 0; frame < 100000 && !(Playing() && scene->GetMessageLayer()->IsShowing()); ++frame) Step();
+        for (int frame = 0; frame < 100000 && !(Playing() && scene->GetMessageLayer()->IsShowing()); ++frame)
+            Step();
         if (!scene) {
             state.SkipWithError("the scene did not start");
             return false;
@@ -182,7 +184,8 @@ struct SceneFixture {
 
     void BindFrame() {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->GetName());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rinto::g_frameTex->GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               rinto::g_frameTex->GetTexture(), 0);
         rinto::g_depthStencil->Attach();
         glViewport(0, 0, static_cast<GLsizei>(rinto::g_frameTex->GetWidth()),
                    static_cast<GLsizei>(rinto::g_frameTex->GetHeight()));

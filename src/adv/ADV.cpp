@@ -54,7 +54,9 @@ constexpr float kWallRate = 0.1f;
 constexpr float kFlingSpeed = 20;
 constexpr float kTipsSlide = 624;
 
-Matrix ScreenProjection() { return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1); }
+Matrix ScreenProjection() {
+    return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1);
+}
 
 uint32_t AlphaColor(float alpha) {
     const auto a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
@@ -66,8 +68,8 @@ uint32_t FlashWeights(float press) {
     return w | w << 8 | w << 16 | w << 24;
 }
 
-void DrawSprite(unsigned texture, float left, float top, float right, float bottom, float u0, float v0, float u1,
-                float v1, float alpha) {
+void DrawSprite(unsigned texture, float left, float top, float right, float bottom, float u0, float v0,
+                float u1, float v1, float alpha) {
     if (!texture) return;
     Shaders::SetWVP(ScreenProjection());
     Shaders::SetTexture2D(0, texture);
@@ -124,7 +126,9 @@ ADV::ADV(const GameData& data) : recognizer_(this), root_(true, nullptr), voiceP
 // The pool is the last member, so its tasks (loaders joining their workers, menus) go first.
 ADV::~ADV() = default;
 
-bool ADV::IsRestrictedSelector(int selector) { return selector >= 10 && selector <= 99 && (selector - 10) % 3 == 2; }
+bool ADV::IsRestrictedSelector(int selector) {
+    return selector >= 10 && selector <= 99 && (selector - 10) % 3 == 2;
+}
 
 GameData ADV::NewGameData(int selector) {
     GameData data;
@@ -175,22 +179,36 @@ void ADV::SetContext(std::unique_ptr<Context>&& context) {
     }
 }
 
-std::unique_ptr<ADV::Context> ADV::TakeContext() { return std::move(context_); }
+std::unique_ptr<ADV::Context> ADV::TakeContext() {
+    return std::move(context_);
+}
 
-void ADV::SetAtlas(std::unique_ptr<TXA4>&& atlas) { atlas_ = std::move(atlas); }
+void ADV::SetAtlas(std::unique_ptr<TXA4>&& atlas) {
+    atlas_ = std::move(atlas);
+}
 
-LayerGroup* ADV::GetFrontLayer() { return screen_->GetFrontLayer(); }
+LayerGroup* ADV::GetFrontLayer() {
+    return screen_->GetFrontLayer();
+}
 
-LayerGroup* ADV::GetBackLayer() { return screen_->GetBackLayer(); }
+LayerGroup* ADV::GetBackLayer() {
+    return screen_->GetBackLayer();
+}
 
-LayerGroup* ADV::GetTargetLayer(int page) { return page ? GetBackLayer() : GetFrontLayer(); }
+LayerGroup* ADV::GetTargetLayer(int page) {
+    return page ? GetBackLayer() : GetFrontLayer();
+}
 
-Layer* ADV::GetLayer(int page, int slot) { return GetTargetLayer(page)->GetLayer(slot); }
+Layer* ADV::GetLayer(int page, int slot) {
+    return GetTargetLayer(page)->GetLayer(slot);
+}
 
 void ADV::SetWait(int kind, int frames) {
     waitKind_ = kind;
     // |INT_MIN| does not exist; the longest wait does.
-    waitTimer_ = frames == std::numeric_limits<int>::min() ? static_cast<float>(std::numeric_limits<int>::max()) : static_cast<float>(std::abs(frames));
+    waitTimer_ = frames == std::numeric_limits<int>::min()
+                     ? static_cast<float>(std::numeric_limits<int>::max())
+                     : static_cast<float>(std::abs(frames));
 }
 
 void ADV::ClearWait() {
@@ -211,7 +229,9 @@ bool ADV::IsSkippable(const Context* context) const {
     return state.event < 0 && !state.exiting && (!StoryFlags::IsSkipReadOnlyNow() || state.messageRead);
 }
 
-bool ADV::IsSkipEnabled(const Context* context) const { return (modeBits_ & MODE_SKIP) && IsSkippable(context); }
+bool ADV::IsSkipEnabled(const Context* context) const {
+    return (modeBits_ & MODE_SKIP) && IsSkippable(context);
+}
 
 bool ADV::IsAutoEnabled(const Context* context) const {
     if (!context || IsSkipEnabled(context)) return false;
@@ -224,7 +244,9 @@ bool ADV::IsControlEnabled() const {
            wallMover_.GetCurrentPos() <= 0 && !dissolver_.IsBusy();
 }
 
-bool ADV::IsEventRunning() const { return context_ && context_->GetState().event >= 0; }
+bool ADV::IsEventRunning() const {
+    return context_ && context_->GetState().event >= 0;
+}
 
 void ADV::EnumSelectedLayers(Context* context, const std::function<void(int id, int slot)>& callback) {
     const GameState& state = context->GetState();
@@ -376,7 +398,8 @@ void ADV::ReadKeys() {
 int ADV::FindButton(int x, int y) const {
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         const Rect& r = buttons_[i].rect;
-        if (x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y && y < r.origin.y + r.size.height) {
+        if (x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y &&
+            y < r.origin.y + r.size.height) {
             return i;
         }
     }
@@ -385,11 +408,14 @@ int ADV::FindButton(int x, int y) const {
 
 bool ADV::OnBegin(GestureRecognizer*, int x, int y) {
     pressedButton_ = -1;
-    if (buttonsShown_ && !restricted_ && IsControlEnabled() && !IsEventRunning()) pressedButton_ = FindButton(x, y);
+    if (buttonsShown_ && !restricted_ && IsControlEnabled() && !IsEventRunning())
+        pressedButton_ = FindButton(x, y);
     return true;
 }
 
-void ADV::OnEnd(GestureRecognizer*) { pressedButton_ = -1; }
+void ADV::OnEnd(GestureRecognizer*) {
+    pressedButton_ = -1;
+}
 
 void ADV::OnShowPress(GestureRecognizer*, int x, int y) {
     if (!IsControlEnabled()) return;
@@ -630,7 +656,9 @@ void ADV::SaveGame() {
     pool_.AddTask(std::move(task));
 }
 
-void ADV::ExitGame() { SaveGame(); }
+void ADV::ExitGame() {
+    SaveGame();
+}
 
 void ADV::CreateWall() {
     RenderTexture* source = screen_->GetTexture();
@@ -660,7 +688,8 @@ void ADV::CreateWall() {
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     DisableDepthStencil();
     for (int pass = 0; pass < 2; ++pass) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputs[pass]->GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               outputs[pass]->GetTexture(), 0);
         Shaders::SetShaderAndWVP(Shaders::SHADER_BLUR, ScreenProjection());
         Shaders::SetBlend(Shaders::BLEND_OPAQUE);
         Shaders::SetTexture2D(0, inputs[pass]->GetTexture());
@@ -668,7 +697,8 @@ void ADV::CreateWall() {
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_BLUR_COLOR), 1, 1, 1, 1);
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_WEIGHT), w0 / norm, w1 / norm, 0, 0);
         // x, y, u, v: render targets hold the top of the screen in row 0.
-        const float quad[] = {0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
+        const float quad[] = {
+            0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
         Shaders::SetVertexArray(quad);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }

@@ -8,7 +8,7 @@
 
 #include "app/Application.h"
 #include "app/PlatformServices.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
 #include "host/Engine.h"
@@ -34,9 +34,13 @@ void TakeAtlas(const u8* data, u32 size) {
     *kAtlas = std::make_unique<TXA4>(data, size);
 }
 
-void TakeSound(const u8* data, u32 size) { g_sysSound = std::make_unique<SystemSound>(data, size); }
+void TakeSound(const u8* data, u32 size) {
+    g_sysSound = std::make_unique<SystemSound>(data, size);
+}
 
-void TakeScript(const u8* data, u32 size) { g_script = std::make_unique<Script>(data, size); }
+void TakeScript(const u8* data, u32 size) {
+    g_script = std::make_unique<Script>(data, size);
+}
 
 struct Resource {
     const char* path;
@@ -91,7 +95,8 @@ public:
         if (saveResult_ == SaveFile::RESULT_OK) {
             *g_saveData = std::move(loaded_);
         } else if (saveResult_ != SaveFile::RESULT_NO_FILE) {
-            host::Log("StartUp : the save file was not taken (%s); the defaults stand", SaveFile::ResultText(saveResult_));
+            host::Log("StartUp : the save file was not taken (%s); the defaults stand",
+                      SaveFile::ResultText(saveResult_));
         }
         SceneFactory scene = next_ ? next_() : nullptr;
         if (scene) {

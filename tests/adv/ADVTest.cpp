@@ -1,7 +1,5 @@
 // The scene itself, on the headless GL context, without archives: the new game, the buttons
 // and their input, event skip after play, the rebuild, budgets, misfits and the story's end.
-#include "adv/ADV.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "StoryFixture.h"
+#include "adv/ADV.h"
 #include "adv/Context.h"
 #include "adv/GameState.h"
 #include "adv/SceneLoader.h"
@@ -122,7 +121,8 @@ TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
         return scene_->GetContext() != nullptr;
     }));
     EXPECT_EQ(scene_->GetAtlas(), nullptr) << "no archive holds /adv.txa: the story goes on without it";
-    EXPECT_NEAR(dissolveFrames, ADV::SceneLoader::kStartDissolveFrames, 1) << "the mask is missing: an even fade";
+    EXPECT_NEAR(dissolveFrames, ADV::SceneLoader::kStartDissolveFrames, 1)
+        << "the mask is missing: an even fade";
     const GameData& data = scene_->GetContext()->GetGameData();
     EXPECT_TRUE(data.used);
     EXPECT_EQ(data.selector, 0);
@@ -143,7 +143,8 @@ TEST_F(ADVTest, RestrictedStoriesHaveNoButtons) {
         int selector;
         bool restricted;
     };
-    const Case cases[] = {{0, false}, {9, false}, {10, false}, {12, true}, {15, true}, {16, false}, {99, true}, {100, false}};
+    const Case cases[] = {{0, false}, {9, false},  {10, false}, {12, true},
+                          {15, true}, {16, false}, {99, true},  {100, false}};
     for (const Case& c : cases) EXPECT_EQ(ADV::IsRestrictedSelector(c.selector), c.restricted) << c.selector;
 
     for (const int selector : {0, 12}) {
@@ -177,7 +178,8 @@ TEST_F(ADVTest, EventSkipAfterAChoiceMadeAfterLoadingFollowsThatChoice) {
     ASSERT_TRUE(RunUntil([&] { return Playing(); }));
     EXPECT_EQ(State().event, -1);
     EXPECT_GE(State().position, 9);
-    EXPECT_EQ(scene_->GetContext()->GetRegs().GetValue(kSecond), 1) << "the look-ahead replayed the live choice";
+    EXPECT_EQ(scene_->GetContext()->GetRegs().GetValue(kSecond), 1)
+        << "the look-ahead replayed the live choice";
     EXPECT_FALSE(scene_->GetContext()->GetMisfit().Any()) << scene_->GetContext()->GetMisfit().details;
 }
 
@@ -203,7 +205,8 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     state.screenProperties[Layer::PROP_Y] = 40;
     scene_->Jump(context, ADV::SceneLoader::MODE_JUMP);
     ASSERT_NE(scene_->GetDissolver().GetSource(), nullptr) << "the dissolve starts from the screen of now";
-    EXPECT_EQ(scene_->GetDissolver().GetSource()->GetWidth(), scene_->GetRootGroup().GetTexture()->GetWidth());
+    EXPECT_EQ(scene_->GetDissolver().GetSource()->GetWidth(),
+              scene_->GetRootGroup().GetTexture()->GetWidth());
     ASSERT_TRUE(RunUntil([&] { return Playing(); }));
 
     struct Case {
@@ -251,7 +254,8 @@ TEST_F(ADVInputTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
         touch.Frame(16);
         Frame();
     }
-    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0) << "the press before the task must not become a tap after it";
+    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0)
+        << "the press before the task must not become a tap after it";
 }
 
 TEST_F(ADVTest, StoryThatNeverWaitsGivesTheFrameBack) {
@@ -322,7 +326,7 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
     struct Case {
         const char* name;
         int vx, vy;
-        bool hides;       // a hidden-window task
+        bool hides;  // a hidden-window task
         bool clearsModes;
     };
     const Case cases[] = {

@@ -62,7 +62,10 @@ int RunView(int argc, char** argv) {
     // Without --text the argument is an asset file.
     bool textGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) return RunViewMessage(argc, argv);
+        if (std::strcmp(argv[i], "--layer") == 0) return RunViewLayer(argc, argv);
+        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) {
+            return RunViewMessage(argc, argv);
+        }
         textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
     }
     if (!textGiven) return RunViewAsset(argc, argv);
@@ -177,6 +180,7 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, marked-up text, a message or choices to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG",
+                   RunView);
 
 }  // namespace rinto::tool

@@ -19,6 +19,7 @@
 #include "app/FrameBuffer.h"
 #include "app/TouchFixture.h"
 #include "app/UpdateTask.h"
+#include "base/RunSeed.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderFixture.h"
 #include "graphics/RenderTexture.h"
@@ -136,6 +137,21 @@ TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
     EXPECT_TRUE(scene_->GetMessageLayer()->IsShowing());
     EXPECT_TRUE(g_saveData->last.used) << "the last-played record follows the message";
     EXPECT_EQ(g_saveData->last.position, 2u);
+}
+
+TEST(ADVNewGameTest, FixedRunSeedFixesTheStorySeed) {
+    RunSeed::Set(5);
+    const GameData first = ADV::NewGameData(0);
+    RunSeed::Set(5);
+    EXPECT_EQ(ADV::NewGameData(0).seed, first.seed);
+    RunSeed::Set(6);
+    EXPECT_NE(ADV::NewGameData(0).seed, first.seed);
+    const GameData special = ADV::NewGameData(16);
+    EXPECT_TRUE(special.used);
+    EXPECT_EQ(special.selector, 16);
+    EXPECT_EQ(special.position, 0u);
+    EXPECT_TRUE(special.history.empty());
+    EXPECT_NE(special.month, 0) << "stamped with the date";
 }
 
 TEST_F(ADVTest, RestrictedStoriesHaveNoButtons) {

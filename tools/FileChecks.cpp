@@ -1,5 +1,6 @@
 #include "FileChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -22,8 +23,7 @@ std::string Count(size_t broken, size_t total, const char* what, const char* fau
 // Blocks shared by several cells or expressions are checked once.
 template <typename File>
 std::string CheckBlocks(const File& file, const std::vector<u32>& offsets) {
-    std::set<u32> distinct(offsets.begin(), offsets.end());
-    distinct.erase(0);  // no block
+    const std::set<u32> distinct(offsets.begin(), offsets.end());
     std::vector<u8> scratch, pixels;
     size_t broken = 0;
     for (u32 offset : distinct) {
@@ -49,6 +49,8 @@ std::string CheckBustup(const BustupFile& file) {
         offsets.insert(offsets.end(), std::begin(e.eyes), std::end(e.eyes));
         offsets.insert(offsets.end(), std::begin(e.mouths), std::end(e.mouths));
     }
+    // A bust-up's offset 0 is a part it does not have.
+    offsets.erase(std::remove(offsets.begin(), offsets.end(), 0u), offsets.end());
     return CheckBlocks(file, offsets);
 }
 

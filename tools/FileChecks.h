@@ -1,7 +1,7 @@
 // Whole-file checks the inspectors run before they show a file, so that a file cut short or
 // damaged is refused, or its listing flagged, in one line instead of shown in part. Each returns
-// an empty string for a sound file, else what is wrong ("3 of 12 blocks do not decode"). The
-// readers log a line per broken part; callers hold those back with a ReaderLog.
+// an empty string for an intact file, else what is wrong ("3 of 12 blocks are cut off or do not
+// decode"). The readers log a line per broken part; callers hold those back with a ReaderLog.
 #pragma once
 
 #include <string>

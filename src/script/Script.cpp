@@ -63,13 +63,15 @@ const char* ReadSizedTable(const Script& script, uint32_t headerOffset, const En
     if (table == 0) return nullptr;
     if (static_cast<uint64_t>(table) + 8 > size) return "lies outside the file";
     const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(script.GetInt32(table));
+    if (declaredEnd < static_cast<uint64_t>(table) + 8) return "is shorter than its own header";
     const bool pastEnd = declaredEnd > size;
     const uint32_t end = pastEnd ? size : static_cast<uint32_t>(declaredEnd);
     const uint32_t count = static_cast<uint32_t>(script.GetInt32(table + 4));
     uint32_t position = table + 8;
     const char* const kPastEnd = "runs past the end of the file";
     const char* const cut = pastEnd ? kPastEnd : "ends inside an entry";
-    // The declared count only reserves memory; it is capped by what the bytes can hold.
+    // The declared count only reserves memory; it is capped by what the bytes can hold
+    // (end >= position, by the two checks above).
     const uint32_t room = end - position;
     records.reserve(count < room ? count : room);
     while (position < end) {

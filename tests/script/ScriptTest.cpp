@@ -191,6 +191,15 @@ TEST(Script, DamageSaysWhatIsMissing) {
         EXPECT_EQ(script.GetDamage(), c.damage);
         EXPECT_GE(log.Lines().size(), logged + 1);
     }
+
+    // A declared size below the table's own count word, with a count that would reserve
+    // gigabytes: nothing is read or reserved.
+    std::vector<uint8_t> bytes = full;
+    SetWord(bytes, maskTable, 2);
+    SetWord(bytes, maskTable + 4, 0xFFFFFFFF);
+    Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(script.GetMaskCount(), 0);
+    EXPECT_EQ(script.GetDamage(), "mask table at 0x" + Hex(maskTable) + " is shorter than its own header");
 }
 
 TEST(Script, TableSizeRunningPastTheEndIsCut) {

@@ -80,8 +80,10 @@ public:
     };
 
     // Story command records, one per command of script/StoryCommands.h with its fields in
-    // table order: built on the decoder's stack, valid during the listener call only. Strings
-    // point into the scenario image (Shift-JIS, NUL-terminated).
+    // table order: the entry COMMAND(WIPE, 0x8E, F(VALUE, kind...) F(VALUE, flags...)
+    // F(VALUE, frames...) F(PARAMS, params...)) is struct ArgsWIPE { int kind; int flags;
+    // int frames; int params[8]; }. Built on the decoder's stack, valid during the listener
+    // call only. Strings point into the scenario image (Shift-JIS, NUL-terminated).
     RINTO_STORY_COMMANDS(RINTO_DECLARE_RECORD, RINTO_DECLARE_FIELD)
 
     // Receives the story commands, one operation per command: OnEXIT(Scripter*, const

@@ -8,39 +8,13 @@
 #include "layers/MovieLayerLoader.h"
 #include "save/SaveData.h"
 #include "sound/Movie.h"
+#include "sound/MovieFixture.h"
 
 namespace rinto {
 namespace {
 
-// What the layer did to its movie, kept outside the movie so it can be read after the layer is gone.
-struct MovieLog {
-    bool preparing = false;
-    bool playing = true;
-    unsigned texture = 0;
-    int starts = 0;
-    int updates = 0;
-    float volume = -1;
-    bool destroyed = false;
-};
-
-class LoggedMovie final : public Movie {
-public:
-    explicit LoggedMovie(MovieLog* log) : log_(log) {}
-    ~LoggedMovie() override { log_->destroyed = true; }
-    bool IsPrepare() override { return log_->preparing; }
-    bool IsPlaying() override { return log_->playing; }
-    int64_t GetTime() override { return 0; }
-    void SetVolume(float volume) override { log_->volume = volume; }
-    void Start() override { ++log_->starts; }
-    void Stop() override {}
-    void Update() override { ++log_->updates; }
-    void Render() override {}
-    Size GetFrameSize() const override { return Size(16, 16); }
-    unsigned GetTexture() const override { return log_->texture; }
-
-private:
-    MovieLog* log_;
-};
+using test::LoggedMovie;
+using test::MovieLog;
 
 void Set(Layer& layer, int property, float value) { layer.GetProperty(property)->Reset(value); }
 

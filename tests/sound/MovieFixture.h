@@ -19,6 +19,7 @@
 #include "movie/CounterMovie.h"
 #include "host/movie/MovieClock.h"
 #include "host/movie/MoviePlayer.h"
+#include "sound/Movie.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -134,5 +135,36 @@ inline tool::CounterMovie::View WholeView(const std::vector<uint8_t>& rgba, int 
     view.height = height;
     return view;
 }
+
+// What was done to a movie, kept outside it so that it can be read after the movie is gone.
+struct MovieLog {
+    bool preparing = false;
+    bool playing = true;
+    unsigned texture = 0;
+    int starts = 0;
+    int updates = 0;
+    int stops = 0;
+    float volume = -1;
+    bool destroyed = false;
+};
+
+class LoggedMovie final : public Movie {
+public:
+    explicit LoggedMovie(MovieLog* log) : log_(log) {}
+    ~LoggedMovie() override { log_->destroyed = true; }
+    bool IsPrepare() override { return log_->preparing; }
+    bool IsPlaying() override { return log_->playing; }
+    int64_t GetTime() override { return 0; }
+    void SetVolume(float volume) override { log_->volume = volume; }
+    void Start() override { ++log_->starts; }
+    void Stop() override { ++log_->stops; }
+    void Update() override { ++log_->updates; }
+    void Render() override {}
+    Size GetFrameSize() const override { return Size(16, 16); }
+    unsigned GetTexture() const override { return log_->texture; }
+
+private:
+    MovieLog* log_;
+};
 
 }  // namespace rinto::test

@@ -20,9 +20,13 @@
 namespace rinto {
 namespace {
 
+void SetFilter(GLenum target, GLint filter) {
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void SetSampling(GLenum target) {
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    SetFilter(target, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
@@ -120,7 +124,7 @@ void DesktopMovie::Update() {
     player_->GetVideoSize(size);
     // Storage is made once, at the first size the player knows; a picture without one is skipped.
     if (frameWidth_ == 0 && !AllocateFrameTextures(size[0], size[1])) return;
-    CopyFrame(matrix);
+    CopyFrame(matrix, size[0] == frameWidth_ && size[1] == frameHeight_);
 }
 
 bool DesktopMovie::AllocateFrameTextures(int width, int height) {
@@ -138,7 +142,7 @@ bool DesktopMovie::AllocateFrameTextures(int width, int height) {
     return true;
 }
 
-void DesktopMovie::CopyFrame(const float* matrix) {
+void DesktopMovie::CopyFrame(const float* matrix, bool sameSize) {
     const int target = 1 - current_;
     GLint framebuffer = 0;
     GLint viewport[4] = {};
@@ -150,6 +154,9 @@ void DesktopMovie::CopyFrame(const float* matrix) {
     glViewport(0, 0, frameWidth_, frameHeight_);
     DisableDepthStencil();
     SetCullingMode(0);
+    // Pixel for pixel, nearest is the same picture as linear at a fraction of a software
+    // renderer's cost; only a picture of another size needs filtering.
+    const GLint filter = sameSize ? GL_NEAREST : GL_LINEAR;
     // Bound after the target: drawing into a texture gets the matrix that stores it top row first.
     const Matrix projection = Matrix::OrthoOffCenter(0, 1, 0, 1, -1, 1);
     if (external_) {
@@ -162,6 +169,7 @@ void DesktopMovie::CopyFrame(const float* matrix) {
         Shaders::SetBlend(Shaders::BLEND_OPAQUE);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_EXTERNAL_OES, playerTexture_);
+        SetFilter(GL_TEXTURE_EXTERNAL_OES, filter);
         static const float kStrip[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
         Shaders::SetVertexArray(kStrip);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -171,6 +179,7 @@ void DesktopMovie::CopyFrame(const float* matrix) {
         // The same copy through the 2D sprite program, the transform applied to the corners.
         Shaders::SetShaderAndWVP(Shaders::SHADER_SPRITE_TEX1, projection);
         Shaders::SetTexture2D(0, playerTexture_);
+        SetFilter(GL_TEXTURE_2D, filter);
         Primitive quad;
         quad.SetXYXY(0, 1, 1, 0);
         for (Primitive::Vertex& vertex : quad.vertices) TransformUV(matrix, vertex.x, vertex.y, &vertex.u, &vertex.v);

@@ -53,7 +53,7 @@ public:
 
 private:
     bool AllocateFrameTextures(int width, int height);
-    void CopyFrame(const float* matrix);
+    void CopyFrame(const float* matrix, bool sameSize);
 
     bool external_ = false;
     unsigned playerTexture_ = 0;

@@ -7,83 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "Canvas.h"
 #include "host/Files.h"
 #include "host/PngImage.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-struct Rgba {
-    float r = 0, g = 0, b = 0, a = 0;
-};
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-Rgba Mix(const Rgba& a, const Rgba& b, float t) {
-    return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
-}
-// Coverage of an edge at signed distance `inside` (positive inside), one pixel wide.
-float Edge(float inside) { return Clamp01(inside + 0.5f); }
-
-// Straight-alpha "over".
-Rgba Over(const Rgba& under, const Rgba& top) {
-    const float a = top.a + under.a * (1 - top.a);
-    if (a <= 0) return {under.r, under.g, under.b, 0};
-    auto channel = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
-    return {channel(top.r, under.r), channel(top.g, under.g), channel(top.b, under.b), a};
-}
-Rgba Paint(const Rgba& under, Rgba colour, float coverage) {
-    colour.a *= Clamp01(coverage);
-    return Over(under, colour);
-}
-
-// Signed distance inside an ellipse, roughly in pixels.
-float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
-    const float d = std::hypot((x - cx) / rx, (y - cy) / ry);
-    return (1 - d) * std::min(rx, ry);
-}
-float Box(float x, float y, float x0, float y0, float x1, float y1) {
-    return std::min({x - x0, x1 - x, y - y0, y1 - y});
-}
-
-// A cheap value noise for texture.
-float Hash(int x, int y) {
-    unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float(h & 0xFFFF) / 65535.0f;
-}
-float Noise(float x, float y) {
-    const int ix = int(std::floor(x)), iy = int(std::floor(y));
-    const float fx = x - float(ix), fy = y - float(iy);
-    const float a = Mix(Hash(ix, iy), Hash(ix + 1, iy), fx), b = Mix(Hash(ix, iy + 1), Hash(ix + 1, iy + 1), fx);
-    return Mix(a, b, fy);
-}
-
-host::PngImage Draw(int width, int height, const std::function<Rgba(float x, float y)>& shade) {
-    host::PngImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.reserve(size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Rgba sum;
-            for (float sy : {0.25f, 0.75f}) {
-                for (float sx : {0.25f, 0.75f}) {
-                    const Rgba c = shade(float(x) + sx, float(y) + sy);
-                    sum.r += c.r * c.a, sum.g += c.g * c.a, sum.b += c.b * c.a, sum.a += c.a;
-                }
-            }
-            const float w = sum.a > 0 ? 1 / sum.a : 0;
-            // Fully transparent pixels are stored as transparent black: parts compress better.
-            image.rgba.push_back(uint8_t(std::lround(255 * Clamp01(sum.r * w))));
-            image.rgba.push_back(uint8_t(std::lround(255 * Clamp01(sum.g * w))));
-            image.rgba.push_back(uint8_t(std::lround(255 * Clamp01(sum.b * w))));
-            image.rgba.push_back(uint8_t(std::lround(255 * Clamp01(sum.a / 4))));
-        }
-    }
-    return image;
-}
+using namespace rinto::gen;
 
 // Evening hills: a warm sky, the sun low behind three rows of hills, soft clouds. 960 x 540.
 Rgba Hills(float x, float y) {

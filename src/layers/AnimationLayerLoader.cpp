@@ -1,13 +1,14 @@
 #include "layers/AnimationLayerLoader.h"
 
 #include "host/Log.h"
-#include "layers/Layer.h"
+#include "layers/AnimationLayer.h"
 
 namespace rinto {
 
-std::unique_ptr<Layer> AnimationLayerLoader::CreateLayer(const Layer* /*previous*/) {
-    host::Log("LayerLoader : animation layers are not available; nothing is shown\n");
-    return nullptr;
+std::unique_ptr<Layer> AnimationLayerLoader::CreateLayer(const Layer* previous) {
+    std::unique_ptr<Layer> layer = AnimationLayer::Create(number_, previous);
+    if (!layer) host::Log("LayerLoader : no animation %d; nothing is shown\n", number_);
+    return layer;
 }
 
 }  // namespace rinto

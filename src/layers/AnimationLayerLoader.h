@@ -1,6 +1,4 @@
-// Layer type 4: the animation chosen by its number. The AnimationLayer kind is not part of the
-// runtime yet: the loader keeps its parameters and creates no layer, saying so in the log. GL
-// thread only.
+// Layer type 4: the animation chosen by its number (AnimationLayer::Create). GL thread only.
 #pragma once
 
 #include "layers/LayerLoader.h"
@@ -10,6 +8,7 @@ namespace rinto {
 class AnimationLayerLoader : public LayerLoader {
 public:
     explicit AnimationLayerLoader(int number) : number_(number) {}
+    // Null, with a log line, for a number that names no animation.
     std::unique_ptr<Layer> CreateLayer(const Layer* previous) override;
     int GetNumber() const { return number_; }
 

@@ -1,13 +1,11 @@
 #include "layers/BlurEffectLayerLoader.h"
 
-#include "host/Log.h"
-#include "layers/Layer.h"
+#include "layers/BlurEffectLayer.h"
 
 namespace rinto {
 
-std::unique_ptr<Layer> BlurEffectLayerLoader::CreateLayer(const Layer* /*previous*/) {
-    host::Log("LayerLoader : blur effect layers are not available; nothing is shown\n");
-    return nullptr;
+std::unique_ptr<Layer> BlurEffectLayerLoader::CreateLayer(const Layer* previous) {
+    return std::make_unique<BlurEffectLayer>(previous);
 }
 
 }  // namespace rinto

@@ -1,6 +1,4 @@
-// Layer type 5: the blur effect over the layers behind it. The BlurEffectLayer kind is not part of
-// the runtime yet: the loader keeps its parameters and creates no layer, saying so in the log. GL
-// thread only.
+// Layer type 5: the blur effect over the layers behind it. GL thread only.
 #pragma once
 
 #include "layers/LayerLoader.h"

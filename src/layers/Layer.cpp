@@ -10,10 +10,12 @@
 #include <random>
 #include <utility>
 
+#include "base/RunSeed.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 #include "layers/PictureBlock.h"
 
 namespace rinto {
@@ -116,8 +118,7 @@ Layer::Layer(const Layer* source) {
         subZ_ = source->subZ_;
         return;
     }
-    std::random_device device("default");
-    for (unsigned& seed : seeds_) seed = static_cast<unsigned>(device());
+    for (unsigned& seed : seeds_) seed = RunSeed::Draw();
     ResetProperties();
 }
 
@@ -633,20 +634,16 @@ bool Layer::InitBlock(Block& block, const PictureBlock& record) {
         indices.insert(indices.end(), std::begin(quad), std::end(quad));
     }
 
-    GLint previousTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, GLsizei(width), GLsizei(height), 0, GL_BGRA_EXT,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
-    block.texture = texture;
+    {
+        host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
+        const GLenum error =
+            upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height), pixels.data());
+        if (error != GL_NO_ERROR) {
+            host::Log("Layer : block upload failed.(0x%04x)", error);
+            return false;
+        }
+        block.texture = upload.Release();
+    }
 
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);

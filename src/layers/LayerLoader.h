@@ -7,7 +7,7 @@
 //   0 null, 1 tile (width, height, colour code), 2 picture (picture table index),
 //   3 bust-up (bust-up table index), 4 animation (number), 5 blur effect,
 //   6 movie (movie table index, volume in thousandths, flags), 7 weather (kind, intensity),
-//   8 "ururun" effect (kind).
+//   8 wavering ("ururun") effect (kind).
 #pragma once
 
 #include <memory>

@@ -1,13 +1,11 @@
 #include "layers/UrurunEffectLayerLoader.h"
 
-#include "host/Log.h"
-#include "layers/Layer.h"
+#include "layers/UrurunEffectLayer.h"
 
 namespace rinto {
 
-std::unique_ptr<Layer> UrurunEffectLayerLoader::CreateLayer(const Layer* /*previous*/) {
-    host::Log("LayerLoader : \"ururun\" effect layers are not available; nothing is shown\n");
-    return nullptr;
+std::unique_ptr<Layer> UrurunEffectLayerLoader::CreateLayer(const Layer* previous) {
+    return std::make_unique<UrurunEffectLayer>(kind_, previous);
 }
 
 }  // namespace rinto

@@ -1,6 +1,4 @@
-// Layer type 8: the "ururun" effect of a kind. The UrurunEffectLayer kind is not part of the
-// runtime yet: the loader keeps its parameters and creates no layer, saying so in the log. GL
-// thread only.
+// Layer type 8: the wavering effect of a kind over the layers behind it. GL thread only.
 #pragma once
 
 #include "layers/LayerLoader.h"

@@ -1,6 +1,5 @@
-// Layer type 7: the weather layer of a kind and an intensity. The WeatherLayer kind is not part of
-// the runtime yet: the loader keeps its parameters and creates no layer, saying so in the log. GL
-// thread only.
+// Layer type 7: the weather layer of a kind and an intensity (WeatherLayer::Create). GL thread
+// only.
 #pragma once
 
 #include "layers/LayerLoader.h"
@@ -10,6 +9,7 @@ namespace rinto {
 class WeatherLayerLoader : public LayerLoader {
 public:
     WeatherLayerLoader(int kind, int intensity) : kind_(kind), intensity_(intensity) {}
+    // Null, with a log line, for a kind that names no weather; the intensity is clamped.
     std::unique_ptr<Layer> CreateLayer(const Layer* previous) override;
     int GetKind() const { return kind_; }
     int GetIntensity() const { return intensity_; }

@@ -5,18 +5,23 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <typeinfo>
 #include <unistd.h>
 
 #include "PictureFixture.h"
 #include "RomWriter.h"
+#include "layers/BlurEffectLayer.h"
 #include "layers/BustupLayer.h"
 #include "layers/LayerAllocator.h"
 #include "layers/LayerLoader.h"
 #include "layers/MarkCG.h"
 #include "layers/NullLayer.h"
 #include "layers/PictureLayer.h"
+#include "layers/SDLayer.h"
+#include "layers/SakuraLayer.h"
 #include "layers/TileLayer.h"
 #include "layers/TileLayerLoader.h"
+#include "layers/UrurunEffectLayer.h"
 #include "pic/BustupWriter.h"
 #include "pic/PictureWriter.h"
 #include "save/SaveData.h"
@@ -127,16 +132,35 @@ TEST_F(LayerLoaderTest, EachTypeGivesItsLoaderAndLayer) {
     ASSERT_NE(dynamic_cast<NullLayer*>(made.get()), nullptr);
     EXPECT_EQ(made->GetPropertyValue(Layer::PROP_X), 123);
 
-    // Types whose layers the runtime does not have yet load nothing and say so.
-    test::LogCapture log;
-    for (int type : {4, 5, 7, 8}) {
-        SCOPED_TRACE(type);
-        auto loader = CreateLayerLoader(script_.get(), type, tile);
+    // Animations, effects and weather: nothing to read, the layer of the parameters at once.
+    const struct {
+        int type;
+        int args[8];
+        const std::type_info* made;  // null: no layer, said in the log
+    } effects[] = {
+        {4, {7}, &typeid(SDLayer)},
+        {4, {10}, nullptr},
+        {5, {}, &typeid(BlurEffectLayer)},
+        {7, {2, 9}, &typeid(SakuraLayer)},
+        {7, {4, 0}, nullptr},
+        {8, {1}, &typeid(UrurunEffectLayer)},
+    };
+    for (const auto& c : effects) {
+        SCOPED_TRACE(c.type);
+        test::LogCapture log;
+        auto loader = CreateLayerLoader(script_.get(), c.type, c.args);
         ASSERT_NE(loader, nullptr);
         EXPECT_FALSE(loader->IsLoading());
-        EXPECT_EQ(loader->CreateLayer(nullptr), nullptr);
+        made = loader->CreateLayer(&previous);
+        if (c.made == nullptr) {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_NE(log.Text().find("nothing is shown"), std::string::npos);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(typeid(*made), *c.made);
+        EXPECT_EQ(made->GetPropertyValue(Layer::PROP_X), 123);
     }
-    EXPECT_NE(log.Text().find("not available"), std::string::npos);
 }
 
 TEST_F(LayerLoaderTest, UnknownTypesAndTableEntriesGiveNoLoader) {

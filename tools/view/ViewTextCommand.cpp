@@ -6,17 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/Color.h"
 #include "base/Point.h"
 #include "base/Size.h"
 #include "graphics/Font.h"
+#include "graphics/FontFile.h"
 #include "graphics/Shaders.h"
 #include "graphics/Text.h"
 #include "host/OffscreenContext.h"
@@ -24,6 +27,7 @@
 #include "message/MessageTextLayouter.h"
 #include "message/MessageTextParser.h"
 #include "view/ViewAsset.h"
+#include "view/ViewMessage.h"
 
 namespace rinto::tool {
 namespace {
@@ -60,7 +64,13 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 int RunView(int argc, char** argv) {
     // Without --text the argument is an asset file.
     bool textGiven = false;
-    for (int i = 1; i < argc; ++i) textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--layer") == 0) return RunViewLayer(argc, argv);
+        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) {
+            return RunViewMessage(argc, argv);
+        }
+        textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
+    }
     if (!textGiven) return RunViewAsset(argc, argv);
     std::string markup;
     std::string fontPath;
@@ -100,13 +110,25 @@ int RunView(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-    std::ifstream in(fontPath, std::ios::binary);
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Font font(bytes.data(), static_cast<unsigned>(bytes.size()));
-    if (!font) {
-        std::fprintf(stderr, "view: %s is not a font\n", fontPath.c_str());
-        return 1;
+    const Signature signature = {"a font", FontFile::kMagic, sizeof(FontFile::kMagic)};
+    std::vector<u8> bytes;
+    if (!ReadInput("view", fontPath, &bytes, &signature)) return 1;
+    std::unique_ptr<Font> loaded;
+    {
+        ReaderLog log;
+        if (bytes.size() <= 0xFFFFFFFFu)
+            loaded = std::make_unique<Font>(bytes.data(), static_cast<unsigned>(bytes.size()));
+        std::string problem = "is not a font";
+        if (loaded && *loaded) {
+            problem = CheckFont(*loaded, bytes);
+            if (!problem.empty()) problem = "is damaged: " + problem;
+        }
+        if (!problem.empty()) {
+            PrintError("view", "%s", log.Explain("'" + fontPath + "' " + problem).c_str());
+            return 1;
+        }
     }
+    const Font& font = *loaded;
 
     Text::Attribute attribute;
     attribute.width = width;
@@ -173,6 +195,7 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite or marked-up text to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG",
+                   RunView);
 
 }  // namespace rinto::tool

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "graphics/Shaders.h"
 #include "host/OffscreenContext.h"
 #include "host/audio/NullAudioDevice.h"
@@ -105,7 +105,8 @@ void BM_DecodePicture(benchmark::State& state) {
         sound.clear();
         benchmark::DoNotOptimize(frame.rgba.data());
     }
-    state.counters["pictures_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -36,9 +36,15 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 };
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-Rgb Mix(const Rgb& a, const Rgb& b, float t) { return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t)}; }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Rgb Mix(const Rgb& a, const Rgb& b, float t) {
+    return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t)};
+}
 float Smooth(float from, float to, float x) {
     const float t = Clamp01((x - from) / (to - from));
     return t * t * (3 - 2 * t);
@@ -61,7 +67,8 @@ public:
     void Rows(const std::function<Rgb(int y)>& colour) {
         for (int y = 0; y < kHeight; ++y) {
             const Rgb c = colour(y);
-            std::fill(pixels_.begin() + ptrdiff_t(y) * kWidth, pixels_.begin() + ptrdiff_t(y + 1) * kWidth, c);
+            std::fill(pixels_.begin() + ptrdiff_t(y) * kWidth, pixels_.begin() + ptrdiff_t(y + 1) * kWidth,
+                      c);
         }
     }
     void CopyFrom(const Canvas& other) { pixels_ = other.pixels_; }
@@ -151,8 +158,10 @@ public:
 private:
     template <typename F>
     void ForBox(float cx, float cy, float rx, float ry, F f) {
-        const int x0 = std::max(0, int(std::floor(cx - rx))), x1 = std::min(kWidth - 1, int(std::ceil(cx + rx)));
-        const int y0 = std::max(0, int(std::floor(cy - ry))), y1 = std::min(kHeight - 1, int(std::ceil(cy + ry)));
+        const int x0 = std::max(0, int(std::floor(cx - rx))),
+                  x1 = std::min(kWidth - 1, int(std::ceil(cx + rx)));
+        const int y0 = std::max(0, int(std::floor(cy - ry))),
+                  y1 = std::min(kHeight - 1, int(std::ceil(cy + ry)));
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) f(x, y, float(x) + 0.5f - cx, float(y) + 0.5f - cy);
         }
@@ -165,15 +174,16 @@ private:
 void Flower(Canvas& canvas, float cx, float cy, float size, float angle, const Rgb& petal, float alpha) {
     for (int k = 0; k < 5; ++k) {
         const float a = angle + float(k) * 2 * kPi / 5;
-        canvas.Petal(cx + std::cos(a) * size * 0.5f, cy + std::sin(a) * size * 0.5f, size * 0.55f, a, 1, petal, alpha);
+        canvas.Petal(cx + std::cos(a) * size * 0.5f, cy + std::sin(a) * size * 0.5f, size * 0.55f, a, 1,
+                     petal, alpha);
     }
     canvas.Disc(cx, cy, size * 0.16f, Mix(petal, Rgb{1.0f, 0.85f, 0.35f}, 0.8f), alpha);
 }
 
 // A bough from `from` to `to`, sagging by `bend`, thinning to its tip, with blossoms along it;
 // the whole branch turns about its root by `sway` radians.
-void Branch(Canvas& canvas, float fromX, float fromY, float toX, float toY, float bend, float thickness, float sway,
-            const Rgb& bark, const Rgb& blossom, uint32_t seed) {
+void Branch(Canvas& canvas, float fromX, float fromY, float toX, float toY, float bend, float thickness,
+            float sway, const Rgb& bark, const Rgb& blossom, uint32_t seed) {
     const float cs = std::cos(sway), sn = std::sin(sway);
     auto turn = [&](float x, float y, float* outX, float* outY) {
         *outX = fromX + (x - fromX) * cs - (y - fromY) * sn;
@@ -198,7 +208,8 @@ void Branch(Canvas& canvas, float fromX, float fromY, float toX, float toY, floa
         const float side = (k % 2 ? 1.0f : -1.0f) * (thickness * (1 - 0.75f * t) + 6);
         float x, y;
         at(t, side, &x, &y);
-        Flower(canvas, x, y, 15 + 9 * Hash(seed + uint32_t(k)), Hash(seed + 50 + uint32_t(k)) * 6.28f, blossom, 1);
+        Flower(canvas, x, y, 15 + 9 * Hash(seed + uint32_t(k)), Hash(seed + 50 + uint32_t(k)) * 6.28f,
+               blossom, 1);
     }
 }
 
@@ -227,7 +238,8 @@ public:
     void Draw(Canvas& canvas, float seconds, float alpha) const {
         for (const Petal& p : petals_) {
             const float spanX = kWidth + 200, spanY = kHeight + 200;
-            float x = std::fmod(p.x + p.drift * seconds + p.sway * std::sin(p.swayRate * seconds + p.phase), spanX);
+            float x =
+                std::fmod(p.x + p.drift * seconds + p.sway * std::sin(p.swayRate * seconds + p.phase), spanX);
             float y = std::fmod(p.y + p.fall * seconds, spanY);
             if (x < 0) x += spanX;
             const Rgb colour = Mix(Rgb{1.0f, 0.80f, 0.86f}, Rgb{1.0f, 0.9f, 0.93f}, p.tint);
@@ -244,14 +256,16 @@ private:
 };
 
 // One box blur of `radius` along rows (or columns) of a width x height plane.
-void BoxPass(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius, bool rows) {
+void BoxPass(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius,
+             bool rows) {
     const int length = rows ? width : height;
     for (int line = 0; line < (rows ? height : width); ++line) {
         for (int i = 0; i < length; ++i) {
             float sum = 0;
             for (int k = -radius; k <= radius; ++k) {
                 const int j = std::clamp(i + k, 0, length - 1);
-                sum += in[rows ? size_t(line) * size_t(width) + size_t(j) : size_t(j) * size_t(width) + size_t(line)];
+                sum += in[rows ? size_t(line) * size_t(width) + size_t(j)
+                               : size_t(j) * size_t(width) + size_t(line)];
             }
             out[rows ? size_t(line) * size_t(width) + size_t(i) : size_t(i) * size_t(width) + size_t(line)] =
                 sum / float(2 * radius + 1);
@@ -277,7 +291,8 @@ struct Caption {
     std::vector<float> glow;
 };
 
-bool MakeCaption(host::FontRasterizer& font, const std::string& text, int size, int glowRadius, Caption* caption) {
+bool MakeCaption(host::FontRasterizer& font, const std::string& text, int size, int glowRadius,
+                 Caption* caption) {
     std::vector<host::TextBitmap> lines = font.Render(text, size, 0);
     if (lines.empty()) return false;
     const int margin = glowRadius * 3;
@@ -286,14 +301,16 @@ bool MakeCaption(host::FontRasterizer& font, const std::string& text, int size, 
     caption->bitmap.height = line.height + 2 * margin;
     caption->bitmap.coverage.assign(size_t(caption->bitmap.width) * size_t(caption->bitmap.height), 0);
     for (int y = 0; y < line.height; ++y) {
-        std::copy_n(line.coverage.begin() + ptrdiff_t(y) * line.width, line.width,
-                    caption->bitmap.coverage.begin() + ptrdiff_t(y + margin) * caption->bitmap.width + margin);
+        std::copy_n(
+            line.coverage.begin() + ptrdiff_t(y) * line.width, line.width,
+            caption->bitmap.coverage.begin() + ptrdiff_t(y + margin) * caption->bitmap.width + margin);
     }
     if (glowRadius > 0) caption->glow = GlowOf(caption->bitmap, glowRadius);
     return true;
 }
 
-void DrawCentred(Canvas& canvas, const Caption& caption, float centreY, const Rgb& c, const Rgb& glow, float alpha) {
+void DrawCentred(Canvas& canvas, const Caption& caption, float centreY, const Rgb& c, const Rgb& glow,
+                 float alpha) {
     canvas.Text(caption.bitmap, caption.glow, (kWidth - caption.bitmap.width) / 2,
                 int(centreY) - caption.bitmap.height / 2, c, glow, alpha);
 }
@@ -315,7 +332,8 @@ std::vector<float> Ridge(float base, float amplitude, uint32_t seed) {
 void FillBelow(Canvas& canvas, const std::vector<float>& ridge, const Rgb& c) {
     for (int x = 0; x < kWidth; ++x) {
         const float top = ridge[size_t(x)];
-        for (int y = std::max(0, int(top) - 1); y < kHeight; ++y) canvas.Paint(x, y, c, Clamp01(float(y) + 1 - top));
+        for (int y = std::max(0, int(top) - 1); y < kHeight; ++y)
+            canvas.Paint(x, y, c, Clamp01(float(y) + 1 - top));
     }
 }
 
@@ -352,7 +370,8 @@ bool Opening(const std::string& serif, const std::string& sans, Movie* movie) {
         const Rgb horizon = Mix(Rgb{0.85f, 0.50f, 0.45f}, Rgb{1.10f, 0.78f, 0.62f}, dawn);
         canvas.Rows([&](int y) {
             const float v = float(y) / (kHeight * 0.75f);
-            return v < 0.55f ? Mix(zenith, middle, v / 0.55f) : Mix(middle, horizon, Clamp01((v - 0.55f) / 0.45f));
+            return v < 0.55f ? Mix(zenith, middle, v / 0.55f)
+                             : Mix(middle, horizon, Clamp01((v - 0.55f) / 0.45f));
         });
         canvas.Glow(kWidth * 0.68f, kHeight * 0.74f, 420, {1.0f, 0.62f, 0.40f}, 0.35f + 0.45f * dawn);
         FillBelow(canvas, *far, Mix(Rgb{0.22f, 0.16f, 0.30f}, Rgb{0.42f, 0.30f, 0.42f}, dawn));
@@ -368,7 +387,8 @@ bool Opening(const std::string& serif, const std::string& sans, Movie* movie) {
                Mix(Rgb{0.62f, 0.40f, 0.55f}, Rgb{1.0f, 0.74f, 0.84f}, dawn), 7);
         petals->Draw(canvas, t, 0.9f);
         const Rgb glow = {1.0f, 0.45f, 0.65f};
-        DrawCentred(canvas, *caption, kHeight * 0.40f, {1.0f, 0.98f, 0.97f}, glow, Smooth(1.0f, 2.3f, t) * 0.9f);
+        DrawCentred(canvas, *caption, kHeight * 0.40f, {1.0f, 0.98f, 0.97f}, glow,
+                    Smooth(1.0f, 2.3f, t) * 0.9f);
         DrawCentred(canvas, *tagline, kHeight * 0.56f, {1.0f, 0.94f, 0.90f}, glow, Smooth(2.5f, 3.4f, t));
         canvas.Text(brand->bitmap, {}, kWidth - brand->bitmap.width - 28, kHeight - brand->bitmap.height - 18,
                     {1, 1, 1}, {}, 0.7f * Smooth(3.6f, 4.2f, t));
@@ -401,14 +421,16 @@ bool Sakura(Movie* movie) {
                 const int ix = int(fx), iy = int(fy);
                 const float ux = fx - float(ix), uy = fy - float(iy);
                 auto corner = [&](int cx, int cy) {
-                    return Hash(uint32_t(cx % int(12 * scale + 1)) * 131u + uint32_t(cy) * 7177u + uint32_t(octave) * 17u);
+                    return Hash(uint32_t(cx % int(12 * scale + 1)) * 131u + uint32_t(cy) * 7177u +
+                                uint32_t(octave) * 17u);
                 };
                 const float top = Mix(corner(ix, iy), corner(ix + 1, iy), ux * ux * (3 - 2 * ux));
                 const float bottom = Mix(corner(ix, iy + 1), corner(ix + 1, iy + 1), ux * ux * (3 - 2 * ux));
                 n += weight * Mix(top, bottom, uy * uy * (3 - 2 * uy));
             }
             // Fewer clouds high up and near the horizon.
-            const float band = Smooth(0.05f, 0.3f, float(y) / kHeight) * (1 - Smooth(0.55f, 0.85f, float(y) / kHeight));
+            const float band =
+                Smooth(0.05f, 0.3f, float(y) / kHeight) * (1 - Smooth(0.55f, 0.85f, float(y) / kHeight));
             (*clouds)[size_t(y) * kWidth * 2 + size_t(x)] = Clamp01((n - 0.45f) * 3) * band;
         }
     }
@@ -462,7 +484,8 @@ bool Sakura(Movie* movie) {
         const size_t length = effect.samples.size() / effect.channels;
         for (size_t i = 0; i < length && start + i < frames; ++i) {
             for (size_t c = 0; c < 2; ++c) {
-                movie->sound[(start + i) * 2 + c] += 0.5f * effect.samples[i * effect.channels + c % effect.channels];
+                movie->sound[(start + i) * 2 + c] +=
+                    0.5f * effect.samples[i * effect.channels + c % effect.channels];
             }
         }
     }
@@ -472,12 +495,15 @@ bool Sakura(Movie* movie) {
 // A night sky with a shooting star, without sound.
 bool Hoshi(Movie* movie) {
     auto sky = std::make_shared<Canvas>();
-    sky->Rows([](int y) { return Mix(Rgb{0.01f, 0.015f, 0.06f}, Rgb{0.07f, 0.09f, 0.24f}, float(y) / kHeight); });
+    sky->Rows([](int y) {
+        return Mix(Rgb{0.01f, 0.015f, 0.06f}, Rgb{0.07f, 0.09f, 0.24f}, float(y) / kHeight);
+    });
     // The band of the galaxy, faint and diagonal.
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const float d = (float(x) * 0.45f - float(y) + 120) / 140;
-            const float haze = std::exp(-d * d) * (0.6f + 0.4f * Hash(uint32_t(x / 3) * 977u + uint32_t(y / 3) * 131u));
+            const float haze =
+                std::exp(-d * d) * (0.6f + 0.4f * Hash(uint32_t(x / 3) * 977u + uint32_t(y / 3) * 131u));
             sky->Add(x, y, {0.35f, 0.38f, 0.6f}, 0.12f * haze);
         }
     }

@@ -59,11 +59,12 @@ FFmpegMoviePlayer::~FFmpegMoviePlayer() {
 void FFmpegMoviePlayer::Run() {
     auto decoder = std::make_unique<MovieDecoder>();
     std::string error = "cannot open the file";
-    std::unique_ptr<MovieInput> input = MovieInput::Open(source_.path, source_.offsetBytes, source_.sizeBytes);
+    std::unique_ptr<MovieInput> input =
+        MovieInput::Open(source_.path, source_.offsetBytes, source_.sizeBytes);
     if (!input || !decoder->Open(std::move(input), &error)) {
         Log("movie : %s (%llu bytes at %llu): %s", source_.path.c_str(),
-            static_cast<unsigned long long>(source_.sizeBytes), static_cast<unsigned long long>(source_.offsetBytes),
-            error.c_str());
+            static_cast<unsigned long long>(source_.sizeBytes),
+            static_cast<unsigned long long>(source_.offsetBytes), error.c_str());
         std::lock_guard<std::mutex> lock(mutex_);
         failed_ = true;
         consumerWake_.notify_all();
@@ -106,7 +107,9 @@ void FFmpegMoviePlayer::Run() {
     consumerWake_.notify_all();
 }
 
-bool FFmpegMoviePlayer::WantsPicture() const { return !videoEnded_ && pictures_.size() < kQueuedPictures; }
+bool FFmpegMoviePlayer::WantsPicture() const {
+    return !videoEnded_ && pictures_.size() < kQueuedPictures;
+}
 
 bool FFmpegMoviePlayer::WantsSound() const {
     return !soundEnded_ && !soundBlocked_ && QueuedSoundFrames() < kSoundAheadFrames;
@@ -142,7 +145,8 @@ void FFmpegMoviePlayer::AppendSoundLocked(const std::vector<int16_t>& sound) {
 
 void FFmpegMoviePlayer::WaitLocked(Lock& lock, const std::function<bool()>& ready) {
     if (ready()) return;
-    if (!consumerWake_.wait_for(lock, kDecoderWait, [&] { return failed_ || stop_ || ready(); }) && !waitWarned_) {
+    if (!consumerWake_.wait_for(lock, kDecoderWait, [&] { return failed_ || stop_ || ready(); }) &&
+        !waitWarned_) {
         waitWarned_ = true;
         Log("movie : %s: the decoder fell behind the frame clock", source_.path.c_str());
     }
@@ -165,7 +169,8 @@ int64_t FFmpegMoviePlayer::SyncLocked(Lock& lock) {
     // Sound nobody took in time; after a stall of the listener it catches up with the clock.
     const int64_t taken = FramesToMicros(soundTakenFrames_);
     if (everStarted_ && taken < time - kLateSoundMicros) {
-        const uint64_t behind = static_cast<uint64_t>(time - kLateSoundMicros - taken) * kSoundRate / 1'000'000;
+        const uint64_t behind =
+            static_cast<uint64_t>(time - kLateSoundMicros - taken) * kSoundRate / 1'000'000;
         const uint64_t dropped = std::min<uint64_t>(behind, QueuedSoundFrames());
         soundHead_ += dropped * kSoundChannels;
         soundTakenFrames_ += dropped;
@@ -294,7 +299,8 @@ unsigned FFmpegMoviePlayer::ReadAudio(int16_t* out, unsigned frames) {
         if (!playRequested_ || suspended_) return 0;
     }
     const auto taken = static_cast<unsigned>(std::min<uint64_t>(frames, QueuedSoundFrames()));
-    std::memcpy(out, sound_.data() + soundHead_, static_cast<size_t>(taken) * kSoundChannels * sizeof(int16_t));
+    std::memcpy(out, sound_.data() + soundHead_,
+                static_cast<size_t>(taken) * kSoundChannels * sizeof(int16_t));
     soundHead_ += static_cast<size_t>(taken) * kSoundChannels;
     soundTakenFrames_ += taken;
     if (taken > 0) decoderWake_.notify_all();

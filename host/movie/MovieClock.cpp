@@ -11,7 +11,8 @@ namespace {
 class WallMovieClock final : public MovieClock {
 public:
     int64_t NowMicros() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     bool IsVirtual() const override { return false; }
@@ -43,6 +44,8 @@ std::shared_ptr<MovieClock> MovieClock::ForRun() {
     return WallClock();
 }
 
-std::shared_ptr<MovieClock> MovieClock::WallClock() { return std::make_shared<WallMovieClock>(); }
+std::shared_ptr<MovieClock> MovieClock::WallClock() {
+    return std::make_shared<WallMovieClock>();
+}
 
 }  // namespace host

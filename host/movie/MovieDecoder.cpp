@@ -35,7 +35,9 @@ bool Allowed(AVCodecID id, const AVCodecID (&list)[N]) {
 }
 
 // A movie names no other file we would open: references to other files are refused.
-int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -45,9 +47,13 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
-void MovieDecoder::PacketDeleter::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void MovieDecoder::PacketDeleter::operator()(AVPacket* packet) const {
+    av_packet_free(&packet);
+}
 
-MovieDecoder::MovieDecoder() { RouteFFmpegLog(); }
+MovieDecoder::MovieDecoder() {
+    RouteFFmpegLog();
+}
 
 MovieDecoder::~MovieDecoder() {
     pendingPictures_.clear();
@@ -89,7 +95,8 @@ bool MovieDecoder::Open(std::unique_ptr<MovieInput> input, std::string* error) {
         return false;
     }
     info_.container = format_->iformat ? format_->iformat->name : "";
-    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.durationMicros = format_->duration;
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        info_.durationMicros = format_->duration;
     if (format_->start_time != AV_NOPTS_VALUE) startMicros_ = format_->start_time;
 
     const int video = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -252,8 +259,8 @@ void MovieDecoder::DecodeSound(const AVPacket* packet, std::vector<int16_t>* sou
 
 void MovieDecoder::ConvertSound(std::vector<int16_t>* sound) {
     const int channels = frame_->ch_layout.nb_channels;
-    if (frame_->nb_samples <= 0 || channels <= 0 || channels > kMaxSoundChannels || frame_->sample_rate <= 0 ||
-        frame_->sample_rate > kMaxSoundRate) {
+    if (frame_->nb_samples <= 0 || channels <= 0 || channels > kMaxSoundChannels ||
+        frame_->sample_rate <= 0 || frame_->sample_rate > kMaxSoundRate) {
         return;
     }
     if (!resampler_ || resamplerFormat_ != frame_->format || resamplerRate_ != frame_->sample_rate ||
@@ -265,9 +272,9 @@ void MovieDecoder::ConvertSound(std::vector<int16_t>* sound) {
             av_channel_layout_uninit(&in);
             av_channel_layout_default(&in, channels);
         }
-        const int result = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &in,
-                                               static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
-                                               nullptr);
+        const int result =
+            swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &in,
+                                static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&in);
         if (result < 0 || swr_init(resampler_) < 0) {
             swr_free(&resampler_);
@@ -285,7 +292,8 @@ void MovieDecoder::ConvertSound(std::vector<int16_t>* sound) {
         if (pts != AV_NOPTS_VALUE) {
             const int64_t lead = av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - startMicros_;
             if (lead > 0 && lead <= kMaxLeadingSilenceMicros) {
-                sound->resize(sound->size() + static_cast<size_t>(lead * kSoundRate / 1'000'000) * kSoundChannels, 0);
+                sound->resize(
+                    sound->size() + static_cast<size_t>(lead * kSoundRate / 1'000'000) * kSoundChannels, 0);
             }
         }
     }
@@ -294,8 +302,8 @@ void MovieDecoder::ConvertSound(std::vector<int16_t>* sound) {
     const size_t at = sound->size();
     sound->resize(at + static_cast<size_t>(capacity) * kSoundChannels);
     auto* out = reinterpret_cast<uint8_t*>(sound->data() + at);
-    const int got = swr_convert(resampler_, &out, capacity, const_cast<const uint8_t**>(frame_->extended_data),
-                                frame_->nb_samples);
+    const int got = swr_convert(resampler_, &out, capacity,
+                                const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     sound->resize(at + static_cast<size_t>(std::max(got, 0)) * kSoundChannels);
 }
 
@@ -303,14 +311,15 @@ bool MovieDecoder::ConvertPicture(MovieFrame* frame) {
     const int width = frame_->width;
     const int height = frame_->height;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-    SwsContext* scaler = sws_getCachedContext(scaler_, width, height, static_cast<AVPixelFormat>(frame_->format),
-                                              width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* scaler =
+        sws_getCachedContext(scaler_, width, height, static_cast<AVPixelFormat>(frame_->format), width,
+                             height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) return false;
     const int colorspace = frame_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
     const int range = frame_->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     if (scaler != scaler_ || colorspace != scalerColorspace_ || range != scalerRange_) {
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), range, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), range,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         scalerColorspace_ = colorspace;
         scalerRange_ = range;
     }
@@ -320,7 +329,8 @@ bool MovieDecoder::ConvertPicture(MovieFrame* frame) {
     frame->rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     uint8_t* planes[4] = {frame->rgba.data(), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
-    if (sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, strides) != height) return false;
+    if (sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, strides) != height)
+        return false;
 
     const AVStream* stream = format_->streams[videoStream_];
     const int64_t pts = frame_->best_effort_timestamp;

@@ -78,14 +78,16 @@ struct MovieEncoder::State {
             sound->nb_samples = frames;
             sound->format = audio->sample_fmt;
             sound->sample_rate = audio->sample_rate;
-            if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 || av_frame_get_buffer(sound, 0) < 0) {
+            if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 ||
+                av_frame_get_buffer(sound, 0) < 0) {
                 *error = "out of memory";
                 return false;
             }
             av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), frames);
             sound->pts = soundPts;
             soundPts += frames;
-            if (int result = avcodec_send_frame(audio, sound); result < 0) return Fail(error, "encoding failed", result);
+            if (int result = avcodec_send_frame(audio, sound); result < 0)
+                return Fail(error, "encoding failed", result);
             if (!Write(audio, soundStream, error)) return false;
         }
         return true;
@@ -109,11 +111,17 @@ struct MovieEncoder::State {
     bool finished = false;
 };
 
-MovieEncoder::MovieEncoder() { RouteFFmpegLog(); }
+MovieEncoder::MovieEncoder() {
+    RouteFFmpegLog();
+}
 MovieEncoder::~MovieEncoder() = default;
 
-const char* MovieEncoder::VideoEncoderName() { return kVideoEncoder; }
-const char* MovieEncoder::SoundEncoderName() { return kSoundEncoder; }
+const char* MovieEncoder::VideoEncoderName() {
+    return kVideoEncoder;
+}
+const char* MovieEncoder::SoundEncoderName() {
+    return kSoundEncoder;
+}
 
 bool MovieEncoder::Open(const std::string& path, const Options& options, std::string* error) {
     state_ = std::make_unique<State>();
@@ -128,7 +136,8 @@ bool MovieEncoder::Open(const std::string& path, const Options& options, std::st
         *error = "frames per second must be 1 to 120";
         return false;
     }
-    if (options.soundChannels > 2 || (options.soundChannels > 0 && (options.soundRate < 8000 || options.soundRate > 192000))) {
+    if (options.soundChannels > 2 ||
+        (options.soundChannels > 0 && (options.soundRate < 8000 || options.soundRate > 192000))) {
         *error = "sound must be mono or stereo at 8 to 192 kHz";
         return false;
     }
@@ -169,13 +178,14 @@ bool MovieEncoder::Open(const std::string& path, const Options& options, std::st
     av_opt_set(s.video->priv_data, "preset", "fast", 0);
     av_opt_set(s.video->priv_data, "profile", "high", 0);
     av_opt_set_double(s.video->priv_data, "crf", std::clamp(options.quality, 0, 51), 0);
-    if (int result = avcodec_open2(s.video, h264, nullptr); result < 0) return Fail(error, "cannot open libx264", result);
+    if (int result = avcodec_open2(s.video, h264, nullptr); result < 0)
+        return Fail(error, "cannot open libx264", result);
     avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
     s.videoStream->time_base = s.video->time_base;
     s.videoStream->avg_frame_rate = s.video->framerate;
     s.scaler = sws_getContext(options.width, options.height, AV_PIX_FMT_RGBA, options.width, options.height,
-                              AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
-                              nullptr);
+                              AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
+                              nullptr, nullptr);
     if (!s.scaler) {
         *error = "no colour converter";
         return false;
@@ -193,8 +203,9 @@ bool MovieEncoder::Open(const std::string& path, const Options& options, std::st
             *error = "out of memory";
             return false;
         }
-        const int rate = SupportsRate(aac, static_cast<int>(options.soundRate)) ? static_cast<int>(options.soundRate)
-                                                                               : static_cast<int>(kFallbackSoundRate);
+        const int rate = SupportsRate(aac, static_cast<int>(options.soundRate))
+                             ? static_cast<int>(options.soundRate)
+                             : static_cast<int>(kFallbackSoundRate);
         av_channel_layout_default(&s.audio->ch_layout, static_cast<int>(options.soundChannels));
         s.audio->sample_rate = rate;
         s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -203,7 +214,8 @@ bool MovieEncoder::Open(const std::string& path, const Options& options, std::st
         s.audio->time_base = AVRational{1, rate};
         s.audio->flags |= AV_CODEC_FLAG_BITEXACT;
         if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (int result = avcodec_open2(s.audio, aac, nullptr); result < 0) return Fail(error, "cannot open aac", result);
+        if (int result = avcodec_open2(s.audio, aac, nullptr); result < 0)
+            return Fail(error, "cannot open aac", result);
         avcodec_parameters_from_context(s.soundStream->codecpar, s.audio);
         s.soundStream->time_base = s.audio->time_base;
         AVChannelLayout in = {};
@@ -213,7 +225,8 @@ bool MovieEncoder::Open(const std::string& path, const Options& options, std::st
         av_channel_layout_uninit(&in);
         if (result >= 0) result = swr_init(s.resampler);
         if (result < 0) return Fail(error, "no resampler", result);
-        s.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, static_cast<int>(options.soundChannels), s.audio->frame_size);
+        s.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, static_cast<int>(options.soundChannels),
+                                     s.audio->frame_size);
         if (!s.fifo) {
             *error = "out of memory";
             return false;
@@ -250,7 +263,8 @@ bool MovieEncoder::AddFrame(const uint8_t* rgba, std::string* error) {
     const int strides[1] = {s.options.width * 4};
     sws_scale(s.scaler, planes, strides, 0, s.options.height, s.picture->data, s.picture->linesize);
     s.picture->pts = s.picturePts++;
-    if (int result = avcodec_send_frame(s.video, s.picture); result < 0) return Fail(error, "encoding failed", result);
+    if (int result = avcodec_send_frame(s.video, s.picture); result < 0)
+        return Fail(error, "encoding failed", result);
     return s.Write(s.video, s.videoStream, error);
 }
 
@@ -266,8 +280,8 @@ bool MovieEncoder::AddSound(const float* samples, size_t frames, std::string* er
         const int in = static_cast<int>(std::min(frames, kChunkFrames));
         const int capacity = swr_get_out_samples(s.resampler, in);
         uint8_t** out = nullptr;
-        if (av_samples_alloc_array_and_samples(&out, nullptr, static_cast<int>(s.options.soundChannels), capacity,
-                                               AV_SAMPLE_FMT_FLTP, 0) < 0) {
+        if (av_samples_alloc_array_and_samples(&out, nullptr, static_cast<int>(s.options.soundChannels),
+                                               capacity, AV_SAMPLE_FMT_FLTP, 0) < 0) {
             *error = "out of memory";
             return false;
         }
@@ -295,8 +309,9 @@ bool MovieEncoder::Finish(std::string* error) {
         // What the resampler still holds, then the encoder's delay.
         uint8_t** out = nullptr;
         const int capacity = swr_get_out_samples(s.resampler, 0);
-        if (capacity > 0 && av_samples_alloc_array_and_samples(&out, nullptr, static_cast<int>(s.options.soundChannels),
-                                                              capacity, AV_SAMPLE_FMT_FLTP, 0) >= 0) {
+        if (capacity > 0 &&
+            av_samples_alloc_array_and_samples(&out, nullptr, static_cast<int>(s.options.soundChannels),
+                                               capacity, AV_SAMPLE_FMT_FLTP, 0) >= 0) {
             const int got = swr_convert(s.resampler, out, capacity, nullptr, 0);
             if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), got);
             av_freep(&out[0]);
@@ -308,8 +323,10 @@ bool MovieEncoder::Finish(std::string* error) {
     }
     avcodec_send_frame(s.video, nullptr);
     if (!s.Write(s.video, s.videoStream, error)) return false;
-    if (int result = av_write_trailer(s.format); result < 0) return Fail(error, "cannot write the index", result);
-    if (int result = avio_closep(&s.format->pb); result < 0) return Fail(error, "cannot close the file", result);
+    if (int result = av_write_trailer(s.format); result < 0)
+        return Fail(error, "cannot write the index", result);
+    if (int result = avio_closep(&s.format->pb); result < 0)
+        return Fail(error, "cannot close the file", result);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 #include "host/movie/MovieDecoder.h"
 
 namespace host {
@@ -24,7 +25,8 @@ const ImageFunctions& Functions() {
         ImageFunctions f;
         f.create = reinterpret_cast<PFNEGLCREATEIMAGEKHRPROC>(eglGetProcAddress("eglCreateImageKHR"));
         f.destroy = reinterpret_cast<PFNEGLDESTROYIMAGEKHRPROC>(eglGetProcAddress("eglDestroyImageKHR"));
-        f.target = reinterpret_cast<PFNGLEGLIMAGETARGETTEXTURE2DOESPROC>(eglGetProcAddress("glEGLImageTargetTexture2DOES"));
+        f.target = reinterpret_cast<PFNGLEGLIMAGETARGETTEXTURE2DOESPROC>(
+            eglGetProcAddress("glEGLImageTargetTexture2DOES"));
         return f;
     }();
     return functions;
@@ -69,7 +71,8 @@ void SetSampling(GLenum target) {
 
 }  // namespace
 
-MovieFrameTexture::MovieFrameTexture(unsigned texture, bool external) : texture_(texture), external_(external) {}
+MovieFrameTexture::MovieFrameTexture(unsigned texture, bool external)
+    : texture_(texture), external_(external) {}
 
 MovieFrameTexture::~MovieFrameTexture() {
     ReleaseImage();
@@ -101,12 +104,18 @@ bool MovieFrameTexture::Allocate(int width, int height) {
         SetSampling(GL_TEXTURE_2D);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     } else {
-        // Storage given a new size orphans the old image: a new image goes over the new storage.
+        // New storage for a new size, and a new image over it: the old image keeps the old storage.
         ReleaseImage();
-        if (!storage_) glGenTextures(1, &storage_);
-        glBindTexture(GL_TEXTURE_2D, storage_);
-        SetSampling(GL_TEXTURE_2D);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (storage_) glDeleteTextures(1, &storage_);
+        storage_ = 0;
+        {
+            TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
+            if (upload.Level(0, GL_RGBA, GL_UNSIGNED_BYTE, width, height, nullptr) != GL_NO_ERROR) {
+                Log("movie : no picture storage of %d x %d", width, height);
+                return false;
+            }
+            storage_ = upload.Release();
+        }
         const ImageFunctions& f = Functions();
         EGLDisplay display = eglGetCurrentDisplay();
         if (!f.create || display == EGL_NO_DISPLAY) {
@@ -114,8 +123,9 @@ bool MovieFrameTexture::Allocate(int width, int height) {
             return false;
         }
         // The image needs a complete texture: level 0 and no mipmap filtering, set above.
-        EGLImageKHR image = f.create(display, eglGetCurrentContext(), EGL_GL_TEXTURE_2D_KHR,
-                                     reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(storage_)), nullptr);
+        EGLImageKHR image =
+            f.create(display, eglGetCurrentContext(), EGL_GL_TEXTURE_2D_KHR,
+                     reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(storage_)), nullptr);
         if (image == EGL_NO_IMAGE_KHR) {
             Log("movie : eglCreateImageKHR() failed.(0x%04x)", eglGetError());
             return false;
@@ -153,7 +163,8 @@ bool MovieFrameTexture::Upload(const MovieFrame& frame) {
         glBindTexture(GL_TEXTURE_2D, external_ ? storage_ : texture_);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    frame.rgba.data());
     return true;
 }
 

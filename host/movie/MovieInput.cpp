@@ -20,7 +20,8 @@ constexpr int kBufferBytes = 64 * 1024;
 
 }  // namespace
 
-std::unique_ptr<MovieInput> MovieInput::Open(const std::string& path, uint64_t offsetBytes, uint64_t sizeBytes) {
+std::unique_ptr<MovieInput> MovieInput::Open(const std::string& path, uint64_t offsetBytes,
+                                             uint64_t sizeBytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         Log("movie : cannot open %s (%s)", path.c_str(), std::strerror(errno));
@@ -52,7 +53,8 @@ MovieInput::MovieInput(FILE* file, uint64_t offsetBytes, uint64_t sizeBytes)
     : file_(file), offsetBytes_(offsetBytes), sizeBytes_(sizeBytes) {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
     if (!buffer) return;
-    context_ = avio_alloc_context(buffer, kBufferBytes, 0, this, &MovieInput::ReadPacket, nullptr, &MovieInput::Seek);
+    context_ = avio_alloc_context(buffer, kBufferBytes, 0, this, &MovieInput::ReadPacket, nullptr,
+                                  &MovieInput::Seek);
     if (!context_) av_free(buffer);
 }
 
@@ -87,14 +89,22 @@ int MovieInput::ReadPacket(void* opaque, uint8_t* buffer, int bytes) {
 
 int64_t MovieInput::Seek(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<MovieInput*>(opaque);
-    const auto size = static_cast<int64_t>(std::min<uint64_t>(self->sizeBytes_, std::numeric_limits<int64_t>::max()));
+    const auto size =
+        static_cast<int64_t>(std::min<uint64_t>(self->sizeBytes_, std::numeric_limits<int64_t>::max()));
     if (whence & AVSEEK_SIZE) return size;
     int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = static_cast<int64_t>(self->positionBytes_); break;
-        case SEEK_END: base = size; break;
-        default: return AVERROR(EINVAL);
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = static_cast<int64_t>(self->positionBytes_);
+            break;
+        case SEEK_END:
+            base = size;
+            break;
+        default:
+            return AVERROR(EINVAL);
     }
     if ((offset > 0 && base > std::numeric_limits<int64_t>::max() - offset)) return AVERROR(EINVAL);
     const int64_t target = base + offset;

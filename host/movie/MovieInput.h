@@ -16,7 +16,8 @@ class MovieInput {
 public:
     // Reads `sizeBytes` bytes of `path` from `offsetBytes` on. Null, with a log line, when the
     // file does not open. A range that runs past the end of the file simply ends early.
-    static std::unique_ptr<MovieInput> Open(const std::string& path, uint64_t offsetBytes, uint64_t sizeBytes);
+    static std::unique_ptr<MovieInput> Open(const std::string& path, uint64_t offsetBytes,
+                                            uint64_t sizeBytes);
     // The whole file.
     static std::unique_ptr<MovieInput> Open(const std::string& path);
     // Takes ownership of `file` (an fmemopen stream, for instance). Null when `file` is null.

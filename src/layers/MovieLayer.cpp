@@ -14,7 +14,9 @@ MovieLayer::MovieLayer(const std::string& path, const Param& param, const Layer*
     : MovieLayer(std::shared_ptr<Movie>(CreateMovie(path)), param, previous) {}
 
 MovieLayer::MovieLayer(std::shared_ptr<Movie> movie, const Param& param, const Layer* previous)
-    : Layer(previous), volumeKind_(param.volumeKind), volume_(std::clamp(param.volume, 0.0f, 1.0f)),
+    : Layer(previous),
+      volumeKind_(param.volumeKind),
+      volume_(std::clamp(param.volume, 0.0f, 1.0f)),
       movie_(std::move(movie)) {
     if (!movie_) return;
     movie_->Start();
@@ -26,18 +28,26 @@ MovieLayer::MovieLayer(const MovieLayer* source)
 
 MovieLayer::~MovieLayer() = default;
 
-bool MovieLayer::IsPrepare() const { return movie_ && movie_->IsPrepare(); }
+bool MovieLayer::IsPrepare() const {
+    return movie_ && movie_->IsPrepare();
+}
 
-bool MovieLayer::IsPlaying() const { return movie_ && movie_->IsPlaying(); }
+bool MovieLayer::IsPlaying() const {
+    return movie_ && movie_->IsPlaying();
+}
 
 float MovieLayer::GetConfiguredVolume(int kind) {
     if (!g_saveData) return 1.0f;
     const ConfigData& config = g_saveData->config;
     switch (kind) {
-        case VOLUME_MUSIC: return config.bgmVolume * 0.01f;
-        case VOLUME_EFFECTS: return config.seVolume * 0.01f;
-        case VOLUME_VOICES: return config.voiceVolume * 0.01f;
-        default: return 1.0f;
+        case VOLUME_MUSIC:
+            return config.bgmVolume * 0.01f;
+        case VOLUME_EFFECTS:
+            return config.seVolume * 0.01f;
+        case VOLUME_VOICES:
+            return config.voiceVolume * 0.01f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -63,8 +73,9 @@ void MovieLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
     const Color param = GetFilterParam();
 
     BeginMask(order, false, Clip(GetClipRect()));
-    Shaders::SetShaderAndWVP(IsFilterNone(filter, param) ? _shaders[0] : _shaders[filter],
-                             Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetWVP(UpdateRenderParam(parent))));
+    Shaders::SetShaderAndWVP(
+        IsFilterNone(filter, param) ? _shaders[0] : _shaders[filter],
+        Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetWVP(UpdateRenderParam(parent))));
     Shaders::SetBlend(opaquePass ? Shaders::BLEND_OPAQUE : _blendFuncs[blend]);
     Shaders::SetTexture2D(0, texture);
     glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR), color.r, color.g, color.b, color.a);
@@ -73,6 +84,8 @@ void MovieLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
     EndMask();
 }
 
-std::unique_ptr<Layer> MovieLayer::Clone() const { return std::make_unique<MovieLayer>(this); }
+std::unique_ptr<Layer> MovieLayer::Clone() const {
+    return std::make_unique<MovieLayer>(this);
+}
 
 }  // namespace rinto

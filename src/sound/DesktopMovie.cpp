@@ -13,6 +13,7 @@
 #include "host/Engine.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 #include "host/movie/MovieFrameTexture.h"
 #include "sound/MovieSound.h"
 #include "storage/File.h"
@@ -39,12 +40,15 @@ void TransformUV(const float* m, float u, float v, float* outU, float* outV) {
 
 }  // namespace
 
-std::unique_ptr<Movie> CreateMovie(const std::string& path) { return std::make_unique<DesktopMovie>(path); }
+std::unique_ptr<Movie> CreateMovie(const std::string& path) {
+    return std::make_unique<DesktopMovie>(path);
+}
 
 DesktopMovie::DesktopMovie(const std::string& path) : DesktopMovie(path, Options()) {}
 
 DesktopMovie::DesktopMovie(const std::string& path, Options options) {
-    external_ = Shaders::GetProgram(Shaders::SHADER_ANDROID_MOVIE) != 0 && host::MovieFrameTexture::IsExternalSupported();
+    external_ = Shaders::GetProgram(Shaders::SHADER_ANDROID_MOVIE) != 0 &&
+                host::MovieFrameTexture::IsExternalSupported();
     const GLenum target = external_ ? GL_TEXTURE_EXTERNAL_OES : GL_TEXTURE_2D;
     GLint previous = 0;
     glGetIntegerv(external_ ? GL_TEXTURE_BINDING_EXTERNAL_OES : GL_TEXTURE_BINDING_2D, &previous);
@@ -53,7 +57,6 @@ DesktopMovie::DesktopMovie(const std::string& path, Options options) {
     SetSampling(target);
     glBindTexture(target, static_cast<GLuint>(previous));
     glGenFramebuffers(1, &framebuffer_);
-    glGenTextures(2, frameTextures_);
 
     host::MoviePlayer::Source source;
     File::ExistInfo info;
@@ -70,8 +73,9 @@ DesktopMovie::DesktopMovie(const std::string& path, Options options) {
     player_ = options.createPlayer ? options.createPlayer(source, playerOptions)
                                    : host::MoviePlayer::Create(source, playerOptions);
     host::MoviePlayer* player = player_.get();
-    sound_ = std::make_unique<MovieSound>(host::MoviePlayer::kSoundChannels, host::MoviePlayer::kSoundRate,
-                                          [player](int16_t* out, unsigned frames) { return player->ReadAudio(out, frames); });
+    sound_ = std::make_unique<MovieSound>(
+        host::MoviePlayer::kSoundChannels, host::MoviePlayer::kSoundRate,
+        [player](int16_t* out, unsigned frames) { return player->ReadAudio(out, frames); });
 
     events_ = options.events;
     if (!events_) {
@@ -96,13 +100,21 @@ DesktopMovie::~DesktopMovie() {
     glDeleteTextures(1, &playerTexture_);
 }
 
-bool DesktopMovie::IsPrepare() { return player_->IsPreparing(); }
+bool DesktopMovie::IsPrepare() {
+    return player_->IsPreparing();
+}
 
-bool DesktopMovie::IsPlaying() { return player_->IsPlaying(); }
+bool DesktopMovie::IsPlaying() {
+    return player_->IsPlaying();
+}
 
-int64_t DesktopMovie::GetTime() { return player_->GetTime(); }
+int64_t DesktopMovie::GetTime() {
+    return player_->GetTime();
+}
 
-void DesktopMovie::SetVolume(float volume) { sound_->SetVolume(std::clamp(volume, 0.0f, 1.0f)); }
+void DesktopMovie::SetVolume(float volume) {
+    sound_->SetVolume(std::clamp(volume, 0.0f, 1.0f));
+}
 
 void DesktopMovie::Start() {
     player_->Start();
@@ -129,14 +141,14 @@ void DesktopMovie::Update() {
 
 bool DesktopMovie::AllocateFrameTextures(int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    for (unsigned texture : frameTextures_) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        SetSampling(GL_TEXTURE_2D);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (unsigned& texture : frameTextures_) {
+        host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
+        if (upload.Level(0, GL_RGBA, GL_UNSIGNED_BYTE, width, height, nullptr) != GL_NO_ERROR) {
+            host::Log("movie : no frame texture of %d x %d\n", width, height);
+            return false;
+        }
+        texture = upload.Release();
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     frameWidth_ = width;
     frameHeight_ = height;
     return true;
@@ -182,7 +194,8 @@ void DesktopMovie::CopyFrame(const float* matrix, bool sameSize) {
         SetFilter(GL_TEXTURE_2D, filter);
         Primitive quad;
         quad.SetXYXY(0, 1, 1, 0);
-        for (Primitive::Vertex& vertex : quad.vertices) TransformUV(matrix, vertex.x, vertex.y, &vertex.u, &vertex.v);
+        for (Primitive::Vertex& vertex : quad.vertices)
+            TransformUV(matrix, vertex.x, vertex.y, &vertex.u, &vertex.v);
         quad.DrawSprite(Shaders::BLEND_OPAQUE);
         Shaders::SetTexture2D(0, 0);
     }
@@ -208,6 +221,8 @@ Size DesktopMovie::GetFrameSize() const {
     return Size(static_cast<float>(size[0]), static_cast<float>(size[1]));
 }
 
-unsigned DesktopMovie::GetTexture() const { return frameCount_ > 0 ? frameTextures_[current_] : 0; }
+unsigned DesktopMovie::GetTexture() const {
+    return frameCount_ > 0 ? frameTextures_[current_] : 0;
+}
 
 }  // namespace rinto

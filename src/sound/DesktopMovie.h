@@ -19,8 +19,8 @@ class MovieSound;
 
 class DesktopMovie final : public Movie {
 public:
-    using PlayerFactory =
-        std::function<std::unique_ptr<host::MoviePlayer>(const host::MoviePlayer::Source&, const host::MoviePlayer::Options&)>;
+    using PlayerFactory = std::function<std::unique_ptr<host::MoviePlayer>(
+        const host::MoviePlayer::Source&, const host::MoviePlayer::Options&)>;
 
     struct Options {
         // Null: host::MoviePlayer::Create.
@@ -58,7 +58,7 @@ private:
     bool external_ = false;
     unsigned playerTexture_ = 0;
     unsigned framebuffer_ = 0;
-    unsigned frameTextures_[2] = {};
+    unsigned frameTextures_[2] = {};  // made at the first size the player knows
     int frameWidth_ = 0;  // 0 until the frame textures have storage
     int frameHeight_ = 0;
     int frameCount_ = 0;

@@ -2,6 +2,8 @@
 
 namespace rinto {
 
-std::unique_ptr<Movie> Movie::Create(const std::string& path) { return CreateMovie(path); }
+std::unique_ptr<Movie> Movie::Create(const std::string& path) {
+    return CreateMovie(path);
+}
 
 }  // namespace rinto

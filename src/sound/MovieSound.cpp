@@ -45,7 +45,8 @@ void MovieSound::FillLocked() {
     while (inFlight_ < kChunksAhead) {
         const unsigned frames = pull_(chunk_.data(), kChunkFrames);
         if (frames == 0) return;
-        if (!voice_->EnqueueBuffer(chunk_.data(), frames * channels_ * sizeof(int16_t), Audio::PCMTYPE_S16)) return;
+        if (!voice_->EnqueueBuffer(chunk_.data(), frames * channels_ * sizeof(int16_t), Audio::PCMTYPE_S16))
+            return;
         ++inFlight_;
     }
 }

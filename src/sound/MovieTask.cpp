@@ -80,10 +80,12 @@ void MovieTask::Update(float frames) {
             state_ = STATE_DONE;
             if (options_.onEnd) options_.onEnd();
             break;
-        case STATE_DONE: break;
+        case STATE_DONE:
+            break;
     }
     if (!movie_) return;
-    movie_->SetVolume(fade_.GetCurrentPos() * MovieLayer::GetConfiguredVolume(options_.volumeKind) * options_.volume);
+    movie_->SetVolume(fade_.GetCurrentPos() * MovieLayer::GetConfiguredVolume(options_.volumeKind) *
+                      options_.volume);
     movie_->Update();
 }
 
@@ -106,7 +108,8 @@ void MovieTask::Render() {
     Shaders::SetBlend(fade < 1 ? Shaders::BLEND_ALPHA : Shaders::BLEND_OPAQUE);
     Shaders::SetTexture2D(0, texture);
     glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR), 1, 1, 1, fade);
-    static const float kQuad[16] = {0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
+    static const float kQuad[16] = {
+        0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
     Shaders::SetVertexArray(kQuad);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     host::FrameStats::AddDraw(1, 4);

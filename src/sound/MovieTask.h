@@ -54,8 +54,8 @@ private:
     Options options_;
     std::shared_ptr<Movie> movie_;
     STATE state_ = STATE_COVERING;
-    Mover cover_;     // opacity of the black cover
-    Mover fade_{1};   // opacity and volume factor of the movie
+    Mover cover_;    // opacity of the black cover
+    Mover fade_{1};  // opacity and volume factor of the movie
 };
 
 // Task factory for a full-screen movie.

@@ -1,5 +1,3 @@
-#include "host/movie/MoviePlayer.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/movie/MoviePlayer.h"
 #include "sound/MovieFixture.h"
 #include "support/GLTest.h"
 

@@ -1,10 +1,9 @@
-#include "layers/MovieLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "layers/LayerFixture.h"
+#include "layers/MovieLayer.h"
 #include "layers/MovieLayerLoader.h"
 #include "save/SaveData.h"
 #include "sound/Movie.h"
@@ -16,7 +15,9 @@ namespace {
 using test::LoggedMovie;
 using test::MovieLog;
 
-void Set(Layer& layer, int property, float value) { layer.GetProperty(property)->Reset(value); }
+void Set(Layer& layer, int property, float value) {
+    layer.GetProperty(property)->Reset(value);
+}
 
 TEST(MovieLayerTest, VolumeIsTheSettingOfItsKindTimesItsOwn) {
     struct Case {

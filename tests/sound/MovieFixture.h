@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "movie/CounterMovie.h"
 #include "host/movie/MovieClock.h"
 #include "host/movie/MoviePlayer.h"
+#include "movie/CounterMovie.h"
 #include "sound/Movie.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
@@ -69,8 +69,8 @@ private:
         EXPECT_EQ(RunToolCommand({"movie", "encode", m.counter, "--gen", "counter", "--seconds",
                                   std::to_string(kSeconds), "--size", size}),
                   0);
-        EXPECT_EQ(RunToolCommand({"movie", "encode", m.silent, "--gen", "counter", "--seconds", "1", "--silent", "--size",
-                                  size}),
+        EXPECT_EQ(RunToolCommand({"movie", "encode", m.silent, "--gen", "counter", "--seconds", "1",
+                                  "--silent", "--size", size}),
                   0);
         const std::vector<char> movie = Read(m.counter);
         std::mt19937 random(20240611u);

@@ -44,9 +44,9 @@ constexpr double kMixRate = 48000;
 
 struct Sample {
     long tick = 0;
-    int update = 0;          // of the scene, from 1
-    float frames = 0;        // its delta
-    double elapsed = 0;      // the engine's game time, this update's delta included
+    int update = 0;      // of the scene, from 1
+    float frames = 0;    // its delta
+    double elapsed = 0;  // the engine's game time, this update's delta included
     bool playing = false;
     int64_t timeMs = 0;
 };
@@ -60,7 +60,8 @@ public:
         ++updates_;
         if (!layer_) {
             g_saveData->config.bgmVolume = 80;
-            layer_ = MovieLayerLoader("/movie/counter.mp4", MovieLayer::VOLUME_MUSIC, 0.5f).CreateLayer(nullptr);
+            layer_ =
+                MovieLayerLoader("/movie/counter.mp4", MovieLayer::VOLUME_MUSIC, 0.5f).CreateLayer(nullptr);
         }
         if (updates_ == kVolumeChangeUpdate) g_saveData->config.bgmVolume = 40;
         layer_->Update(frames);
@@ -84,7 +85,8 @@ private:
 
 class MovieApp final : public HostApp {
 public:
-    MovieApp(std::string archives, std::vector<Sample>* samples) : archives_(std::move(archives)), samples_(samples) {}
+    MovieApp(std::string archives, std::vector<Sample>* samples)
+        : archives_(std::move(archives)), samples_(samples) {}
     bool OnLaunch() override {
         const bool launched = HostApp::OnLaunch();
         File::MountArchives({{"movies", 0}}, archives_);
@@ -110,12 +112,14 @@ protected:
         const std::string movie = test::TestMovies::Get().counter;
         tool::RomWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.AddFileFromDisk("/movie/counter.mp4", movie, std::filesystem::file_size(movie), error))
+        ASSERT_TRUE(
+            writer.AddFileFromDisk("/movie/counter.mp4", movie, std::filesystem::file_size(movie), error))
             << error;
-        ASSERT_TRUE(writer.Write((directory_->path() / "movies.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
+        ASSERT_TRUE(writer.Write((directory_->path() / "movies.rom").string(),
+                                 tool::RomWriter::kDefaultUnitBytes, error))
             << error;
-        std::ofstream((directory_->path() / "input.txt").string())
-            << kBackgroundTick << " background\n" << kForegroundTick << " foreground\n";
+        std::ofstream((directory_->path() / "input.txt").string()) << kBackgroundTick << " background\n"
+                                                                   << kForegroundTick << " foreground\n";
     }
     static void TearDownTestSuite() { directory_.reset(); }
 
@@ -201,7 +205,8 @@ TEST_F(MovieRunTest, ScreenshotsShowThePictureOfTheMediaClockUprightAndTheSoundF
 
     tool::WavFile wav;
     std::string error;
-    ASSERT_TRUE(tool::WavFile::Read((directory_->path() / "first" / "sound.wav").string(), &wav, &error)) << error;
+    ASSERT_TRUE(tool::WavFile::Read((directory_->path() / "first" / "sound.wav").string(), &wav, &error))
+        << error;
     // What was mixed before the update that started the movie.
     const double offset = (start->elapsed - start->frames / 60.0) * kMixRate;
     const double tone = CounterMovie::kToneAmplitude / std::sqrt(2.0);

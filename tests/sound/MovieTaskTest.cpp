@@ -1,5 +1,3 @@
-#include "sound/MovieTask.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include "graphics/RenderTexture.h"
 #include "save/SaveData.h"
 #include "sound/MovieFixture.h"
+#include "sound/MovieTask.h"
 
 namespace rinto {
 namespace {

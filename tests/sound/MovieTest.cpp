@@ -1,5 +1,3 @@
-#include "sound/DesktopMovie.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include "host/EventBus.h"
 #include "host/movie/MovieDecoder.h"
 #include "host/movie/MovieFrameTexture.h"
+#include "sound/DesktopMovie.h"
 #include "sound/MovieFixture.h"
 
 namespace rinto {
@@ -33,7 +32,9 @@ struct Delivery {
 class ScriptedPlayer final : public host::MoviePlayer {
 public:
     ScriptedPlayer(const Options& options, std::vector<Delivery> script, int* suspends, int* resumes)
-        : texture_(options.texture, options.external), script_(std::move(script)), suspends_(suspends),
+        : texture_(options.texture, options.external),
+          script_(std::move(script)),
+          suspends_(suspends),
           resumes_(resumes) {}
 
     bool IsPreparing() override { return false; }
@@ -57,7 +58,8 @@ public:
         for (int y = 0; y < d.height; ++y) {
             const uint32_t argb = y < d.height / 2 ? d.top : d.bottom;
             for (int x = 0; x < d.width; ++x) {
-                frame.rgba.insert(frame.rgba.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 255});
+                frame.rgba.insert(frame.rgba.end(),
+                                  {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 255});
             }
         }
         if (!texture_.Upload(frame)) return false;
@@ -91,7 +93,8 @@ protected:
     DesktopMovie& Make(std::vector<Delivery> script) {
         DesktopMovie::Options options;
         options.events = &events_;
-        options.createPlayer = [this, script](const host::MoviePlayer::Source&, const host::MoviePlayer::Options& o) {
+        options.createPlayer = [this, script](const host::MoviePlayer::Source&,
+                                              const host::MoviePlayer::Options& o) {
             return std::make_unique<ScriptedPlayer>(o, script, &suspends_, &resumes_);
         };
         movie_ = std::make_unique<DesktopMovie>("/movie/scripted.mp4", options);
@@ -159,7 +162,11 @@ TEST_F(DesktopMovieTest, CopiesEachNewPictureIntoTheOtherFrameTexture) {
     } cases[] = {
         {"no picture yet", {none, none}, {0, 0}, {0, 0}, {0, 0}},
         {"two pictures in two updates", {first, second}, {1, 2}, {red, green}, {blue, yellow}},
-        {"a picture between two updates without one", {none, first, none}, {0, 1, 1}, {0, red, red}, {0, blue, blue}},
+        {"a picture between two updates without one",
+         {none, first, none},
+         {0, 1, 1},
+         {0, red, red},
+         {0, blue, blue}},
         // Scaled into the storage of the first size, not into a new one.
         {"a smaller picture after the first", {first, smaller}, {1, 2}, {red, green}, {blue, yellow}},
         {"a first picture of unknown size", {sizeless, first}, {0, 1}, {0, red}, {0, blue}},
@@ -187,7 +194,8 @@ TEST_F(DesktopMovieTest, CopiesEachNewPictureIntoTheOtherFrameTexture) {
                 previous = texture;
                 // Whole rows at 64 x 32: the far corner shows the picture even when it was smaller.
                 EXPECT_PRED3(Near, FramePixel(texture, 1, 1), c.tops[i], 2) << Hex(FramePixel(texture, 1, 1));
-                EXPECT_PRED3(Near, FramePixel(texture, 62, 30), c.bottoms[i], 2) << Hex(FramePixel(texture, 62, 30));
+                EXPECT_PRED3(Near, FramePixel(texture, 62, 30), c.bottoms[i], 2)
+                    << Hex(FramePixel(texture, 62, 30));
             }
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }

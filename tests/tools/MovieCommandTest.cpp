@@ -45,13 +45,14 @@ TEST_F(MovieCommandTest, PicturesAndAWavBecomeAnMp4TheDecoderReadsBack) {
         for (float v : tone) pcm.push_back(int16_t(v * 32767));
         ASSERT_TRUE(wav.Write(pcm.data(), pcm.size()));
     }
-    ASSERT_EQ(Run({"movie", "encode", Path("out.mp4"), "--frames", Path("frames"), "--audio", Path("tone.wav"), "--fps",
-                   "24"}),
+    ASSERT_EQ(Run({"movie", "encode", Path("out.mp4"), "--frames", Path("frames"), "--audio",
+                   Path("tone.wav"), "--fps", "24"}),
               0)
         << errors;
     const std::string info = Info("out.mp4");
-    for (const char* line : {"index front\n", "video h264 High 192x108 24.000 fps\n", "sound aac LC 44100 Hz 1 channels\n",
-                             "decoded 12 pictures, the last at 0.458 s;"}) {
+    for (const char* line :
+         {"index front\n", "video h264 High 192x108 24.000 fps\n", "sound aac LC 44100 Hz 1 channels\n",
+          "decoded 12 pictures, the last at 0.458 s;"}) {
         EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
     }
 
@@ -79,7 +80,8 @@ TEST_F(MovieCommandTest, TheCounterMovieIsTheSameEveryTimeAndCanBeSilent) {
     ASSERT_EQ(Run({"movie", "encode", Path("a.mp4"), "--gen", "counter", "--seconds", "1"}), 0) << errors;
     ASSERT_EQ(Run({"movie", "encode", Path("b.mp4"), "--gen", "counter", "--seconds", "1"}), 0) << errors;
     EXPECT_EQ(ReadFile("a.mp4"), ReadFile("b.mp4"));
-    ASSERT_EQ(Run({"movie", "encode", Path("s.mp4"), "--gen", "counter", "--seconds", "1", "--silent", "--size", "96x54"}),
+    ASSERT_EQ(Run({"movie", "encode", Path("s.mp4"), "--gen", "counter", "--seconds", "1", "--silent",
+                   "--size", "96x54"}),
               0)
         << errors;
     const std::string info = Info("s.mp4");

@@ -56,22 +56,25 @@ private:
     uint8_t* rgba_;
 };
 
-float CellWidth() { return (kBitsRight - kBitsLeft) / CounterMovie::kBits; }
+float CellWidth() {
+    return (kBitsRight - kBitsLeft) / CounterMovie::kBits;
+}
 
 void DrawDigit(Canvas& canvas, int digit, float left, float top, float width, float height) {
     const float t = width * 0.18f;  // stroke
     const float mid = top + height / 2;
     const float boxes[7][4] = {
-        {left, top, left + width, top + t},                     // a
-        {left + width - t, top, left + width, mid},             // b
-        {left + width - t, mid, left + width, top + height},    // c
-        {left, top + height - t, left + width, top + height},   // d
-        {left, mid, left + t, top + height},                    // e
-        {left, top, left + t, mid},                             // f
-        {left, mid - t / 2, left + width, mid + t / 2},         // g
+        {left, top, left + width, top + t},                    // a
+        {left + width - t, top, left + width, mid},            // b
+        {left + width - t, mid, left + width, top + height},   // c
+        {left, top + height - t, left + width, top + height},  // d
+        {left, mid, left + t, top + height},                   // e
+        {left, top, left + t, mid},                            // f
+        {left, mid - t / 2, left + width, mid + t / 2},        // g
     };
     for (int s = 0; s < 7; ++s) {
-        if (kSegments[digit] & (1 << s)) canvas.Fill(boxes[s][0], boxes[s][1], boxes[s][2], boxes[s][3], kDigit);
+        if (kSegments[digit] & (1 << s))
+            canvas.Fill(boxes[s][0], boxes[s][1], boxes[s][2], boxes[s][3], kDigit);
     }
 }
 
@@ -84,7 +87,8 @@ Rgb Sample(const CounterMovie::View& view, float fx, float fy) {
     unsigned count = 0;
     for (int y = cy - radius; y <= cy + radius; ++y) {
         for (int x = cx - radius; x <= cx + radius; ++x) {
-            if (x < view.left || y < view.top || x >= view.left + view.width || y >= view.top + view.height) continue;
+            if (x < view.left || y < view.top || x >= view.left + view.width || y >= view.top + view.height)
+                continue;
             const uint8_t* p = view.rgba + size_t(y) * size_t(view.strideBytes) + size_t(x) * 4;
             sum[0] += p[0];
             sum[1] += p[1];
@@ -110,7 +114,8 @@ void CounterMovie::DrawFrame(int index, int width, int height, uint8_t* rgba) {
         const bool one = (index >> (kBits - 1 - bit)) & 1;
         const float inset = cell * kCellInset;
         const float insetY = (kBitsBottom - kBitsTop) * kCellInset;
-        canvas.Fill(left + inset, kBitsTop + insetY, left + cell - inset, kBitsBottom - insetY, one ? kOne : kZero);
+        canvas.Fill(left + inset, kBitsTop + insetY, left + cell - inset, kBitsBottom - insetY,
+                    one ? kOne : kZero);
     }
     // Four digits, centred.
     const float digitHeight = kDigitsBottom - kDigitsTop;

@@ -41,7 +41,8 @@ void PrintUsage(FILE* out) {
 }
 
 bool ParseInt(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     const long parsed = std::strtol(text.c_str(), nullptr, 10);
     if (parsed < low || parsed > high) return false;
     *value = int(parsed);
@@ -69,8 +70,8 @@ public:
             return false;
         }
         if (image.width != width_ || image.height != height_) {
-            std::fprintf(stderr, "movie: %s is %dx%d, not %dx%d\n", files_[index].c_str(), image.width, image.height,
-                         width_, height_);
+            std::fprintf(stderr, "movie: %s is %dx%d, not %dx%d\n", files_[index].c_str(), image.width,
+                         image.height, width_, height_);
             return false;
         }
         *rgba = std::move(image.rgba);
@@ -107,7 +108,8 @@ bool ListPictures(const std::string& folder, std::vector<std::string>* files) {
         return false;
     }
     for (const auto& entry : it) {
-        if (entry.is_regular_file() && entry.path().extension() == ".png") files->push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".png")
+            files->push_back(entry.path().string());
     }
     std::sort(files->begin(), files->end());
     if (files->empty()) {
@@ -225,7 +227,8 @@ int RunEncode(int argc, char** argv) {
     auto addSoundUntil = [&](size_t frame) {
         const size_t end = std::min(frame, sound.Frames());
         if (end <= soundDone) return true;
-        const bool ok = encoder.AddSound(sound.samples.data() + soundDone * sound.channels, end - soundDone, &error);
+        const bool ok =
+            encoder.AddSound(sound.samples.data() + soundDone * sound.channels, end - soundDone, &error);
         soundDone = end;
         return ok;
     };
@@ -250,8 +253,8 @@ int RunEncode(int argc, char** argv) {
 const char* IndexPlace(const std::vector<u8>& bytes) {
     size_t at = 0;
     while (at + 8 <= bytes.size()) {
-        uint64_t size = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) | (uint64_t(bytes[at + 2]) << 8) |
-                        uint64_t(bytes[at + 3]);
+        uint64_t size = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                        (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
         const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
         size_t header = 8;
         if (size == 1) {
@@ -288,14 +291,16 @@ int RunInfo(int argc, char** argv) {
     std::printf("container %s\nindex %s\nseconds %.3f\n", info.container.c_str(), IndexPlace(bytes),
                 double(info.durationMicros) / 1e6);
     if (decoder.HasVideo()) {
-        std::printf("video %s%s%s %dx%d %.3f fps\n", info.videoCodec.c_str(), info.videoProfile.empty() ? "" : " ",
-                    info.videoProfile.c_str(), info.width, info.height, info.framesPerSecond);
+        std::printf("video %s%s%s %dx%d %.3f fps\n", info.videoCodec.c_str(),
+                    info.videoProfile.empty() ? "" : " ", info.videoProfile.c_str(), info.width, info.height,
+                    info.framesPerSecond);
     } else {
         std::printf("video none\n");
     }
     if (decoder.HasSound()) {
-        std::printf("sound %s%s%s %u Hz %u channels\n", info.soundCodec.c_str(), info.soundProfile.empty() ? "" : " ",
-                    info.soundProfile.c_str(), info.soundRate, info.soundChannels);
+        std::printf("sound %s%s%s %u Hz %u channels\n", info.soundCodec.c_str(),
+                    info.soundProfile.empty() ? "" : " ", info.soundProfile.c_str(), info.soundRate,
+                    info.soundChannels);
     } else {
         std::printf("sound none\n");
     }
@@ -316,8 +321,8 @@ int RunInfo(int argc, char** argv) {
         sound.clear();
     }
     soundFrames += sound.size() / host::MovieDecoder::kSoundChannels;
-    std::printf("decoded %zu pictures, the last at %.3f s; %.3f s of sound\n", pictures, double(lastMicros) / 1e6,
-                double(soundFrames) / host::MovieDecoder::kSoundRate);
+    std::printf("decoded %zu pictures, the last at %.3f s; %.3f s of sound\n", pictures,
+                double(lastMicros) / 1e6, double(soundFrames) / host::MovieDecoder::kSoundRate);
     return 0;
 }
 

@@ -23,6 +23,9 @@ constexpr size_t kMaxPendingBytes = 16u << 20;
 // A first sound packet later than this is taken as damage, not as a late start.
 constexpr int64_t kMaxLeadingSilenceMicros = 10'000'000;
 constexpr int kMaxSoundChannels = 8;
+// Sound a single read may produce before the rest is dropped: a file whose pictures lie far
+// behind its sound must not make one ReadFrame hold the whole soundtrack in memory.
+constexpr size_t kMaxSoundPerRead = size_t(20) * MovieDecoder::kSoundRate * MovieDecoder::kSoundChannels;
 constexpr int kMaxSoundRate = 384000;
 
 const char* const kContainers = "mov,mp4,m4a,3gp,3g2,mj2";
@@ -258,6 +261,7 @@ void MovieDecoder::DecodeSound(const AVPacket* packet, std::vector<int16_t>* sou
 }
 
 void MovieDecoder::ConvertSound(std::vector<int16_t>* sound) {
+    if (sound->size() >= kMaxSoundPerRead) return;
     const int channels = frame_->ch_layout.nb_channels;
     if (frame_->nb_samples <= 0 || channels <= 0 || channels > kMaxSoundChannels ||
         frame_->sample_rate <= 0 || frame_->sample_rate > kMaxSoundRate) {

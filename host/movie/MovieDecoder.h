@@ -66,8 +66,9 @@ public:
     bool HasSound() const { return sound_ != nullptr; }
 
     // Reads and decodes until the next picture is out, in presentation order; the sound of the
-    // packets read on the way is appended to `sound`. False once the pictures have ended (at
-    // once when there are none). Damaged packets are skipped.
+    // packets read on the way is appended to `sound` (past 20 s of it, the rest is dropped).
+    // False once the pictures have ended (at once when there are none). Damaged packets are
+    // skipped.
     bool ReadFrame(MovieFrame* frame, std::vector<int16_t>* sound);
     // Reads and decodes until some sound was appended to `sound`; pictures read on the way wait
     // for ReadFrame. False when the sound has ended (SoundEnded) or when the pictures waiting

@@ -66,7 +66,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             }
             (flag == "--frames" ? result.frames : result.screenshotEvery) = count;
         } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" || flag == "--log" ||
-                   flag == "--audio-wav") {
+                   flag == "--audio-wav" || flag == "--which") {
             if (!value(&text)) return false;
             if (*text == '\0') {
                 *error = flag + " needs a non-empty value";
@@ -77,6 +77,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             if (flag == "--data-dir") result.dataDir = text;
             if (flag == "--log") result.logFile = text;
             if (flag == "--audio-wav") result.audioWav = text;
+            if (flag == "--which") result.which = text;
         } else if (flag == "--set") {
             if (!value(&text)) return false;
             result.settings.push_back(text);
@@ -118,6 +119,7 @@ std::string RunOptions::Usage(const char* program) {
            "  --test-build             behave as a test build\n"
            "  --no-audio               no sound output\n"
            "  --audio-wav FILE         without sound output (headless or --no-audio), write what is mixed to FILE\n"
+           "  --which PATH             name the installed archive that serves PATH (\"/systex.txa\") and exit\n"
            "  --help                   this text\n";
 }
 

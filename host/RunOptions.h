@@ -30,6 +30,8 @@ struct RunOptions {
     // Without audio output, what the game plays is mixed on a virtual clock; when set it is
     // written to this WAV file.
     std::string audioWav;
+    // Names the archive that serves this archive path, then exits without running the game.
+    std::string which;
     bool help = false;
 
     // False with `error` set for an unknown flag, a missing or malformed value, or a

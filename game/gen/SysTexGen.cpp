@@ -7,53 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "Canvas.h"
 #include "host/Files.h"
-#include "host/PngImage.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-struct Rgba {
-    float r, g, b, a;
-};
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-// Coverage of an edge at signed distance `inside` (positive inside), one pixel wide.
-float Edge(float inside) { return Clamp01(inside + 0.5f); }
-
-// Four samples a pixel keep the thin shapes smooth.
-host::PngImage Draw(int width, int height, const std::function<Rgba(float x, float y)>& shade) {
-    host::PngImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.reserve(size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Rgba sum = {0, 0, 0, 0};
-            for (float sy : {0.25f, 0.75f}) {
-                for (float sx : {0.25f, 0.75f}) {
-                    const Rgba c = shade(float(x) + sx, float(y) + sy);
-                    sum.r += c.r * c.a;
-                    sum.g += c.g * c.a;
-                    sum.b += c.b * c.a;
-                    sum.a += c.a;
-                }
-            }
-            const float a = sum.a / 4;
-            // Colours are stored straight (not premultiplied); transparent pixels keep the tint
-            // so that linear filtering at the edges does not darken.
-            const float w = sum.a > 0 ? 1 / sum.a : 0;
-            const Rgba tint = shade(float(x) + 0.5f, float(y) + 0.5f);
-            image.rgba.push_back(uint8_t(std::lround(255 * (sum.a > 0 ? sum.r * w : tint.r))));
-            image.rgba.push_back(uint8_t(std::lround(255 * (sum.a > 0 ? sum.g * w : tint.g))));
-            image.rgba.push_back(uint8_t(std::lround(255 * (sum.a > 0 ? sum.b * w : tint.b))));
-            image.rgba.push_back(uint8_t(std::lround(255 * a)));
-        }
-    }
-    return image;
-}
+using namespace rinto::gen;
 
 // The tap ring: a bright band with a faint glow inside, 128 x 128.
 Rgba Ring(float x, float y) {

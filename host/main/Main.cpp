@@ -9,6 +9,8 @@
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/RunOptions.h"
+#include "storage/File.h"
+#include "storage/Mount.h"
 
 int main(int argc, char** argv) {
     host::RunOptions options;
@@ -44,6 +46,18 @@ int main(int argc, char** argv) {
     if (!host::AppServices::Configure(options.dataDir, rinto::Settings::GetBool("test-build"))) {
         std::fprintf(stderr, "rinto-game: cannot use the data directory %s\n", host::AppServices::DataDir().c_str());
         return 2;
+    }
+    if (!options.which.empty()) {
+        rinto::File::Initialize();
+        rinto::MountAll();
+        const std::string archive = rinto::WhichArchive(options.which.c_str());
+        rinto::File::Finalize();
+        if (archive.empty()) {
+            std::fprintf(stderr, "rinto-game: no installed archive holds %s\n", options.which.c_str());
+            return 1;
+        }
+        std::printf("%s\t%s.rom\n", options.which.c_str(), archive.c_str());
+        return 0;
     }
     host::Engine engine(options);
     rinto::HostApp app;

@@ -12,10 +12,11 @@
 #include "app/Pad.h"
 #include "app/PlatformServices.h"
 #include "app/Settings.h"
-#include "app/StartScene.h"
 #include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
+#include "delivery/FirstBoot.h"
+#include "delivery/HttpClient.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderState.h"
@@ -115,6 +116,7 @@ bool ApplicationCreate() {
 
     File::Initialize();
     CachedFile::Initialize();
+    HttpClient::Initialize();
     Pad::Initialize();
     InitializeAudio();
     Shaders::SetFailureScreen(ShowShaderFailure);
@@ -130,7 +132,7 @@ bool ApplicationCreate() {
     g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
     g_sysVoice = std::make_unique<VoicePlayer>(true);
-    g_nextScene = CreateStartScene();
+    g_nextScene = CreateFirstBoot();
     return true;
 }
 

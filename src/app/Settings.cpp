@@ -36,7 +36,7 @@ const std::vector<Settings::Entry>& Settings::Known() {
         {"server-url", RINTO_DEFAULT_SERVER_URL, "base URL of the content server"},
         {"test-server-url", RINTO_DEFAULT_TEST_SERVER_URL, "base URL of the content server in test builds"},
         {"test-build", RINTO_TEST_BUILD ? "1" : "0", "whether this is a test build"},
-        {"asset-dir", RINTO_DEFAULT_ASSET_DIR, "folder of the demo's built archives, mounted by the start scene"},
+        {"host-image-dir", RINTO_DEFAULT_HOST_IMAGE_DIR, "folder of the pictures the host's own screens show"},
         {"save-key", RINTO_DEFAULT_SAVE_KEY, "fixed key of the save file, 32 hex digits"},
         {"default-family-name", RINTO_DEFAULT_FAMILY_NAME, "default family name of the heroine"},
         {"default-given-name", RINTO_DEFAULT_GIVEN_NAME, "default given name of the heroine"},

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "base/Strings.h"
+#include "base/Types.h"
 
 namespace rinto::tool {
 namespace {
@@ -73,13 +75,17 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
             response.set_content_provider(size, ContentType(path), [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
+        const size_t rate = bytesPerSecond_;
         response.set_content_provider(
             size, ContentType(path),
-            [fd](size_t offset, size_t length, httplib::DataSink& sink) {
+            [fd, rate](size_t offset, size_t length, httplib::DataSink& sink) {
                 char chunk[256 * 1024];
-                const size_t want = std::min(length, sizeof(chunk));
+                // A limited rate sends pieces of a tenth of a second's worth.
+                const size_t piece = rate > 0 ? std::clamp<size_t>(rate / 10, 1, sizeof(chunk)) : sizeof(chunk);
+                const size_t want = std::min(length, piece);
                 const ssize_t got = ::pread(fd, chunk, want, off_t(offset));
                 if (got <= 0) return false;
+                if (rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(u64(got) * 1000000 / rate));
                 return sink.write(chunk, size_t(got));
             },
             [fd](bool) { ::close(fd); });

@@ -34,6 +34,9 @@ public:
 
     // Also hands every log line to `sink` (called on the server's threads).
     void SetLogSink(std::function<void(const std::string& line)> sink);
+    // Sends file bodies at about this many bytes a second (0, the default: as fast as it can),
+    // to see the download screens at work. Set it before Start.
+    void SetRateLimit(size_t bytesPerSecond) { bytesPerSecond_ = bytesPerSecond; }
     std::vector<std::string> Log() const;
     void ClearLog();
 
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    size_t bytesPerSecond_ = 0;
     mutable std::mutex logMutex_;
     std::vector<std::string> log_;
     std::function<void(const std::string&)> sink_;

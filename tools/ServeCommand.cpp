@@ -15,24 +15,26 @@ namespace {
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS]\n\n"
+                 "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS] [--rate BYTES_PER_SECOND]\n\n"
                  "Serves the files under DIR (a tree from `rinto-tool publish`) over HTTP, GET and HEAD with\n"
                  "their exact lengths, until interrupted; each request is logged on standard output.\n"
                  "--port N         port to listen on, 0 for any free one (default 8470)\n"
-                 "--bind ADDRESS   address to listen on (default 127.0.0.1, this machine only)\n");
+                 "--bind ADDRESS   address to listen on (default 127.0.0.1, this machine only)\n"
+                 "--rate N         send files at about N bytes a second, as a slow network would\n");
 }
 
 int RunServe(int argc, char** argv) {
     std::string root;
     std::string bind = "127.0.0.1";
     int port = 8470;
+    size_t rate = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
         }
-        if (arg == "--port" || arg == "--bind") {
+        if (arg == "--port" || arg == "--bind" || arg == "--rate") {
             if (i + 1 == argc) {
                 std::fprintf(stderr, "serve: %s needs a value\n", arg.c_str());
                 return 2;
@@ -43,7 +45,15 @@ int RunServe(int argc, char** argv) {
                 continue;
             }
             char* end = nullptr;
-            const long number = std::strtol(value.c_str(), &end, 10);
+            const long long number = std::strtoll(value.c_str(), &end, 10);
+            if (arg == "--rate") {
+                if (value.empty() || *end != '\0' || number < 1) {
+                    std::fprintf(stderr, "serve: --rate must be a positive number of bytes a second\n");
+                    return 2;
+                }
+                rate = size_t(number);
+                continue;
+            }
             if (value.empty() || *end != '\0' || number < 0 || number > 65535) {
                 std::fprintf(stderr, "serve: --port must be a number from 0 to 65535\n");
                 return 2;
@@ -69,6 +79,7 @@ int RunServe(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ContentServer server(root);
+    server.SetRateLimit(rate);
     server.SetLogSink([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

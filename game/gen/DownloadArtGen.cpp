@@ -29,17 +29,36 @@ const Rgba kRibbon = {0.86f, 0.2f, 0.26f, 1};
 const Rgba kShoe = {0.36f, 0.22f, 0.15f, 1};
 const Rgba kBrown = {0.42f, 0.27f, 0.18f, 1};
 
-// Petals: at most one per cell of `cell` pixels, a small tilted ellipse.
+// Petals: at most one per cell of `cell` pixels, a small tilted oval with the cherry petal's
+// notch at its tip.
 float Petals(float x, float y, float cell, float size, float density, int seed) {
     const int gx = int(std::floor(x / cell)), gy = int(std::floor(y / cell));
     if (Hash(gx + seed, gy * 3 + seed) > density) return 0;
     const float px = (float(gx) + 0.2f + 0.6f * Hash(gx * 7 + seed, gy)) * cell;
     const float py = (float(gy) + 0.2f + 0.6f * Hash(gx, gy * 11 + seed)) * cell;
-    const float angle = Hash(gx * 5, gy * 13 + seed) * kPi;
+    const float angle = Hash(gx * 5, gy * 13 + seed) * 2 * kPi;
     const float dx = x - px, dy = y - py;
     const float u = dx * std::cos(angle) + dy * std::sin(angle);
     const float v = -dx * std::sin(angle) + dy * std::cos(angle);
-    return Edge((1 - std::hypot(u / size, v / (size * 0.6f))) * size * 0.6f);
+    // Wider towards the tip (u > 0), narrow at the stem.
+    const float width = size * (0.35f + 0.25f * Clamp01(u / size + 0.5f));
+    const float oval = (1 - std::hypot(u / size, v / width)) * width;
+    const float notch = std::hypot(u - size * 1.05f, v) - size * 0.32f;
+    return Edge(std::min(oval, notch));
+}
+
+// A cherry tree's crown: overlapping clumps, blossoms in two pinks with small flowers on top.
+Rgba Crown(const Rgba& under, float x, float y, float tx) {
+    float crown = -1e9f;
+    for (int i = 0; i < 9; ++i) {
+        const float bx = tx + 52 * std::cos(float(i) * 0.7f), by = 222 + 32 * std::sin(float(i) * 1.9f);
+        crown = std::max(crown, Ellipse(x, y, bx, by, 34 + 6 * Hash(i, 2), 27 + 5 * Hash(i, 3)));
+    }
+    crown += 4 * (SmoothNoise(x / 7, y / 7) - 0.5f);
+    const float shade = Clamp01((y - 190) / 70) * 0.6f + 0.4f * SmoothNoise(x / 14, y / 14);
+    Rgba c = Paint(under, Mix({1.0f, 0.84f, 0.89f, 1}, {0.93f, 0.6f, 0.72f, 1}, shade), Edge(crown));
+    const float flowers = Petals(x, y, 7, 2.2f, 0.5f, int(tx)) * Edge(crown - 2);
+    return Paint(c, {1.0f, 0.96f, 0.97f, 1}, flowers * 0.9f);
 }
 
 // ---- download.txa ------------------------------------------------------------------------------
@@ -56,13 +75,7 @@ Rgba Background(float x, float y) {
     c = Paint(c, Mix({0.62f, 0.82f, 0.52f, 1}, {0.5f, 0.72f, 0.44f, 1}, Clamp01((y - hills) / 40)), Edge(y - hills));
     for (float tx : {70.0f, 890.0f}) {
         c = Paint(c, {0.45f, 0.3f, 0.25f, 1}, Edge(Capsule(x, y, tx, 340, tx + 4, 250, 7)));
-        float crown = -1e9f;
-        for (int i = 0; i < 7; ++i) {
-            const float bx = tx + 48 * std::cos(float(i) * 0.9f), by = 225 + 30 * std::sin(float(i) * 1.7f);
-            crown = std::max(crown, Ellipse(x, y, bx, by, 44, 34));
-        }
-        const Rgba blossom = Mix({1.0f, 0.8f, 0.86f, 1}, {0.96f, 0.64f, 0.74f, 1}, SmoothNoise(x / 9, y / 9));
-        c = Paint(c, blossom, Edge(crown));
+        c = Crown(c, x, y, tx);
     }
     // The path, edged with grass.
     c = Paint(c, Mix({0.95f, 0.87f, 0.72f, 1}, {0.9f, 0.8f, 0.64f, 1}, SmoothNoise(x / 6, y / 3)),
@@ -231,8 +244,8 @@ Rgba HostSplash(float x, float y) {
     const float t = y / 1080;
     Rgba c = Mix({0.14f, 0.12f, 0.3f, 1}, {0.62f, 0.34f, 0.46f, 1}, t * t);
     c = Paint(c, {1.0f, 0.72f, 0.62f, 1}, 0.35f * Clamp01(1 - std::hypot((x - 960) / 1100, (y - 1080) / 600)));
-    const float petals = std::max(Petals(x, y, 120, 14, 0.28f, 5), Petals(x, y, 70, 7, 0.3f, 9) * 0.7f);
-    return Paint(c, {1.0f, 0.8f, 0.86f, 1}, petals * 0.8f);
+    const float petals = std::max(Petals(x, y, 150, 16, 0.22f, 5), Petals(x, y, 80, 8, 0.25f, 9) * 0.7f);
+    return Paint(c, {1.0f, 0.78f, 0.88f, 1}, petals * 0.9f);
 }
 
 // The retry button, 96 x 96 (stretches between 24 and 72 on both axes).

@@ -126,6 +126,9 @@ public:
     static std::string ParseError(const char* operation, int code);
     static const char* InstallError();
     static constexpr const char* kStallText = "Operation timed out in progress callback.";
+    static constexpr const char* kAppVersionMessage = "アプリが更新されています。\nアプリを更新後、再起動してください。";
+    // The button beside retry when the server cannot be reached but the files are installed.
+    static constexpr const char* kStartInstalled = "このまま始める";
 
     const Config& GetConfig() const { return config_; }
 
@@ -151,8 +154,6 @@ protected:
     // The buttons of a failure view: retry (the whole attempt again) and, with
     // `canStartInstalled`, start with what is installed (the task completes). Both remove `panel`.
     std::vector<DownloadPanel::Button> FailureButtons(DownloadPanel& panel, bool canStartInstalled);
-    static constexpr const char* kStartInstalled = "このまま始める";
-    static constexpr const char* kAppVersionMessage = "アプリが更新されています。\nアプリを更新後、再起動してください。";
 
 private:
     struct Failure {

@@ -51,6 +51,9 @@ std::string ContentServer::ResolvePath(const std::string& rootDir, const std::st
 
 bool ContentServer::Bind(const std::string& bind, int port, std::string& error) {
     server_ = std::make_unique<httplib::Server>();
+    // Headers and body go out as separate writes; waiting for the first one's acknowledgement
+    // would hold every small response back by the peer's delayed-ACK time.
+    server_->set_tcp_nodelay(true);
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string path = ResolvePath(root_, request.path);
         const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

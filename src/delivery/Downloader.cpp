@@ -17,6 +17,7 @@
 #include "app/PlatformServices.h"
 #include "base/SHA256.h"
 #include "base/Strings.h"
+#include "delivery/DownloadSink.h"
 #include "delivery/HttpClient.h"
 #include "delivery/ProgressCounter.h"
 #include "host/Files.h"
@@ -371,26 +372,14 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
     // Whatever an earlier attempt left there (a file, or a link someone planted) goes first, and
     // the new file must be a new one.
     ::unlink(path.c_str());
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
+    DownloadSink sink;
+    if (config_.writeFault) sink.SetFault([this, path](u64 offsetBytes) { return config_.writeFault(path, offsetBytes); });
+    if (!sink.Open(path)) {
         failure.message = FileWriteError(errno);
         return false;
     }
-    SHA256 sha;
-    u64 written = 0;
     bool timedOut = false;
-    const HttpClient::Writer write = [&](const u8* data, size_t size) {
-        if (config_.writeFault) {
-            if (const int fault = config_.writeFault(path, written)) {
-                errno = fault;
-                return false;
-            }
-        }
-        if (std::fwrite(data, 1, size, file) != size) return false;
-        sha.Update(data, size);
-        written += size;
-        return true;
-    };
+    const HttpClient::Writer write = [&](const u8* data, size_t size) { return sink.Write(data, size); };
     const HttpClient::Progress progress = [&](u64 received) {
         const ProgressCounter::Step step = counter.Update(received, NowMs());
         if (step == ProgressCounter::STEP_ADVANCED) OnDownloadProgress(counter.Downloaded(), total);
@@ -399,10 +388,10 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
     };
     counter.BeginRequest(NowMs());
     const HttpClient::Result result = http.GetFile(item.url, expectedBytes, write, progress);
-    // The data must be on the storage before the rename makes the file count as installed.
-    int closeErrno = 0;
-    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0) closeErrno = errno;
-    if (std::fclose(file) != 0 && closeErrno == 0) closeErrno = errno;
+    // No sync here: a killed process loses nothing the page cache holds, and the synced local
+    // list is what makes the files count (the next start checks their sizes against it).
+    const bool closed = sink.Close(digest);
+    const int closeErrno = closed ? 0 : errno;
 
     failure.server = false;
     switch (result.status) {
@@ -414,11 +403,10 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
             failure.message = ServerError(timedOut ? kStallText : result.error);
             return false;
     }
-    if (closeErrno != 0) {
+    if (!closed) {
         failure.message = FileWriteError(closeErrno);
         return false;
     }
-    digest = SHA256::ToHex(sha.Finish());
     if (!item.server.sha256.empty() && digest != item.server.sha256) {
         failure.server = true;
         failure.message = ServerError(StringFormat("%s does not match the SHA-256 of the resource list", item.url.c_str()));

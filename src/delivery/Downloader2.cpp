@@ -1,14 +1,18 @@
 #include "delivery/Downloader2.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "app/FrameBuffer.h"
 #include "app/HostScene.h"
 #include "base/Matrix.h"
 #include "base/Size.h"
 #include "graphics/Font.h"
 #include "graphics/Primitive.h"
+#include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
 #include "graphics/TXA4.h"
 #include "host/Engine.h"
@@ -82,11 +86,30 @@ Downloader2::~Downloader2() {
 }
 
 void Downloader2::Start() {
+    PrepareTexts();
+    if (atlas_) WarmUp();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         spinnerTimer_ = 0;
     }
     StartThread();
+}
+
+void Downloader2::PrepareTexts() {
+    const Font* font = g_sysFont.get();
+    auto place = [&](Text& text, const char* markup, float fontSize, float y) {
+        textAttribute_.fontSize = fontSize;
+        text.SetText(font, markup, textAttribute_);
+        text.SetAnchorPoint(Point(0.5f, 0));
+        text.SetLocation(Point(960, y));
+    };
+    place(installLines_[0], kInstalling1, 48, 796);
+    place(installLines_[1], kInstalling2, 48, 862);
+    place(downloadNotes_[0], kDownloading2, 40, 876);
+    place(downloadNotes_[1], kDownloading3, 40, 928);
+    place(percentGlyphs_, "@c210.ダウンロード中(0123456789%)", 52, 0);
+    percentLine_.SetAnchorPoint(Point(0.5f, 0));
+    percentLine_.SetLocation(Point(960, 716));
 }
 
 float Downloader2::HeroineOffset(float p) {
@@ -114,6 +137,29 @@ void Downloader2::Update(float frames) {
     swayPhase_ = std::fmod(swayPhase_ + (step - std::floor(step)), 1.0f);
 }
 
+void Downloader2::WarmUp() {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const FrameBuffer scratchBuffer;
+    const RenderTexture scratch(64, 36);
+    glBindFramebuffer(GL_FRAMEBUFFER, scratchBuffer.GetName());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch.GetTexture(), 0);
+    glViewport(0, 0, 64, 36);
+    const float sparkles = sparkleAlpha_;
+    sparkleAlpha_ = 0.5f;
+    for (int phase : {1, 2}) {
+        shownPhase_ = phase;
+        Render();
+    }
+    DrawLoading();
+    shownPhase_ = 0;
+    sparkleAlpha_ = sparkles;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 void Downloader2::UpdateTexts() {
     int phase = 0;
     unsigned long long downloaded = 0;
@@ -124,26 +170,7 @@ void Downloader2::UpdateTexts() {
         downloaded = shownDownloaded_;
         total = shownTotal_;
     }
-    const Font* font = g_sysFont.get();
-    if (phase != shownPhase_) {
-        for (Text& line : lines_) line.SetAnchorPoint(Point(0.5f, 0));
-        if (phase == 2) {
-            textAttribute_.fontSize = 48;
-            lines_[0].SetText(font, kInstalling1, textAttribute_);
-            lines_[0].SetLocation(Point(960, 796));
-            lines_[1].SetText(font, kInstalling2, textAttribute_);
-            lines_[1].SetLocation(Point(960, 862));
-            lines_[2].ClearText();
-        } else if (phase == 1) {
-            textAttribute_.fontSize = 40;
-            lines_[0].SetLocation(Point(960, 716));
-            lines_[1].SetText(font, kDownloading2, textAttribute_);
-            lines_[1].SetLocation(Point(960, 876));
-            lines_[2].SetText(font, kDownloading3, textAttribute_);
-            lines_[2].SetLocation(Point(960, 928));
-        }
-        shownPhase_ = phase;
-    }
+    shownPhase_ = phase;
     if (phase != 1) return;
     // The total can fall short of the count only when a server sends more than it announced;
     // the transfer then fails, and the display stays at 100 meanwhile.
@@ -152,7 +179,7 @@ void Downloader2::UpdateTexts() {
         char text[64];
         std::snprintf(text, sizeof(text), "@c210.ダウンロード中(%d%%)", percent);
         textAttribute_.fontSize = 52;
-        lines_[0].SetText(font, text, textAttribute_);
+        percentLine_.SetText(g_sysFont.get(), text, textAttribute_);
         shownPercent_ = percent;
     }
     if (percent >= 53) {
@@ -206,8 +233,14 @@ void Downloader2::Render() {
             DrawSprite("gauge", 195, 783, 1726, 857, 1, Shaders::BLEND_ALPHA);
             if (p > 0) DrawSprite("progress", 210, 798, 210 + p * 1501, 842, 1, Shaders::BLEND_OPAQUE, p);
         }
-        for (Text& line : lines_) {
-            if (line) line.RenderWithWVP(projection);
+        if (shownPhase_ == 1) {
+            for (Text* line : {&percentLine_, &downloadNotes_[0], &downloadNotes_[1]}) {
+                if (*line) line->RenderWithWVP(projection);
+            }
+        } else {
+            for (Text& line : installLines_) {
+                if (line) line.RenderWithWVP(projection);
+            }
         }
     }
     if (atlas_ && spinner >= 60) DrawLoading();

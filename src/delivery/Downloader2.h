@@ -57,6 +57,12 @@ private:
     class First;
 
     void Start();
+    // Lays out every text of both phases before the thread starts, so that no frame of the
+    // download stops to rasterise glyphs.
+    void PrepareTexts();
+    // Draws both phases once into a small scratch target: drivers build their programs for each
+    // texture and blend on first use, which would otherwise cost the first frames of the download.
+    void WarmUp();
     void UpdateTexts();
     void DrawSprite(const char* name, float left, float top, float right, float bottom, float alpha,
                     Shaders::BLENDFUNC blend, float uRight = 1) const;
@@ -71,7 +77,12 @@ private:
     int shownPhase_ = 0;
     int shownPercent_ = -1;
     Text::Attribute textAttribute_;
-    Text lines_[3];
+    // The percentage line, the two notes of the download and the two lines of the install.
+    Text percentLine_;
+    Text downloadNotes_[2];
+    Text installLines_[2];
+    // Never drawn: holds the glyphs every percentage needs.
+    Text percentGlyphs_;
     float sparkleAlpha_ = 0;
     float swayPhase_ = 0;
     TaskPool pool_;

@@ -26,8 +26,8 @@ bool ReadText(const std::string& path, std::string& text) {
     return ok;
 }
 
-// Temporary file, data, fsync, rename: the old file stays whole until the new one is.
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
+// Temporary file, data, fsync (with `sync`), rename: the old file stays whole until the new one is.
+bool WriteReplacing(const std::string& path, const std::string& bytes, bool sync) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -42,7 +42,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
         ok = wrote > 0;
         if (ok) done += size_t(wrote);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!sync || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -133,8 +133,9 @@ std::string LocalFiles::DigestsText() const {
 }
 
 bool LocalFiles::Write(const std::string& listPath, const std::string& digestsPath) const {
-    const bool digestsWritten = WriteReplacing(digestsPath, DigestsText());
-    return WriteReplacing(listPath, ToXML()) && digestsWritten;
+    // The digests only serve checks by hand; the list is what the next start goes by.
+    const bool digestsWritten = WriteReplacing(digestsPath, DigestsText(), false);
+    return WriteReplacing(listPath, ToXML(), true) && digestsWritten;
 }
 
 }  // namespace rinto

@@ -46,8 +46,9 @@ public:
     // found." and one that does not parse "parse error : %d"; both give an empty list. Missing or
     // malformed digest lines are left out.
     static LocalFiles Read(const std::string& listPath, const std::string& digestsPath);
-    // Both files, each through a temporary file that is synced and renamed over the old one, so
-    // a cut-off write leaves the old file or the new one. False when either could not be written.
+    // Both files, each through a temporary file renamed over the old one, so a cut-off write
+    // leaves the old file or the new one; the list is synced first. False when either could not
+    // be written.
     bool Write(const std::string& listPath, const std::string& digestsPath) const;
 
     // The exact bytes of the list file.

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <set>
 
-#include "app/HostScene.h"
 #include "app/Application.h"
+#include "app/HostScene.h"
 #include "app/PlatformServices.h"
-#include "base/SHA256.h"
 #include "base/Strings.h"
 #include "delivery/DownloadSink.h"
 #include "delivery/HttpClient.h"
@@ -41,7 +40,6 @@ u64 NowMs() {
                    .count());
 }
 
-
 std::string WithSlash(std::string directory) {
     if (!directory.empty() && directory.back() != '/') directory += '/';
     return directory;
@@ -58,8 +56,8 @@ long long FileSize(const std::string& path) {
 Downloader::Config Downloader::PlatformConfig(const std::vector<std::string>& patterns) {
     Config config;
     config.patterns = patterns;
-    config.serverURL = WithSlash(GetServerURL());
-    config.cachesDir = WithSlash(GetCachesDir());
+    config.serverURL = GetServerURL();
+    config.cachesDir = GetCachesDir();
     config.appVersion = GetAppVersion();
     config.testBuild = IsTestVersion();
     // Without a host scene the frame is the 960 x 540 one ApplicationCreate falls back on.
@@ -97,10 +95,12 @@ void Downloader::AbortThread() {
 }
 
 void Downloader::Finish() {
-    Post([this] {
-        killed_ = true;
-        if (onFinish_) onFinish_();
-    });
+    Post([this] { Complete(); });
+}
+
+void Downloader::Complete() {
+    killed_ = true;
+    if (onFinish_) onFinish_();
 }
 
 std::vector<DownloadPanel::Button> Downloader::FailureButtons(DownloadPanel& panel, bool canStartInstalled) {
@@ -112,8 +112,7 @@ std::vector<DownloadPanel::Button> Downloader::FailureButtons(DownloadPanel& pan
     if (canStartInstalled) {
         buttons.push_back({kStartInstalled, [this, &panel] {
                                panel.Remove();
-                               killed_ = true;
-                               if (onFinish_) onFinish_();
+                               Complete();
                            }});
     }
     return buttons;
@@ -194,13 +193,9 @@ bool Downloader::LoadServerFiles(ServerFiles& server, std::string& message) {
         HttpClient http(config_.serverURL, config_.limits.connectTimeoutMs);
         ProgressCounter counter(config_.limits.stallMs);
         bool timedOut = false;
-        counter.BeginRequest(NowMs());
         std::string body;
         const HttpClient::Result result =
-            http.GetText(url, config_.limits.maxListBytes, body, [&](u64 received) {
-                timedOut = counter.Update(received, NowMs()) == ProgressCounter::STEP_STALLED;
-                return !timedOut && !Aborted();
-            });
+            http.GetText(url, config_.limits.maxListBytes, body, WatchRequest(counter, timedOut));
         if (!result.ok()) {
             message = ServerError(timedOut ? kStallText : result.error);
             return false;
@@ -266,10 +261,18 @@ void Downloader::DownloadThreadMain() {
     ThreadCleaner cleaner;
     Failure failure;
     const Outcome outcome = RunAttempt(failure);
-    if (outcome == Outcome::kFailed) {
-        DeleteDir(tempDir_);
-        OnError(failure.message);
-    }
+    // What a failed or stopped attempt fetched is of no use; a killed one leaves everything.
+    if (outcome == Outcome::kFailed || outcome == Outcome::kEnded) DeleteDir(tempDir_);
+    if (outcome == Outcome::kFailed) OnError(failure.message);
+}
+
+HttpClient::Progress Downloader::WatchRequest(ProgressCounter& counter, bool& timedOut) const {
+    counter.BeginRequest(NowMs());
+    timedOut = false;
+    return [this, &counter, &timedOut](u64 received) {
+        timedOut = counter.Update(received, NowMs()) == ProgressCounter::STEP_STALLED;
+        return !timedOut && !Aborted();
+    };
 }
 
 Downloader::Outcome Downloader::RunAttempt(Failure& failure) {
@@ -304,13 +307,9 @@ Downloader::Outcome Downloader::RunAttempt(Failure& failure) {
     HttpClient http(config_.serverURL, config_.limits.connectTimeoutMs);
     u64 total = 0;
     if (!MeasureFiles(http, items, local, total, failure) || !FetchFiles(http, items, local, total, failure)) {
-        DeleteDir(tempDir_);
         return fail(failure.message, failure.server);
     }
-    if (Aborted()) {
-        DeleteDir(tempDir_);
-        return Outcome::kEnded;
-    }
+    if (Aborted()) return Outcome::kEnded;
     return InstallFiles(items, local, failure);
 }
 
@@ -320,12 +319,8 @@ bool Downloader::MeasureFiles(HttpClient& http, std::vector<DownloadItem>& items
     for (DownloadItem& item : items) {
         DebugLog("%s", item.url.c_str());
         bool timedOut = false;
-        counter.BeginRequest(NowMs());
         u64 length = 0;
-        const HttpClient::Result result = http.Head(item.url, length, [&](u64 received) {
-            timedOut = counter.Update(received, NowMs()) == ProgressCounter::STEP_STALLED;
-            return !timedOut && !Aborted();
-        });
+        const HttpClient::Result result = http.Head(item.url, length, WatchRequest(counter, timedOut));
         failure.server = true;
         if (!result.ok()) {
             failure.message = ServerError(timedOut ? kStallText : result.error);
@@ -440,7 +435,7 @@ Downloader::Outcome Downloader::InstallFiles(const std::vector<DownloadItem>& it
     const u64 startMs = NowMs();
     std::remove(localListPath_.c_str());
     for (size_t i = 0; i < items.size(); ++i) {
-        if (config_.beforeInstallRename && !config_.beforeInstallRename(i)) return Outcome::kEnded;
+        if (config_.beforeInstallRename && !config_.beforeInstallRename(i)) return Outcome::kKilled;
         const std::string& target = items[i].server.target;
         const std::string destination = config_.cachesDir + target;
         DigDir(destination);

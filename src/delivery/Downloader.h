@@ -27,6 +27,7 @@
 #include "app/Task.h"
 #include "base/Types.h"
 #include "delivery/DownloadPanel.h"
+#include "delivery/HttpClient.h"
 #include "delivery/LocalFiles.h"
 #include "delivery/ServerFiles.h"
 #include "host/GLThreadQueue.h"
@@ -37,7 +38,6 @@ class XMLDocument;
 
 namespace rinto {
 
-class HttpClient;
 class ProgressCounter;
 
 class Downloader : public Task {
@@ -160,8 +160,15 @@ private:
         std::string message;
         bool server = false;  // the server or the network, not this device
     };
-    enum class Outcome { kDone, kFailed, kEnded };
+    enum class Outcome {
+        kDone,
+        kFailed,
+        kEnded,   // aborted, or refused for the application version
+        kKilled,  // the test seam's end: nothing more happens, as in a killed process
+    };
 
+    // GL thread: the task reports killed and `onFinish` runs.
+    void Complete();
     void DownloadThreadMain();
     Outcome RunAttempt(Failure& failure);
     bool MeasureFiles(HttpClient& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
@@ -171,6 +178,9 @@ private:
     Outcome InstallFiles(const std::vector<DownloadItem>& items, LocalFiles& local, Failure& failure);
     bool FetchOne(HttpClient& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
                   u64 total, std::string& digest, Failure& failure);
+    // The progress function of a list or HEAD request: the stall rule and the abort flag. Starts
+    // the request's stall clock; `timedOut` tells afterwards whether the rule stopped it.
+    HttpClient::Progress WatchRequest(ProgressCounter& counter, bool& timedOut) const;
     // Sleeps, waking early for an abort; false when aborted.
     bool Delay(u64 ms);
     bool HasCompleteInstallation(const LocalFiles& installed) const;

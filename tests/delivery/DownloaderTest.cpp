@@ -39,6 +39,32 @@ std::string LocalList(const std::vector<std::tuple<std::string, unsigned, size_t
     return xml + "</resources>";
 }
 
+TEST(DownloaderFoldersTest, DigDirMakesTheParentsAndDeleteDirOnlyFlatFolders) {
+    const TempDir dir("rinto-dirs");
+    const std::string root = dir.path().string();
+    Downloader::DigDir(root + "/a/b\\c/file.rom");
+    EXPECT_TRUE(fs::is_directory(root + "/a/b\\c"));
+    Downloader::DigDir("file.rom");  // no folder to make
+    Downloader::DigDir(root + "/a/b\\c/file.rom");  // exists already
+
+    Downloader::DigDir(root + "/w\\file.rom");  // a backslash separates as well
+    EXPECT_TRUE(fs::is_directory(root + "/w"));
+
+    fs::create_directories(root + "/flat");
+    WriteText(root + "/flat/x.rom", "x");
+    WriteText(root + "/flat/y.rom", "y");
+    Downloader::DeleteDir(root + "/flat/");
+    EXPECT_FALSE(fs::exists(root + "/flat"));
+
+    fs::create_directories(root + "/deep/sub");
+    WriteText(root + "/deep/z.rom", "z");
+    WriteText(root + "/deep/sub/keep.rom", "k");
+    Downloader::DeleteDir(root + "/deep");
+    EXPECT_FALSE(fs::exists(root + "/deep/z.rom"));
+    EXPECT_TRUE(fs::exists(root + "/deep/sub/keep.rom")) << "sub-folders are not entered";
+    Downloader::DeleteDir(root + "/missing");
+}
+
 TEST_F(DownloadTest, InstallsWhatTheListNamesInOrderAndRecordsIt) {
     Publish("1");
     RecordingDownloader task(MakeConfig());

@@ -410,9 +410,9 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
     return true;
 }
 
-bool Downloader::Delay(u64 ms) {
+bool Downloader::Delay(std::chrono::microseconds duration) {
     std::unique_lock<std::mutex> lock(abortMutex_);
-    return !abortSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Aborted(); });
+    return !abortSignal_.wait_for(lock, duration, [this] { return Aborted(); });
 }
 
 bool Downloader::HasCompleteInstallation(const LocalFiles& installed) const {
@@ -432,7 +432,7 @@ bool Downloader::HasCompleteInstallation(const LocalFiles& installed) const {
 Downloader::Outcome Downloader::InstallFiles(const std::vector<DownloadItem>& items, LocalFiles& local,
                                              Failure& failure) {
     OnInstallBegin();
-    const u64 startMs = NowMs();
+    const auto start = std::chrono::steady_clock::now();
     std::remove(localListPath_.c_str());
     for (size_t i = 0; i < items.size(); ++i) {
         if (config_.beforeInstallRename && !config_.beforeInstallRename(i)) return Outcome::kKilled;
@@ -454,11 +454,12 @@ Downloader::Outcome Downloader::InstallFiles(const std::vector<DownloadItem>& it
     }
     DeleteDir(tempDir_);
     UpdateLocalFiles(local);
-    const u64 elapsedMs = NowMs() - startMs;
-    if (elapsedMs < config_.limits.minInstallMs) {
-        const u64 remainingMs = config_.limits.minInstallMs - elapsedMs;
-        host::Log("delay:%d", int(remainingMs));
-        if (!Delay(remainingMs)) return Outcome::kEnded;
+    // In microseconds: whole milliseconds would let the state end up to one early.
+    const auto remaining = std::chrono::microseconds(config_.limits.minInstallMs * 1000) -
+                           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    if (remaining.count() > 0) {
+        host::Log("delay:%d", int(remaining.count() / 1000));
+        if (!Delay(remaining)) return Outcome::kEnded;
     }
     OnComplete();
     Finish();

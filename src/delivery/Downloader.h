@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -182,7 +183,7 @@ private:
     // the request's stall clock; `timedOut` tells afterwards whether the rule stopped it.
     HttpClient::Progress WatchRequest(ProgressCounter& counter, bool& timedOut) const;
     // Sleeps, waking early for an abort; false when aborted.
-    bool Delay(u64 ms);
+    bool Delay(std::chrono::microseconds duration);
     bool HasCompleteInstallation(const LocalFiles& installed) const;
     bool Aborted() const { return abort_.load(std::memory_order_acquire); }
     std::string ListURL() const { return config_.serverURL + LocalFiles::kListName; }

@@ -30,6 +30,7 @@ void RecordingDownloader::OnDownloadProgress(unsigned long long downloaded, unsi
 void RecordingDownloader::OnError(const std::string& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back("error");
+    times_.push_back(std::chrono::steady_clock::now());
     error_ = message;
     offeredStart_ = CanStartInstalled();
 }
@@ -37,6 +38,15 @@ void RecordingDownloader::OnError(const std::string& message) {
 void RecordingDownloader::Add(std::string event) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(std::move(event));
+    times_.push_back(std::chrono::steady_clock::now());
+}
+
+std::chrono::steady_clock::time_point RecordingDownloader::TimeOf(const std::string& event) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < events_.size(); ++i) {
+        if (events_[i] == event) return times_[i];
+    }
+    return {};
 }
 
 std::vector<std::string> RecordingDownloader::Events() const {
@@ -61,6 +71,7 @@ std::string RecordingDownloader::LastError() const {
 void RecordingDownloader::Forget() {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.clear();
+    times_.clear();
     error_.clear();
     offeredStart_ = false;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ public:
     bool Ended() const;
     bool Finished() const { return finished_; }
     bool OfferedStartInstalled() const { return offeredStart_; }
+    // When the thread reported `event` first (the clock's epoch when it did not).
+    std::chrono::steady_clock::time_point TimeOf(const std::string& event) const;
     // The error message of the last failed attempt, empty when none.
     std::string LastError() const;
     // Clears the record for the next attempt.
@@ -47,6 +50,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> events_;
+    std::vector<std::chrono::steady_clock::time_point> times_;
     std::string error_;
     bool finished_ = false;
     bool offeredStart_ = false;

@@ -453,11 +453,9 @@ TEST_F(DownloadTest, TheInstallingStateLastsAtLeastItsMinimum) {
     config.limits.minInstallMs = 300;
     LogCapture log;
     RecordingDownloader task(config);
-    task.StartThread();
-    while (!Contains(task.Events(), "install")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto installing = std::chrono::steady_clock::now();
-    RunAttempt(task, false);
-    EXPECT_GE(std::chrono::steady_clock::now() - installing, std::chrono::milliseconds(300));
+    RunAttempt(task);
+    // Both times are taken on the thread as it reports the two states.
+    EXPECT_GE(task.TimeOf("complete") - task.TimeOf("install"), std::chrono::milliseconds(300));
     EXPECT_NE(log.Text().find("delay:"), std::string::npos) << log.Text();
 }
 

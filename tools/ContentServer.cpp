@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "base/Strings.h"
 #include "base/Types.h"
@@ -54,6 +56,8 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
     // Headers and body go out as separate writes; waiting for the first one's acknowledgement
     // would hold every small response back by the peer's delayed-ACK time.
     server_->set_tcp_nodelay(true);
+    // A download is one list, then a HEAD and a GET per archive: keep them on one connection.
+    server_->set_keep_alive_max_count(1000);
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string path = ResolvePath(root_, request.path);
         const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -81,15 +85,15 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
         const size_t rate = bytesPerSecond_;
         response.set_content_provider(
             size, ContentType(path),
-            [fd, rate](size_t offset, size_t length, httplib::DataSink& sink) {
-                char chunk[256 * 1024];
+            [fd, rate, chunk = std::make_shared<std::vector<char>>(1 << 20)](size_t offset, size_t length,
+                                                                             httplib::DataSink& sink) {
                 // A limited rate sends pieces of a tenth of a second's worth.
-                const size_t piece = rate > 0 ? std::clamp<size_t>(rate / 10, 1, sizeof(chunk)) : sizeof(chunk);
+                const size_t piece = rate > 0 ? std::clamp<size_t>(rate / 10, 1, chunk->size()) : chunk->size();
                 const size_t want = std::min(length, piece);
-                const ssize_t got = ::pread(fd, chunk, want, off_t(offset));
+                const ssize_t got = ::pread(fd, chunk->data(), want, off_t(offset));
                 if (got <= 0) return false;
                 if (rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(u64(got) * 1000000 / rate));
-                return sink.write(chunk, size_t(got));
+                return sink.write(chunk->data(), size_t(got));
             },
             [fd](bool) { ::close(fd); });
     });

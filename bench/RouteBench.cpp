@@ -35,8 +35,8 @@ std::unique_ptr<Script> GeneratedStory() {
     int next = 0;
     for (int chapter = 0; chapter < kChoices; ++chapter) {
         source += Messages(kCommonMessages, next);
-        source += "SELECT reg=c items=[\"右\", \"左\"]\nif c == 0 {\n" + Messages(kBranchMessages, next) + "} else {\n" +
-                  Messages(kBranchMessages, next) + "}\n";
+        source += "SELECT reg=c items=[\"右\", \"左\"]\nif c == 0 {\n" + Messages(kBranchMessages, next) +
+                  "} else {\n" + Messages(kBranchMessages, next) + "}\n";
     }
     source += Messages(kLastMessages, next) + "exit\n";
     tool::snr::Compiler compiler;

@@ -16,6 +16,7 @@
 #include "adv/HiddenWindow.h"
 #include "adv/SceneLoader.h"
 #include "adv/StandIns.h"
+#include "adv/RouteCheck.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
@@ -329,6 +330,7 @@ void ADV::RunContext(float frames) {
 void ADV::ApplyAutomation() {
     if (automationModes_ && !IsEventRunning() && !exiting_) modeBits_ |= automationModes_;
     if (select_->GetStatus() != SelectLayer::STATUS_WAITING || select_->IsSuspending()) return;
+    if (RouteCheck::HoldChoice(*this)) return;
     if (!StoryAutomation::HasAnswer()) return;
     const int count = static_cast<int>(select_->GetItems().size());
     int answer = StoryAutomation::NextAnswer();

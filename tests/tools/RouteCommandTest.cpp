@@ -54,7 +54,8 @@ protected:
         WriteFile("main.snr", std::string(image.begin(), image.end()));
         std::filesystem::create_directory(Path("roms"));
         // The base data holds an old school picture that the patch replaces.
-        WriteArchive("data0-common", {"/picture/bg_school.pic", "/voice/hina001.ogg", "/se/door.ogg", "/msgtex.txa"});
+        WriteArchive("data0-common",
+                     {"/picture/bg_school.pic", "/voice/hina001.ogg", "/se/door.ogg", "/msgtex.txa"});
         WriteArchive("patch-common", {"/picture/bg_school.pic", "/bgm/bgm01.ogg"});
     }
 
@@ -62,7 +63,8 @@ protected:
         RomWriter writer;
         std::string error;
         for (const std::string& path : paths) ASSERT_TRUE(writer.AddFile(path, {1, 2, 3}, error)) << error;
-        ASSERT_TRUE(writer.Write(Path("roms/" + name + ".rom"), RomWriter::kDefaultUnitBytes, error)) << error;
+        ASSERT_TRUE(writer.Write(Path("roms/" + name + ".rom"), RomWriter::kDefaultUnitBytes, error))
+            << error;
     }
 
     // The exit status; standard output goes to `output`.
@@ -75,8 +77,9 @@ protected:
     }
 
     void ExpectLine(const std::string& pattern) const {
-        EXPECT_TRUE(std::regex_search(output, std::regex("(^|\n)" + pattern + "(\n|$)"))) << "no line " << pattern
-                                                                                       << " in:\n" << output;
+        EXPECT_TRUE(std::regex_search(output, std::regex("(^|\n)" + pattern + "(\n|$)")))
+            << "no line " << pattern << " in:\n"
+            << output;
     }
 
     std::string output;
@@ -91,14 +94,18 @@ TEST_F(RouteCommandTest, ReportsEachFaultOfTheFixtureAtItsRouteAndPosition) {
         "error: route 1 \\(answers 0\\): picture /picture/bg_night.pic is missing: LAYERLOAD at 0x[0-9a-f]+, "
         "command 5, position 2");
     ExpectLine(
-        "error: route 1 \\(answers 0\\): voice /voice/hina_roof.ogg is missing: MSGSET at 0x[0-9a-f]+, command 6, "
+        "error: route 1 \\(answers 0\\): voice /voice/hina_roof.ogg is missing: MSGSET at 0x[0-9a-f]+, "
+        "command 6, "
         "position 3");
     ExpectLine(
         "warning: read flag 5 is used by 2 messages: 0x[0-9a-f]+ \\(route 1 \\(answers 0\\), position 1\\), "
         "0x[0-9a-f]+ \\(route 3 \\(answers 1,1\\), position 5\\)");
-    ExpectLine("warning: choice at 0x[0-9a-f]+ \\(first on route 1 \\(answers 0\\), position 1\\) never shows item 2 \"帰る\"");
     ExpectLine(
-        "note: route 2 \\(answers 1,0\\) comes back at position 5 to the state of its choice 2 \\(0x[0-9a-f]+, "
+        "warning: choice at 0x[0-9a-f]+ \\(first on route 1 \\(answers 0\\), position 1\\) never shows item "
+        "2 \"帰る\"");
+    ExpectLine(
+        "note: route 2 \\(answers 1,0\\) comes back at position 5 to the state of its choice 2 "
+        "\\(0x[0-9a-f]+, "
         "position 3\\); its other answers are explored");
     ExpectLine("2 errors, 2 warnings");
 }
@@ -106,11 +113,14 @@ TEST_F(RouteCommandTest, ReportsEachFaultOfTheFixtureAtItsRouteAndPosition) {
 TEST_F(RouteCommandTest, PatchArchivesOverrideTheBaseDataInTheJsonReport) {
     EXPECT_EQ(RunRoute({"--archives", Path("roms"), "--json"}), 1);
     EXPECT_TRUE(std::regex_search(
-        output, std::regex(R"("path": "/picture/bg_school.pic",[^}]*"found": true,\s*"archive": "patch-common")")))
+        output,
+        std::regex(R"("path": "/picture/bg_school.pic",[^}]*"found": true,\s*"archive": "patch-common")")))
         << output;
     EXPECT_TRUE(std::regex_search(
-        output, std::regex(R"("path": "/voice/hina001.ogg",[^}]*"found": true,\s*"archive": "data0-common")")));
-    EXPECT_TRUE(std::regex_search(output, std::regex(R"("path": "/voice/hina_roof.ogg",[^}]*"found": false)")));
+        output,
+        std::regex(R"("path": "/voice/hina001.ogg",[^}]*"found": true,\s*"archive": "data0-common")")));
+    EXPECT_TRUE(
+        std::regex_search(output, std::regex(R"("path": "/voice/hina_roof.ogg",[^}]*"found": false)")));
     EXPECT_NE(output.find("\"errors\": 2"), std::string::npos);
 }
 

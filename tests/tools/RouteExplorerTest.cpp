@@ -1,12 +1,11 @@
 // The route explorer on small stories: which routes it finds, the positions it counts, the
 // state a route carries, how routes end, and the files each command names.
-#include "route/RouteExplorer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "route/RouteExplorer.h"
 #include "script/Script.h"
 #include "snr/Compiler.h"
 
@@ -49,7 +48,8 @@ TEST(RouteExplorerTest, TakesEveryShownItemWithMasksAndSystemValuesAsTheRouteSet
         SELECT reg=b items=["p", "q", "r"] mask=shown
         exit b
     )");
-    EXPECT_EQ(AllAnswers(exploration), (std::vector<std::vector<int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(AllAnswers(exploration),
+              (std::vector<std::vector<int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}));
     std::vector<int> exits;
     for (const Route& route : exploration.routes) exits.push_back(route.exitValue);
     EXPECT_EQ(exits, (std::vector<int>{0, 1, 0, 1, 2}));
@@ -97,10 +97,12 @@ TEST(RouteExplorerTest, EndsEveryKindOfRouteWithinItsBounds) {
         {"counting loop past the bound", "var i\nwhile 1 { i += 1\nWAIT frames=1 }", END_COMMAND_BOUND, 500},
         // Every pass leaves the registers as they were, but each draws a random number, so
         // the passes are not one state repeating: the loop ends when a draw gives 0.
-        {"random loop", "var r = 1\ntop:\nMSGSET text=\"roll\"\nr = random(0, 9)\nif r != 0 {\nr = 1\ngoto top\n}\nexit 4",
+        {"random loop",
+         "var r = 1\ntop:\nMSGSET text=\"roll\"\nr = random(0, 9)\nif r != 0 {\nr = 1\ngoto top\n}\nexit 4",
          END_EXIT, 100000},
         // The choice returns to the same state: a loop the player can leave.
-        {"choice loop", "var a\ntop:\nSELECT reg=a items=[\"again\", \"leave\"]\nif a == 0 { goto top }\nexit",
+        {"choice loop",
+         "var a\ntop:\nSELECT reg=a items=[\"again\", \"leave\"]\nif a == 0 { goto top }\nexit",
          END_CHOICE_LOOP, 100},
     };
     for (const Case& c : cases) {
@@ -157,14 +159,15 @@ TEST(RouteExplorerTest, NamesTheFilesTheSceneOpens) {
     )");
     std::vector<std::string> named;
     for (const Asset& asset : exploration.assets)
-        named.push_back(std::string(AssetKindName(asset.name.kind)) + " " +
-                        (asset.name.path.empty() ? "#" + std::to_string(asset.name.tableIndex) : asset.name.path));
-    EXPECT_EQ(named, (std::vector<std::string>{
-                         "picture /picture/bg_school.pic", "bust-up /bustup/hina_a.bup", "picture #5",
-                         "movie /movie/opening.mp4", "atlas /sdtex.txa", "atlas /effects.txa",
-                         "mask /mask/fade.msk", "music /bgm/bgm01.ogg", "effect /se/door.ogg", "effect #1",
-                         "voice /voice/a01.ogg", "voice /voice/b01.ogg", "atlas /msgtex.txa",
-                         "voice /voice/c01.ogg"}));
+        named.push_back(
+            std::string(AssetKindName(asset.name.kind)) + " " +
+            (asset.name.path.empty() ? "#" + std::to_string(asset.name.tableIndex) : asset.name.path));
+    EXPECT_EQ(named,
+              (std::vector<std::string>{
+                  "picture /picture/bg_school.pic", "bust-up /bustup/hina_a.bup", "picture #5",
+                  "movie /movie/opening.mp4", "atlas /sdtex.txa", "atlas /effects.txa", "mask /mask/fade.msk",
+                  "music /bgm/bgm01.ogg", "effect /se/door.ogg", "effect #1", "voice /voice/a01.ogg",
+                  "voice /voice/b01.ogg", "atlas /msgtex.txa", "voice /voice/c01.ogg"}));
 }
 
 }  // namespace

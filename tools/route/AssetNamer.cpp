@@ -9,7 +9,9 @@
 namespace rinto::tool::route {
 namespace {
 
-std::string ToUTF8(const char* sjis) { return UTF::ToUTF8(SJIS::ToUTF16(std::string(sjis ? sjis : ""))); }
+std::string ToUTF8(const char* sjis) {
+    return UTF::ToUTF8(SJIS::ToUTF16(std::string(sjis ? sjis : "")));
+}
 
 // Layer types of LAYERLOAD (the loaders' table).
 constexpr int kLayerPicture = 2;
@@ -25,14 +27,22 @@ constexpr int kWipeMask = 1;
 
 const char* AssetKindName(AssetKind kind) {
     switch (kind) {
-        case ASSET_PICTURE: return "picture";
-        case ASSET_BUSTUP: return "bust-up";
-        case ASSET_MOVIE: return "movie";
-        case ASSET_ATLAS: return "atlas";
-        case ASSET_MASK: return "mask";
-        case ASSET_MUSIC: return "music";
-        case ASSET_EFFECT: return "effect";
-        case ASSET_VOICE: return "voice";
+        case ASSET_PICTURE:
+            return "picture";
+        case ASSET_BUSTUP:
+            return "bust-up";
+        case ASSET_MOVIE:
+            return "movie";
+        case ASSET_ATLAS:
+            return "atlas";
+        case ASSET_MASK:
+            return "mask";
+        case ASSET_MUSIC:
+            return "music";
+        case ASSET_EFFECT:
+            return "effect";
+        case ASSET_VOICE:
+            return "voice";
     }
     return "asset";
 }
@@ -43,7 +53,8 @@ void AssetNamer::Name(const Scripter::ArgsLAYERLOAD& args, std::vector<AssetName
     switch (args.type) {
         case kLayerPicture: {
             const PictureInfo* info = script_.GetPictureInfo(index);
-            out.push_back({ASSET_PICTURE, info ? Script::CreatePicturePath(ToUTF8(info->name), 0) : "", index});
+            out.push_back(
+                {ASSET_PICTURE, info ? Script::CreatePicturePath(ToUTF8(info->name), 0) : "", index});
             break;
         }
         case kLayerBustup: {
@@ -88,9 +99,13 @@ void AssetNamer::Sound(int id, std::vector<AssetName>& out) {
     out.push_back({ASSET_EFFECT, info ? Script::CreateSoundPath(ToUTF8(info->name)) : "", id});
 }
 
-void AssetNamer::Name(const Scripter::ArgsSEPLAY& args, std::vector<AssetName>& out) { Sound(args.id, out); }
+void AssetNamer::Name(const Scripter::ArgsSEPLAY& args, std::vector<AssetName>& out) {
+    Sound(args.id, out);
+}
 
-void AssetNamer::Name(const Scripter::ArgsSEONCE& args, std::vector<AssetName>& out) { Sound(args.id, out); }
+void AssetNamer::Name(const Scripter::ArgsSEONCE& args, std::vector<AssetName>& out) {
+    Sound(args.id, out);
+}
 
 // The voice player takes several voices at once, separated by '|'.
 void AssetNamer::Voices(const std::string& names, std::vector<AssetName>& out) {
@@ -98,7 +113,8 @@ void AssetNamer::Voices(const std::string& names, std::vector<AssetName>& out) {
     while (begin <= names.size()) {
         size_t end = names.find('|', begin);
         if (end == std::string::npos) end = names.size();
-        if (end > begin) out.push_back({ASSET_VOICE, Script::CreateVoicePath(names.substr(begin, end - begin))});
+        if (end > begin)
+            out.push_back({ASSET_VOICE, Script::CreateVoicePath(names.substr(begin, end - begin))});
         begin = end + 1;
     }
 }

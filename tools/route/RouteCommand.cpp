@@ -86,7 +86,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             continue;
         }
         if (!options.story.empty()) {
-            std::fprintf(stderr, "route: one story at a time (%s and %s)\n", options.story.c_str(), arg.c_str());
+            std::fprintf(stderr, "route: one story at a time (%s and %s)\n", options.story.c_str(),
+                         arg.c_str());
             return 2;
         }
         options.story = arg;
@@ -142,4 +143,5 @@ int RunRoute(int argc, char** argv) {
 }  // namespace
 }  // namespace rinto::tool::route
 
-RINTO_TOOL_COMMAND(route, "play every route of a story, check the assets it names", rinto::tool::route::RunRoute);
+RINTO_TOOL_COMMAND(route, "play every route of a story, check the assets it names",
+                   rinto::tool::route::RunRoute);

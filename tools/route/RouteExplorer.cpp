@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "adv/GameState.h"
+#include "adv/StoryDecoder.h"
 #include "script/Script.h"
 #include "script/Scripter.h"
 #include "script/SelectAttr.h"
@@ -72,9 +74,8 @@ uint64_t HashFuture(const FutureState& state) {
 
 // What a route carries past a fork.
 struct RouteState {
-    int position = 0;
-    bool messageShown = false;
-    int event = -1;
+    // Decoded by the scene's own decoder, so positions cannot drift from a save's.
+    ADV::GameState game;
     std::vector<SystemValue> values;
     uint64_t commands = 0;
     uint64_t randomDraws = 0;
@@ -113,7 +114,8 @@ void FindSites(const Script& script, Exploration& out) {
     SiteListener listener;
     Scripter decoder(&listener, &script, 0, 0);
     for (const snr::Disassembler::Instruction& instruction : snr::Disassembler::List(script)) {
-        if (instruction.opcode != rinto::snr::OP_MSGSET && instruction.opcode != rinto::snr::OP_SELECT) continue;
+        if (instruction.opcode != rinto::snr::OP_MSGSET && instruction.opcode != rinto::snr::OP_SELECT)
+            continue;
         decoder.GetRegs().pc = instruction.pc;
         decoder.Parse(1);
         if (instruction.opcode == rinto::snr::OP_MSGSET) {
@@ -132,12 +134,24 @@ int EndingOf(const char* item) {
     return mark ? ParseSelectAttr(mark + 1).ending : 0;
 }
 
+// A fresh save: nothing read, no choice seen; the explorer keeps no snapshots.
+class FreshSave : public StoryDecoder::Hooks {
+public:
+    void OnCountPosition() override {}
+    bool IsMessageRead(int) const override { return false; }
+    bool IsChoiceSeen(int) const override { return false; }
+};
+
 class Walker : public StoryCommandListener<Walker> {
 public:
     Walker(const Script& script, const ExploreOptions& options, Exploration& out)
-        : script_(script), options_(options), out_(out), namer_(script),
+        : script_(script),
+          options_(options),
+          out_(out),
+          namer_(script),
           scripter_(std::make_unique<Scripter>(this, &script, static_cast<short>(options.selector), 0)) {
-        for (size_t i = 0; i < out.messages.size(); ++i) messageSites_[out.messages[i].pc] = static_cast<int>(i);
+        for (size_t i = 0; i < out.messages.size(); ++i)
+            messageSites_[out.messages[i].pc] = static_cast<int>(i);
         for (size_t i = 0; i < out.choices.size(); ++i) choiceSites_[out.choices[i].pc] = static_cast<int>(i);
     }
 
@@ -166,17 +180,14 @@ public:
     template <typename Args>
     void OnCommand(Scripter* scripter, const Args& args) {
         Count(scripter, StoryCommand::Of<Args>::kOpcode);
+        StoryDecoder::Decode(state_.game, save_, args);
         Name(args);
     }
     void OnCommand(Scripter* scripter, const Scripter::ArgsEXIT& args);
     void OnCommand(Scripter* scripter, const Scripter::ArgsSGET& args);
     void OnCommand(Scripter* scripter, const Scripter::ArgsSSET& args);
     void OnCommand(Scripter* scripter, const Scripter::ArgsMSGSET& args);
-    void OnCommand(Scripter* scripter, const Scripter::ArgsMSGCLOSE& args);
     void OnCommand(Scripter* scripter, const Scripter::ArgsSELECT& args);
-    void OnCommand(Scripter* scripter, const Scripter::ArgsAUTOSAVE& args);
-    void OnCommand(Scripter* scripter, const Scripter::ArgsEVBEGIN& args);
-    void OnCommand(Scripter* scripter, const Scripter::ArgsEVEND& args);
 
 private:
     void WalkRoute();
@@ -206,7 +217,7 @@ private:
         if (site.reached) return;
         site.reached = true;
         site.firstRoute = static_cast<int>(out_.routes.size());
-        site.firstPosition = state_.position;
+        site.firstPosition = state_.game.position;
     }
 
     const Script& script_;
@@ -221,6 +232,7 @@ private:
     std::unordered_map<uint32_t, int> choiceSites_;
     std::unordered_map<std::string, int> assetIds_;
     std::vector<AssetName> names_;
+    FreshSave save_;
 
     uint32_t commandPc_ = 0;
     uint8_t commandOpcode_ = 0;
@@ -229,8 +241,7 @@ private:
     int loopChoice_ = -1;
     bool choicePending_ = false;
     Scripter::ArgsSELECT choice_{};
-    int shownItems_[rinto::snr::kSelectItems] = {};
-    int shownCount_ = 0;
+    StoryDecoder::Choices shown_;
 
     // The stretch's earlier state that the current one is compared with (Brent's cycle
     // finding: the saved state moves on at every power of two of the stretch's commands).
@@ -249,14 +260,16 @@ int Walker::NewSegment(int parent) {
 
 void Walker::Use(AssetName&& name) {
     const std::string key =
-        name.path.empty() ? std::string(AssetKindName(name.kind)) + "#" + std::to_string(name.tableIndex) : name.path;
+        name.path.empty() ? std::string(AssetKindName(name.kind)) + "#" + std::to_string(name.tableIndex)
+                          : name.path;
     auto found = assetIds_.find(key);
     if (found == assetIds_.end()) {
         found = assetIds_.emplace(key, static_cast<int>(out_.assets.size())).first;
         out_.assets.push_back({std::move(name)});
     }
     out_.segments[static_cast<size_t>(state_.segment)].assets.push_back(
-        {found->second, state_.position, static_cast<uint32_t>(state_.commands), commandPc_, commandOpcode_});
+        {found->second, state_.game.position, static_cast<uint32_t>(state_.commands), commandPc_,
+         commandOpcode_});
 }
 
 void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsEXIT& args) {
@@ -290,34 +303,24 @@ void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsSSET& args) {
 
 void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsMSGSET& args) {
     Count(scripter, StoryCommand::Of<Scripter::ArgsMSGSET>::kOpcode);
-    if (state_.event < 0) ++state_.position;
-    state_.messageShown = true;
+    StoryDecoder::Decode(state_.game, save_, args);
     if (auto site = messageSites_.find(commandPc_); site != messageSites_.end())
         Reach(out_.messages[static_cast<size_t>(site->second)]);
     Name(args);
 }
 
-void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsMSGCLOSE&) {
-    Count(scripter, StoryCommand::Of<Scripter::ArgsMSGCLOSE>::kOpcode);
-    state_.messageShown = false;
-}
-
 void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsSELECT& args) {
     Count(scripter, StoryCommand::Of<Scripter::ArgsSELECT>::kOpcode);
-    if (!state_.messageShown) ++state_.position;
-    shownCount_ = 0;
-    for (int i = 0; i < args.count && i < rinto::snr::kSelectItems; ++i) {
-        if ((args.mask >> i) & 1) shownItems_[shownCount_++] = i;
-    }
+    StoryDecoder::Decode(state_.game, save_, args, shown_);
     ChoiceSite* site = nullptr;
     if (auto found = choiceSites_.find(commandPc_); found != choiceSites_.end())
         site = &out_.choices[static_cast<size_t>(found->second)];
     if (site) {
         Reach(*site);
-        for (int k = 0; k < shownCount_; ++k) site->shownItems |= 1u << shownItems_[k];
+        for (int k = 0; k < shown_.count; ++k) site->shownItems |= 1u << shown_.items[k];
     }
     Name(args);
-    if (shownCount_ == 0) {
+    if (shown_.count == 0) {
         // The scene passes a choice with nothing to show, as if no item was taken.
         if (site) site->passedEmpty = true;
         scripter->GetRegs().SetValue(args.reg, -1);
@@ -325,23 +328,6 @@ void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsSELECT& args) {
     }
     choice_ = args;
     choicePending_ = true;
-}
-
-void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsAUTOSAVE&) {
-    Count(scripter, StoryCommand::Of<Scripter::ArgsAUTOSAVE>::kOpcode);
-    ++state_.position;
-}
-
-void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsEVBEGIN& args) {
-    Count(scripter, StoryCommand::Of<Scripter::ArgsEVBEGIN>::kOpcode);
-    ++state_.position;
-    state_.event = args.event;
-}
-
-void Walker::OnCommand(Scripter* scripter, const Scripter::ArgsEVEND&) {
-    Count(scripter, StoryCommand::Of<Scripter::ArgsEVEND>::kOpcode);
-    ++state_.position;
-    state_.event = -1;
 }
 
 void Walker::StartStretch() {
@@ -364,7 +350,7 @@ void Walker::EndRoute(RouteEnd end) {
     Route route;
     route.choices = state_.choices;
     route.commands = state_.commands;
-    route.positions = state_.position;
+    route.positions = state_.game.position;
     route.end = end;
     route.exitValue = exitValue_;
     route.endPc = commandPc_;
@@ -398,7 +384,8 @@ bool Walker::TakeChoice() {
     key->state = Future();
     key->hash = HashFuture(key->state);
     key->choiceIndex = static_cast<int>(state_.choices.size());
-    for (int segment = state_.segment; segment >= 0; segment = out_.segments[static_cast<size_t>(segment)].parent) {
+    for (int segment = state_.segment; segment >= 0;
+         segment = out_.segments[static_cast<size_t>(segment)].parent) {
         const ChoiceKey* earlier = keys_[static_cast<size_t>(segment)].get();
         if (earlier && earlier->hash == key->hash && SameFuture(earlier->state, key->state)) {
             loopChoice_ = earlier->choiceIndex;
@@ -407,15 +394,15 @@ bool Walker::TakeChoice() {
     }
     keys_[static_cast<size_t>(state_.segment)] = std::move(key);
 
-    ChoiceTaken choice{commandPc_, state_.position, 0, 0, 0};
-    for (int cursor = shownCount_ - 1; cursor >= 1; --cursor) {
+    ChoiceTaken choice{commandPc_, state_.game.position, 0, 0, 0};
+    for (int cursor = shown_.count - 1; cursor >= 1; --cursor) {
         choice.cursor = cursor;
-        choice.item = shownItems_[cursor];
+        choice.item = shown_.items[cursor];
         choice.ending = EndingOf(choice_.items[choice.item]);
         forks_.push_back({scripter_->GetRegs(), state_, choice_.reg, choice});
     }
     choice.cursor = 0;
-    choice.item = shownItems_[0];
+    choice.item = shown_.items[0];
     choice.ending = EndingOf(choice_.items[choice.item]);
     Answer(choice_.reg, choice);
     return true;
@@ -423,7 +410,7 @@ bool Walker::TakeChoice() {
 
 void Walker::Answer(int reg, const ChoiceTaken& choice) {
     scripter_->GetRegs().SetValue(reg, static_cast<short>(choice.item));
-    ++state_.position;
+    ++state_.game.position;
     state_.choices.push_back(choice);
     state_.segment = NewSegment(state_.segment);
     StartStretch();
@@ -464,22 +451,32 @@ Exploration RouteExplorer::Explore(const Script& script, const ExploreOptions& o
 
 const char* RouteEndName(RouteEnd end) {
     switch (end) {
-        case END_EXIT: return "exit";
-        case END_CHOICE_LOOP: return "choice loop";
-        case END_ENDLESS: return "endless loop";
-        case END_NO_COMMAND: return "no story command";
-        case END_FAULT: return "fault";
-        case END_COMMAND_BOUND: return "command bound";
+        case END_EXIT:
+            return "exit";
+        case END_CHOICE_LOOP:
+            return "choice loop";
+        case END_ENDLESS:
+            return "endless loop";
+        case END_NO_COMMAND:
+            return "no story command";
+        case END_FAULT:
+            return "fault";
+        case END_COMMAND_BOUND:
+            return "command bound";
     }
     return "?";
 }
 
 const char* EndingName(int ending) {
     switch (ending) {
-        case 1: return "gendai";
-        case 2: return "morevi";
-        case 3: return "bad";
-        default: return nullptr;
+        case 1:
+            return "gendai";
+        case 2:
+            return "morevi";
+        case 3:
+            return "bad";
+        default:
+            return nullptr;
     }
 }
 

@@ -3,7 +3,7 @@
 // masks come from the machine itself, and system values are the route's own: SGET reads what
 // the route's SSETs wrote, 0 before that, as in a fresh save.
 //
-// Positions are counted as the adventure scene counts them (every message outside an event,
+// Positions are counted by the adventure scene's own decoder (every message outside an event,
 // every choice shown while no message is, every choice taken, chapter start, event start and
 // end), so a route's positions are the ones a save of that route records.
 //
@@ -43,28 +43,28 @@ struct Asset {
 
 // A command that names an asset.
 struct AssetUse {
-    int asset;          // index into Exploration::assets
-    int position;       // the position counter when the command was decoded
-    uint32_t command;   // 1-based count of the command within its route
-    uint32_t pc;        // offset of the command in the scenario
+    int asset;         // index into Exploration::assets
+    int position;      // the position counter when the command was decoded
+    uint32_t command;  // 1-based count of the command within its route
+    uint32_t pc;       // offset of the command in the scenario
     uint8_t opcode;
 };
 
 struct ChoiceTaken {
-    uint32_t pc;       // the SELECT's offset
-    int position;      // the position counter while the choice is shown
-    int cursor;        // the answer: the taken entry among the shown ones
-    int item;          // the taken item's index in the SELECT's list
-    int ending;        // the item's ending mark (SelectAttr), 0 none
+    uint32_t pc;   // the SELECT's offset
+    int position;  // the position counter while the choice is shown
+    int cursor;    // the answer: the taken entry among the shown ones
+    int item;      // the taken item's index in the SELECT's list
+    int ending;    // the item's ending mark (SelectAttr), 0 none
 };
 
 enum RouteEnd : uint8_t {
-    END_EXIT,            // the story's own end
-    END_CHOICE_LOOP,     // back at the state of an earlier choice (loopChoice)
-    END_ENDLESS,         // a state repeated without a choice: the story never ends here
-    END_NO_COMMAND,      // too many instructions without a story command
-    END_FAULT,           // the machine stopped on a broken instruction
-    END_COMMAND_BOUND,   // cut by ExploreOptions::maxCommands
+    END_EXIT,           // the story's own end
+    END_CHOICE_LOOP,    // back at the state of an earlier choice (loopChoice)
+    END_ENDLESS,        // a state repeated without a choice: the story never ends here
+    END_NO_COMMAND,     // too many instructions without a story command
+    END_FAULT,          // the machine stopped on a broken instruction
+    END_COMMAND_BOUND,  // cut by ExploreOptions::maxCommands
 };
 
 struct Route {
@@ -73,9 +73,9 @@ struct Route {
     int positions = 0;  // the position counter at the end
     RouteEnd end = END_EXIT;
     int exitValue = 0;
-    uint32_t endPc = 0;     // offset of the last command decoded
-    int loopChoice = -1;    // END_CHOICE_LOOP: index into `choices` of the choice returned to
-    int segment = -1;       // the route's last stretch (Exploration::segments)
+    uint32_t endPc = 0;   // offset of the last command decoded
+    int loopChoice = -1;  // END_CHOICE_LOOP: index into `choices` of the choice returned to
+    int segment = -1;     // the route's last stretch (Exploration::segments)
 };
 
 // The commands of a route between two choices; routes that share a beginning share its
@@ -96,9 +96,9 @@ struct MessageSite {
 
 struct ChoiceSite {
     uint32_t pc;
-    int count = 0;                              // items in the SELECT's list
+    int count = 0;                                     // items in the SELECT's list
     const char* items[rinto::snr::kSelectItems] = {};  // Shift-JIS, into the script
-    unsigned shownItems = 0;                    // bit i: item i was shown on some route
+    unsigned shownItems = 0;                           // bit i: item i was shown on some route
     bool reached = false;
     bool passedEmpty = false;  // reached with no item enabled (the scene passes it)
     int firstRoute = -1;

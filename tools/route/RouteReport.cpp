@@ -26,7 +26,9 @@ const char* CommandName(uint8_t opcode) {
     return info ? info->name : "?";
 }
 
-std::string ItemText(const char* sjis) { return UTF::ToUTF8(SJIS::ToUTF16(std::string(sjis ? sjis : ""))); }
+std::string ItemText(const char* sjis) {
+    return UTF::ToUTF8(SJIS::ToUTF16(std::string(sjis ? sjis : "")));
+}
 
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -40,17 +42,26 @@ std::string Join(const std::vector<int>& values) {
 
 const char* TableName(AssetKind kind) {
     switch (kind) {
-        case ASSET_PICTURE: return "picture table";
-        case ASSET_BUSTUP: return "bust-up table";
-        case ASSET_MOVIE: return "movie table";
-        case ASSET_MASK: return "mask table";
-        case ASSET_MUSIC: return "music table";
-        case ASSET_EFFECT: return "sound-effect table";
-        default: return "table";
+        case ASSET_PICTURE:
+            return "picture table";
+        case ASSET_BUSTUP:
+            return "bust-up table";
+        case ASSET_MOVIE:
+            return "movie table";
+        case ASSET_MASK:
+            return "mask table";
+        case ASSET_MUSIC:
+            return "music table";
+        case ASSET_EFFECT:
+            return "sound-effect table";
+        default:
+            return "table";
     }
 }
 
-bool IsError(RouteEnd end) { return end == END_ENDLESS || end == END_NO_COMMAND || end == END_FAULT; }
+bool IsError(RouteEnd end) {
+    return end == END_ENDLESS || end == END_NO_COMMAND || end == END_FAULT;
+}
 
 }  // namespace
 
@@ -108,20 +119,20 @@ void RouteReport::Collect() {
 std::string RouteReport::RouteName(int route) const {
     const Route& r = exploration_.routes[static_cast<size_t>(route)];
     const std::vector<int> answers = Exploration::Answers(r);
-    return "route " + std::to_string(route + 1) + " (" + (answers.empty() ? "no choices" : "answers " + Join(answers)) +
-           ")";
+    return "route " + std::to_string(route + 1) + " (" +
+           (answers.empty() ? "no choices" : "answers " + Join(answers)) + ")";
 }
 
 std::string RouteReport::Where(const AssetUse& use) const {
-    return std::string(CommandName(use.opcode)) + " at " + Hex(use.pc) + ", command " + std::to_string(use.command) +
-           ", position " + std::to_string(use.position);
+    return std::string(CommandName(use.opcode)) + " at " + Hex(use.pc) + ", command " +
+           std::to_string(use.command) + ", position " + std::to_string(use.position);
 }
 
 std::string RouteReport::AssetText(int asset) const {
     const AssetName& name = exploration_.assets[static_cast<size_t>(asset)].name;
     if (name.path.empty())
-        return std::string(AssetKindName(name.kind)) + " " + std::to_string(name.tableIndex) + " is not in the " +
-               TableName(name.kind);
+        return std::string(AssetKindName(name.kind)) + " " + std::to_string(name.tableIndex) +
+               " is not in the " + TableName(name.kind);
     return std::string(AssetKindName(name.kind)) + " " + name.path + " is missing";
 }
 
@@ -138,16 +149,23 @@ void RouteReport::RouteLines(std::string& out) const {
     for (size_t r = 0; r < exploration_.routes.size(); ++r) {
         const Route& route = exploration_.routes[r];
         const std::vector<int> answers = Exploration::Answers(route);
-        std::string line = "route " + std::to_string(r + 1) + "  answers=" + (answers.empty() ? "-" : Join(answers)) +
+        std::string line = "route " + std::to_string(r + 1) +
+                           "  answers=" + (answers.empty() ? "-" : Join(answers)) +
                            "  commands=" + std::to_string(route.commands) +
                            "  positions=" + std::to_string(route.positions) + "  end=";
         switch (route.end) {
-            case END_EXIT: line += "exit " + std::to_string(route.exitValue); break;
+            case END_EXIT:
+                line += "exit " + std::to_string(route.exitValue);
+                break;
             case END_CHOICE_LOOP:
                 line += "loop to choice " + std::to_string(route.loopChoice + 1);
                 break;
-            case END_COMMAND_BOUND: line += "cut at --max-commands"; break;
-            default: line += RouteEndName(route.end); break;
+            case END_COMMAND_BOUND:
+                line += "cut at --max-commands";
+                break;
+            default:
+                line += RouteEndName(route.end);
+                break;
         }
         std::string endings;
         for (const std::string& ending : Endings(route)) endings += (endings.empty() ? "" : ",") + ending;
@@ -165,15 +183,19 @@ std::string RouteReport::Plain() const {
     }
     std::string endings;
     for (const auto& [ending, routes] : endingRoutes)
-        endings += (endings.empty() ? "" : ", ") + ending + " (" + Plural(static_cast<size_t>(routes), "route", "routes") + ")";
+        endings += (endings.empty() ? "" : ", ") + ending + " (" +
+                   Plural(static_cast<size_t>(routes), "route", "routes") + ")";
     out += story_ + ": " + Plural(exploration_.routes.size(), "route", "routes") + ", " +
-           Plural(exploration_.assets.size(), "asset", "assets") + " named; endings: " +
-           (endings.empty() ? "none" : endings) + "\n";
+           Plural(exploration_.assets.size(), "asset", "assets") +
+           " named; endings: " + (endings.empty() ? "none" : endings) + "\n";
     RouteLines(out);
 
     for (const Missing& missing : missing_) {
-        out += "error: " + RouteName(missing.route) + ": " + AssetText(missing.asset) + ": " + Where(missing.use);
-        if (missing.routes > 1) out += "; also on " + Plural(static_cast<size_t>(missing.routes - 1), "more route", "more routes");
+        out += "error: " + RouteName(missing.route) + ": " + AssetText(missing.asset) + ": " +
+               Where(missing.use);
+        if (missing.routes > 1)
+            out +=
+                "; also on " + Plural(static_cast<size_t>(missing.routes - 1), "more route", "more routes");
         out += "\n";
     }
     for (size_t r = 0; r < exploration_.routes.size(); ++r) {
@@ -183,13 +205,15 @@ std::string RouteReport::Plain() const {
         const int number = static_cast<int>(r);
         switch (route.end) {
             case END_ENDLESS:
-                out += "error: " + RouteName(number) + ": never ends: its state repeats with no choice between," + at + "\n";
+                out += "error: " + RouteName(number) +
+                       ": never ends: its state repeats with no choice between," + at + "\n";
                 break;
             case END_NO_COMMAND:
                 out += "error: " + RouteName(number) + ": never ends: no story command follows" + at + "\n";
                 break;
             case END_FAULT:
-                out += "error: " + RouteName(number) + ": the machine stopped on a broken instruction" + at + "\n";
+                out += "error: " + RouteName(number) + ": the machine stopped on a broken instruction" + at +
+                       "\n";
                 break;
             default:
                 break;
@@ -203,7 +227,8 @@ std::string RouteReport::Plain() const {
         for (size_t k = 0; k < messages.size(); ++k) {
             const MessageSite& message = exploration_.messages[static_cast<size_t>(messages[k])];
             line += std::string(k ? "," : "") + " " + Hex(message.pc) + " (" +
-                    (message.reached ? RouteName(message.firstRoute) + ", position " + std::to_string(message.firstPosition)
+                    (message.reached ? RouteName(message.firstRoute) + ", position " +
+                                           std::to_string(message.firstPosition)
                                      : std::string("never reached")) +
                     ")";
         }
@@ -237,8 +262,8 @@ std::string RouteReport::Plain() const {
                    std::to_string(to.position) + "); its other answers are explored\n";
         } else if (route.end == END_COMMAND_BOUND) {
             out += "note: " + RouteName(static_cast<int>(r)) + " was cut by --max-commands " +
-                   std::to_string(options_.maxCommands) + " at position " + std::to_string(route.positions) + " (" +
-                   Hex(route.endPc) + ")\n";
+                   std::to_string(options_.maxCommands) + " at position " + std::to_string(route.positions) +
+                   " (" + Hex(route.endPc) + ")\n";
         }
     }
     if (exploration_.routesCut)

@@ -22,7 +22,8 @@ struct AssetCheck {
 
 class RouteReport {
 public:
-    RouteReport(std::string story, const Exploration& exploration, const ExploreOptions& options, AssetCheck check);
+    RouteReport(std::string story, const Exploration& exploration, const ExploreOptions& options,
+                AssetCheck check);
 
     // Something is missing or broken: an asset, a table entry, a route's end.
     bool HasErrors() const { return errors_ > 0; }

@@ -91,7 +91,8 @@ bool ParseStoryFlag(const std::string& flag, Value value, RunOptions* result, bo
     } else if (flag == "--max-routes" || flag == "--max-commands") {
         if (!(*ok = value(&text))) return true;
         long* bound = flag == "--max-routes" ? &result->maxRoutes : &result->maxCommands;
-        if (!(*ok = ParseInt(text, 1, 1000000000, bound))) *error = flag + " wants 1 to 1000000000, not " + text;
+        if (!(*ok = ParseInt(text, 1, 1000000000, bound)))
+            *error = flag + " wants 1 to 1000000000, not " + text;
     } else if (flag == "--wrong-rebuild") {
         result->wrongRebuild = true;
     } else if (flag == "--trace") {
@@ -248,8 +249,10 @@ std::string RunOptions::Usage(const char* program) {
            "  --quit-after-story       quit once the story has ended and its save is written: status 0,\n"
            "                           or 1 when the save failed\n"
            "  --route LIST             play one route (answers as --answers takes them, - for none) in auto\n"
-           "                           mode from a new game; at every choice and chapter start save, load and\n"
-           "                           compare the rebuilt screen, music and looping effects with live play;\n"
+           "                           mode from a new game; at every choice and chapter start save, load "
+           "and\n"
+           "                           compare the rebuilt screen, music and looping effects with live "
+           "play;\n"
            "                           status 1 at the first difference\n"
            "  --route-all              the same for every route rinto-tool route finds\n"
            "  --max-routes N           at most N routes for --route-all (default 10000)\n"

@@ -500,7 +500,8 @@ TEST_F(ADVTest, ScreenSignatureNamesTheFirstPropertyWhereARebuiltScreenDiffers) 
     EXPECT_EQ(live.Diff(ScreenSignature::Capture(*scene_, true)), "");
     // A property still moving counts where it will end.
     scene_->GetFrontLayer()->GetProperty(Layer::PROP_ALPHA)->Start(600, 30, 0);
-    EXPECT_EQ(ScreenSignature::Capture(*scene_, true).Diff(live), "front page property 9: live 600.000, rebuilt 1000.000");
+    EXPECT_EQ(ScreenSignature::Capture(*scene_, true).Diff(live),
+              "front page property 9: live 600.000, rebuilt 1000.000");
     // Without the window, the message and the choices are left out.
     EXPECT_LT(ScreenSignature::Capture(*scene_, false).Size(), live.Size());
 }

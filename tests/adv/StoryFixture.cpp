@@ -4,11 +4,10 @@
 #include <sstream>
 
 #include "rinto/BuildConfig.h"
-#include "support/ToolRun.h"
-
 #include "script/Scripter.h"
 #include "snr/Compiler.h"
 #include "snr/TraceListener.h"
+#include "support/ToolRun.h"
 
 namespace rinto::test {
 
@@ -51,8 +50,8 @@ void PatchDemoArchives(const std::filesystem::path& folder, const std::string& n
     std::ofstream(folder / "patch" / "main.snr", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     testing::internal::CaptureStdout();
-    const int status =
-        RunToolCommand({"rom", "build", (folder / "assets" / "patch-common.rom").string(), (folder / "patch").string()});
+    const int status = RunToolCommand(
+        {"rom", "build", (folder / "assets" / "patch-common.rom").string(), (folder / "patch").string()});
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
 }

@@ -16,9 +16,7 @@ namespace rinto {
 namespace {
 
 constexpr u32 kDefaultBorderColor = 0xF0000000;
-constexpr int kVertexFloats = 5;  // x, y, u, v, r
 constexpr float kBorderSamplePixels = 1.5f;
-constexpr float kDiagonal = 0.707f;
 
 }  // namespace
 
@@ -28,11 +26,7 @@ Text::~Text() { ClearText(); }
 
 void Text::ClearText() {
     chars_.clear();
-    if (vertexBuffer_) {
-        GLuint buffer = vertexBuffer_;
-        glDeleteBuffers(1, &buffer);
-        vertexBuffer_ = 0;
-    }
+    vertexBuffer_.Destroy();
     vertexCount_ = 0;
     contentWidth_ = contentHeight_ = 0.0f;
 }
@@ -85,37 +79,13 @@ void Text::SetText(const Font* font, TextParser* parser, const Attribute& attrib
         ch.y = c->y + margin;
         ch.scaleX = c->scaleX;
         ch.scaleY = c->scale;
-        const float h = kBorderSamplePixels / (ch.scaleX * glyph->width) * glyph->uExtent;
-        const float l = kBorderSamplePixels / (ch.scaleY * glyph->height) * glyph->vExtent;
-        const float samples[8][2] = {{-kDiagonal * h, -kDiagonal * l}, {0, -l}, {kDiagonal * h, -kDiagonal * l},
-                                     {-h, 0}, {h, 0}, {-kDiagonal * h, kDiagonal * l}, {0, l},
-                                     {kDiagonal * h, kDiagonal * l}};
-        for (int k = 0; k < 4; ++k) {
-            ch.dists[k][0] = samples[2 * k][0];
-            ch.dists[k][1] = samples[2 * k][1];
-            ch.dists[k][2] = samples[2 * k + 1][0];
-            ch.dists[k][3] = samples[2 * k + 1][1];
-        }
-
+        GlyphVertexBuffer::OutlineSamples(*glyph.Get(), ch.scaleX, ch.scaleY, kBorderSamplePixels, &ch.dists[0][0]);
         // With a border the quad grows by 2 pixels on every side to make room for the outline;
         // without one it shrinks by 1. The texture coordinates follow the quad either way.
-        const float o = border_ ? 2.0f : -1.0f;
-        const float g = border_ ? 4.0f : -2.0f;
-        const float left = ch.x + ch.scaleX * glyph->offsetX - o;
-        const float right = left + glyph->width * ch.scaleX + g;
-        const float top = ch.y + ch.scaleY * glyph->offsetY - o;
-        const float bottom = top + glyph->height * ch.scaleY + g;
-        const float pu = g / (2 * glyph->width * ch.scaleX);
-        const float pv = g / (2 * glyph->height * ch.scaleY);
-        const float u0 = -pu * glyph->uExtent;
-        const float u1 = (1 + pu) * glyph->uExtent;
-        const float v0 = -pv * glyph->vExtent;
-        const float v1 = (1 + pv) * glyph->vExtent;
         const float r0 = ch.ruby ? 0.0f : (glyph->offsetY + glyph->ascent) / lineBox;
         const float r1 = ch.ruby ? 0.0f : (glyph->offsetY + glyph->ascent + static_cast<float>(glyph->height)) / lineBox;
-        const float quad[4][kVertexFloats] = {
-            {left, top, u0, v0, r0}, {right, top, u1, v0, r0}, {left, bottom, u0, v1, r1}, {right, bottom, u1, v1, r1}};
-        for (const auto& vertex : quad) vertices.insert(vertices.end(), vertex, vertex + kVertexFloats);
+        GlyphVertexBuffer::AppendQuad(vertices, *glyph.Get(), ch.x, ch.y, ch.scaleX, ch.scaleY, border_ ? 2.0f : -1.0f,
+                                      r0, r1);
         ch.glyph = std::move(glyph);
         chars_.push_back(std::move(ch));
     }
@@ -124,23 +94,7 @@ void Text::SetText(const Font* font, TextParser* parser, const Attribute& attrib
     contentHeight_ = layouter.GetHeight() + 2 * margin;
     if (chars_.empty()) return;
 
-    GLint previous = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    const GLenum error = glGetError();
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
-    if (buffer == 0 || error != GL_NO_ERROR) {
-        host::Log("Text : vertex buffer of %zu glyphs failed (0x%04x)\n", chars_.size(), error);
-        if (buffer) glDeleteBuffers(1, &buffer);
-        return;
-    }
-    vertexBuffer_ = buffer;
+    if (!vertexBuffer_.Create(vertices)) return;
     vertexCount_ = static_cast<int>(chars_.size()) * 4;
 }
 
@@ -158,7 +112,7 @@ void Text::RenderWithWVP(const Matrix& matrix) {
                            .Mul(matrix);
     Shaders::SetWVP(wvp);
     Shaders::SetBlend(Shaders::BLEND_ALPHA);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.GetBuffer());
 
     if (border_ && borderColor_.a > 0.0f) {
         Shaders::SetShader(Shaders::SHADER_FONT_BORDER, true);

@@ -15,6 +15,7 @@
 #include "base/Size.h"
 #include "base/Types.h"
 #include "graphics/FontTexture.h"
+#include "message/GlyphVertexBuffer.h"
 
 namespace rinto {
 
@@ -59,7 +60,7 @@ public:
     // Releases the glyphs and the vertex buffer; the content size becomes 0.
     void ClearText();
     // True when there is something to draw.
-    explicit operator bool() const { return vertexBuffer_ != 0; }
+    explicit operator bool() const { return static_cast<bool>(vertexBuffer_); }
 
     // `markup` is UTF-8 message markup, parsed without pronoun substitution. A null font or a
     // null parser leaves the text empty.
@@ -103,7 +104,7 @@ private:
     std::vector<Char> chars_;
     bool border_ = false;
     int vertexCount_ = 0;
-    unsigned vertexBuffer_ = 0;
+    GlyphVertexBuffer vertexBuffer_;
 };
 
 }  // namespace rinto

@@ -150,8 +150,9 @@ public:
 
 private:
     void Load();
-    uint32_t TableStart(uint32_t headerOffset) const;
-    bool SizedTable(uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) const;
+    void LoadGallery();
+    void LoadMusicRoom();
+    void LoadNovels();
 
     Buffer bytes_;  // the file plus one NUL
     uint32_t size_ = 0;

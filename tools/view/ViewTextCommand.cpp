@@ -24,6 +24,7 @@
 #include "message/MessageTextLayouter.h"
 #include "message/MessageTextParser.h"
 #include "view/ViewAsset.h"
+#include "view/ViewMessage.h"
 
 namespace rinto::tool {
 namespace {
@@ -62,6 +63,7 @@ int RunView(int argc, char** argv) {
     bool textGiven = false;
     bool layerGiven = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) return RunViewMessage(argc, argv);
         textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
         layerGiven = layerGiven || std::strcmp(argv[i], "--layer") == 0;
     }
@@ -178,6 +180,6 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer or marked-up text to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG", RunView);
 
 }  // namespace rinto::tool

@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "app/HostScene.h"
+#include "app/StartScene.h"
 #include "graphics/Shaders.h"
 #include "host/Engine.h"
 #include "host/Log.h"
@@ -120,9 +121,10 @@ namespace rinto {
 namespace {
 
 // A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
-// it out. The frame after the start scene is built lasts no time.
+// it out. The frame after the start scene is built lasts no time; the run stays on that scene.
 TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     const test::TempDir temp("rinto-hostapp-wav");
+    SetFirstScene(CreateStartScene());
     host::RunOptions options;
     options.headless = true;
     options.fixedStep = true;
@@ -132,7 +134,9 @@ TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     options.dataDir = (temp / "data").string();
     host::Engine engine(options);
     HostApp app;
-    ASSERT_EQ(engine.Run(app), 0);
+    const int status = engine.Run(app);
+    SetFirstScene(nullptr);
+    ASSERT_EQ(status, 0);
 
     FILE* file = std::fopen(options.audioWav.c_str(), "rb");
     ASSERT_NE(file, nullptr);

@@ -1,12 +1,22 @@
-// Message layout and glyph cache costs: one layout runs per message on the main thread, and every
-// first use of a character uploads a texture.
+// Message layout, glyph cache and message window costs: one layout runs per message on the main
+// thread, every first use of a character uploads a texture, and the window reveals and draws its
+// page every frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
+#include "base/Matrix.h"
+#include "base/UTF.h"
 #include "fnt/FontBuilder.h"
+#include "graphics/DepthStencil.h"
+#include "graphics/RenderTexture.h"
+#include "graphics/Shaders.h"
+#include "message/GlyphVertexBuffer.h"
+#include "message/MessageLayer.h"
 #include "graphics/Font.h"
 #include "graphics/FontTexture.h"
 #include "host/OffscreenContext.h"
@@ -106,5 +116,140 @@ void BM_GlyphFirstUpload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GlyphFirstUpload)->Unit(benchmark::kMicrosecond);
+
+// A full page for the window: 120 characters in four lines, a ruby group every 15.
+std::string MakePage() {
+    const std::u32string letters = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも";
+    std::u32string page = U"ひより@r";
+    for (int count = 0; count < 120;) {
+        if (count % 15 == 0) {
+            page += U"@bるび.@<かんじ@>";
+            count += 3;
+        } else {
+            page += letters[static_cast<size_t>(count) % letters.size()];
+            ++count;
+        }
+    }
+    return UTF::ToUTF8(page);
+}
+
+// The window's world: a GL context with the programs, a frame-sized target and a 52-pixel font.
+class WindowBench {
+public:
+    explicit WindowBench(benchmark::State& state) : context_(MakeContext(state)) {
+        if (!context_) return;
+        if (!Shaders::Initialize()) {
+            state.SkipWithError("the shaders do not build");
+            return;
+        }
+        g_sysFont = MakeFont(0x3000, 0x30FF);
+        target_ = std::make_unique<RenderTexture>(960, 540);
+        depth_ = std::make_unique<DepthStencil>(960, 540);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->GetTexture(), 0);
+        depth_->Attach();
+        glViewport(0, 0, 960, 540);
+        ready_ = true;
+    }
+    ~WindowBench() {
+        if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+        depth_.reset();
+        target_.reset();
+        g_sysFont.reset();
+        if (ready_) Shaders::Finalize();
+    }
+    bool Ready() const { return ready_; }
+    static void Clear() {
+        glClearColor(0, 0, 0, 1);
+        glClearDepthf(1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    static void Start(MessageLayer& layer) {
+        MessageLayer::Option option;
+        option.layout = MessageLayer::LAYOUT_TOP;
+        layer.Start(MakePage(), option, false);
+    }
+
+private:
+    std::unique_ptr<host::OffscreenContext> context_;
+    std::unique_ptr<RenderTexture> target_;
+    std::unique_ptr<DepthStencil> depth_;
+    unsigned framebuffer_ = 0;
+    bool ready_ = false;
+};
+
+// One frame of the reveal: the clock, the block walk and every character's fade.
+void BM_RevealPageFrame(benchmark::State& state) {
+    WindowBench world(state);
+    if (!world.Ready()) return;
+    MessageLayer layer;
+    WindowBench::Start(layer);
+    int frames = 0;
+    for (auto _ : state) {
+        layer.Update(1.0f);
+        if (layer.IsWaiting()) {
+            state.PauseTiming();
+            WindowBench::Start(layer);
+            state.ResumeTiming();
+        }
+        ++frames;
+    }
+    state.counters["characters"] = static_cast<double>(layer.GetChars().size());
+    benchmark::DoNotOptimize(frames);
+}
+BENCHMARK(BM_RevealPageFrame)->Unit(benchmark::kMicrosecond);
+
+// Drawing the whole page as the window does: each glyph's outline, then its fill.
+void BM_DrawPage(benchmark::State& state) {
+    WindowBench world(state);
+    if (!world.Ready()) return;
+    MessageLayer layer;
+    WindowBench::Start(layer);
+    layer.Skip();
+    for (auto _ : state) {
+        WindowBench::Clear();
+        layer.Render(Layer::RenderParam(), 1, false);
+        glFinish();
+    }
+    state.counters["characters"] = static_cast<double>(layer.GetChars().size());
+}
+BENCHMARK(BM_DrawPage)->Unit(benchmark::kMicrosecond);
+
+// The same glyph quads drawn bare: one fill pass, no outline, no mask, no colour changes.
+void BM_DrawPageBare(benchmark::State& state) {
+    WindowBench world(state);
+    if (!world.Ready()) return;
+    MessageLayer layer;
+    WindowBench::Start(layer);
+    layer.Skip();
+    std::vector<float> vertices;
+    for (const MessageLayer::Char& c : layer.GetChars()) {
+        GlyphVertexBuffer::AppendQuad(vertices, c.glyph ? *c.glyph.Get() : FontTexture::Glyph(), c.x, c.y, c.scaleX,
+                                      c.scale, 2.0f, 0.0f, 1.0f);
+    }
+    GlyphVertexBuffer buffer;
+    buffer.Create(vertices);
+    const Matrix wvp = Matrix::Translation(200, 70, 0).Mul(Matrix::OrthoOffCenter(0, 1920, 1080, 0, -1, 1));
+    for (auto _ : state) {
+        WindowBench::Clear();
+        Shaders::SetShaderAndWVP(Shaders::SHADER_FONT, wvp);
+        Shaders::SetBlend(Shaders::BLEND_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.GetBuffer());
+        Shaders::SetVertexArray(nullptr);
+        glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR1), 0.3f, 0.13f, 0.04f, 1);
+        glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR2), 0.3f, 0.13f, 0.04f, 1);
+        for (const MessageLayer::Char& c : layer.GetChars()) {
+            if (!c.glyph || c.glyph->texture == 0) continue;
+            Shaders::SetTexture2D(0, c.glyph->texture);
+            glDrawArrays(GL_TRIANGLE_STRIP, c.firstVertex, 4);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glFinish();
+    }
+    state.counters["characters"] = static_cast<double>(layer.GetChars().size());
+}
+BENCHMARK(BM_DrawPageBare)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "host/FrameStats.h"
 #include "host/Files.h"
+#include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/Painter.h"
 #include "host/PngImage.h"
@@ -27,6 +27,91 @@ constexpr float kLogicalHeight = 1080;
 constexpr int kMouseTouchId = 0;
 constexpr int kMaxFingers = 8;
 
+// The keys a game can use; the others are not reported.
+bool KeyFromSdl(SDL_Keycode code, Key* key) {
+    switch (code) {
+        case SDLK_UP:
+            *key = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            *key = Key::Down;
+            return true;
+        case SDLK_LEFT:
+            *key = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            *key = Key::Right;
+            return true;
+        case SDLK_PAGEUP:
+            *key = Key::PageUp;
+            return true;
+        case SDLK_PAGEDOWN:
+            *key = Key::PageDown;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            *key = Key::Enter;
+            return true;
+        case SDLK_SPACE:
+            *key = Key::Space;
+            return true;
+        case SDLK_ESCAPE:
+            *key = Key::Escape;
+            return true;
+        case SDLK_BACKSPACE:
+            *key = Key::Backspace;
+            return true;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            *key = Key::Ctrl;
+            return true;
+        case SDLK_DELETE:
+            *key = Key::Delete;
+            return true;
+        case SDLK_TAB:
+            *key = Key::Tab;
+            return true;
+        case SDLK_HOME:
+            *key = Key::Home;
+            return true;
+        case SDLK_END:
+            *key = Key::End;
+            return true;
+        case SDLK_a:
+            *key = Key::A;
+            return true;
+        case SDLK_h:
+            *key = Key::H;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Two physical keys make one Key: the first let go must not end the press of the other.
+bool TwinStillDown(SDL_Keycode code) {
+    SDL_Scancode twin = SDL_SCANCODE_UNKNOWN;
+    switch (code) {
+        case SDLK_LCTRL:
+            twin = SDL_SCANCODE_RCTRL;
+            break;
+        case SDLK_RCTRL:
+            twin = SDL_SCANCODE_LCTRL;
+            break;
+        case SDLK_RETURN:
+            twin = SDL_SCANCODE_KP_ENTER;
+            break;
+        case SDLK_KP_ENTER:
+            twin = SDL_SCANCODE_RETURN;
+            break;
+        default:
+            return false;
+    }
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return state && twin < count && state[twin] != 0;
+}
+
 }  // namespace
 
 Engine::Engine(RunOptions options) : options_(std::move(options)) {}
@@ -39,7 +124,9 @@ Engine::~Engine() {
     if (videoStarted_) SDL_Quit();
 }
 
-Engine* Engine::Current() { return g_current.load(std::memory_order_acquire); }
+Engine* Engine::Current() {
+    return g_current.load(std::memory_order_acquire);
+}
 
 bool RunOnGLThread(std::function<void()> function) {
     Engine* engine = Engine::Current();
@@ -67,7 +154,8 @@ bool Engine::StartVideo() {
 bool Engine::CreateView(const std::string& name) {
     if (view_) return true;
     std::string error;
-    view_ = Surface::Create(name, options_.windowWidth, options_.windowHeight, options_.headless, attributes_, &error);
+    view_ = Surface::Create(name, options_.windowWidth, options_.windowHeight, options_.headless, attributes_,
+                            &error);
     if (!view_) {
         Log("engine : cannot create the view : %s", error.c_str());
         return false;
@@ -121,7 +209,8 @@ int Engine::Run(AppListener& listener) {
             ApplyScript();
             if (quit_) break;
             if (animating_ && stage_) {
-                double seconds = options_.fixedStep ? interval_ : static_cast<double>(tickStart - previous) / frequency;
+                double seconds =
+                    options_.fixedStep ? interval_ : static_cast<double>(tickStart - previous) / frequency;
                 if (nextDeltaZero_) {
                     seconds = 0;
                     nextDeltaZero_ = false;
@@ -177,7 +266,8 @@ void Engine::DrawStats() {
         const FrameCounts counts = FrameStats::Current();
         char text[96];
         const double fps = statsSeconds_ > 0 ? static_cast<double>(statsFrames_) / statsSeconds_ : 0;
-        std::snprintf(text, sizeof(text), "%.1f fps  %u draws  %u vertices", fps, counts.drawCalls, counts.vertices);
+        std::snprintf(text, sizeof(text), "%.1f fps  %u draws  %u vertices", fps, counts.drawCalls,
+                      counts.vertices);
         statsText_ = std::make_unique<TextWidget>(text, 28, 0xFFFFFF80);
         statsText_->SetPosition(8, 8);
         statsSeconds_ = 0;
@@ -209,6 +299,7 @@ void Engine::EnterBackground() {
     mouseDown_ = false;
     for (bool& used : fingerUsed_) used = false;
     if (stage_) stage_->CancelAllTouches();
+    ReleaseKeys();
     if (listener_) listener_->OnEnterBackground();
 }
 
@@ -227,24 +318,62 @@ void Engine::DeliverTouch(TouchPhase phase, int id, float nodeX, float nodeY) {
     stage_->DispatchTouch(phase, touch);
 }
 
+void Engine::DeliverKey(Key key, bool down) {
+    bool& held = keyDown_[static_cast<int>(key)];
+    if (!down && !held) return;
+    const bool repeat = down && held;
+    held = down;
+    if (stage_) stage_->DispatchKey(key, down, repeat);
+}
+
+void Engine::ReleaseKeys() {
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (keyDown_[i]) DeliverKey(static_cast<Key>(i), false);
+    }
+}
+
+void Engine::DeliverScripted(const ScriptedEvent& event) {
+    const float designWidth = view_ ? view_->DesignWidth() : kLogicalWidth;
+    const float designHeight = view_ ? view_->DesignHeight() : kLogicalHeight;
+    switch (event.kind) {
+        case ScriptedEvent::Kind::Background:
+        case ScriptedEvent::Kind::Foreground:
+            break;
+        case ScriptedEvent::Kind::Touch:
+            DeliverTouch(event.phase, event.id, event.x * designWidth / kLogicalWidth,
+                         (kLogicalHeight - event.y) * designHeight / kLogicalHeight);
+            break;
+        case ScriptedEvent::Kind::KeyDown:
+            DeliverKey(event.key, true);
+            break;
+        case ScriptedEvent::Kind::KeyUp:
+            DeliverKey(event.key, false);
+            break;
+        case ScriptedEvent::Kind::Wheel:
+            // No pointer: at the centre of the screen.
+            if (stage_) stage_->DispatchScroll(designWidth / 2, designHeight / 2, event.notches);
+            break;
+        case ScriptedEvent::Kind::Text:
+            textInput_.Push({false, event.text});
+            break;
+        case ScriptedEvent::Kind::TextCancel:
+            textInput_.Push({true, {}});
+            break;
+    }
+}
+
 void Engine::ApplyScript() {
     if (script_.Finished()) return;
     for (const ScriptedEvent& event : script_.Take(tick_)) {
-        switch (event.kind) {
-            case ScriptedEvent::Kind::Background: EnterBackground(); break;
-            case ScriptedEvent::Kind::Foreground: EnterForeground(); break;
-            case ScriptedEvent::Kind::Touch: {
-                // As with the mouse and fingers: an application off the screen gets no touches.
-                if (background_) {
-                    Log("input script : touch of frame %ld ignored in the background", event.frame);
-                    break;
-                }
-                const float designWidth = view_ ? view_->DesignWidth() : kLogicalWidth;
-                const float designHeight = view_ ? view_->DesignHeight() : kLogicalHeight;
-                DeliverTouch(event.phase, event.id, event.x * designWidth / kLogicalWidth,
-                             (kLogicalHeight - event.y) * designHeight / kLogicalHeight);
-                break;
-            }
+        if (event.kind == ScriptedEvent::Kind::Background) {
+            EnterBackground();
+        } else if (event.kind == ScriptedEvent::Kind::Foreground) {
+            EnterForeground();
+        } else if (background_) {
+            // As with the mouse, keys and fingers: an application off the screen gets no input.
+            Log("input script : input of frame %ld ignored in the background", event.frame);
+        } else {
+            DeliverScripted(event);
         }
     }
 }
@@ -253,7 +382,9 @@ void Engine::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: quit_ = true; break;
+            case SDL_QUIT:
+                quit_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (!view_ || event.window.windowID != view_->WindowId()) break;
                 // The offscreen driver reports its hidden window; only a real window has a
@@ -261,11 +392,16 @@ void Engine::HandleEvents() {
                 if (options_.headless) break;
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: EnterBackground(); break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        EnterBackground();
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_MAXIMIZED: EnterForeground(); break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        EnterForeground();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ReleaseKeys();
                         if (mouseDown_) {
                             mouseDown_ = false;
                             float x = 0;
@@ -274,7 +410,8 @@ void Engine::HandleEvents() {
                             DeliverTouch(TouchPhase::Cancelled, kMouseTouchId, x, y);
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -283,7 +420,13 @@ void Engine::HandleEvents() {
                 if (!view_ || background_) break;
                 const bool isMotion = event.type == SDL_MOUSEMOTION;
                 // Fingers arrive as touch events; SDL's mouse copies of them would count twice.
-                if (isMotion ? event.motion.which == SDL_TOUCH_MOUSEID : event.button.which == SDL_TOUCH_MOUSEID) break;
+                if (isMotion ? event.motion.which == SDL_TOUCH_MOUSEID
+                             : event.button.which == SDL_TOUCH_MOUSEID)
+                    break;
+                if (!isMotion && event.button.button == SDL_BUTTON_RIGHT) {
+                    DeliverKey(Key::MouseRight, event.type == SDL_MOUSEBUTTONDOWN);
+                    break;
+                }
                 if (!isMotion && event.button.button != SDL_BUTTON_LEFT) break;
                 const float windowX = static_cast<float>(isMotion ? event.motion.x : event.button.x);
                 const float windowY = static_cast<float>(isMotion ? event.motion.y : event.button.y);
@@ -301,8 +444,9 @@ void Engine::HandleEvents() {
                     if (!mouseDown_) break;
                     mouseDown_ = false;
                     // Released outside the window: the touch did not end on the screen.
-                    DeliverTouch(view_->InsideWindow(windowX, windowY) ? TouchPhase::Ended : TouchPhase::Cancelled,
-                                 kMouseTouchId, x, y);
+                    DeliverTouch(
+                        view_->InsideWindow(windowX, windowY) ? TouchPhase::Ended : TouchPhase::Cancelled,
+                        kMouseTouchId, x, y);
                 }
                 lastMouseX_ = windowX;
                 lastMouseY_ = windowY;
@@ -316,7 +460,18 @@ void Engine::HandleEvents() {
                 float x = 0;
                 float y = 0;
                 view_->WindowToNode(static_cast<float>(mouseX), static_cast<float>(mouseY), &x, &y);
-                stage_->DispatchScroll(x, y, static_cast<float>(event.wheel.y));
+                const int notches =
+                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                stage_->DispatchScroll(x, y, notches);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (background_) break;
+                Key key;
+                if (!KeyFromSdl(event.key.keysym.sym, &key)) break;
+                if (event.type == SDL_KEYUP && TwinStillDown(event.key.keysym.sym)) break;
+                DeliverKey(key, event.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -326,7 +481,9 @@ void Engine::HandleEvents() {
                 // Finger ids of the device become small numbers, the lowest free one first.
                 int slot = -1;
                 for (int i = 0; i < kMaxFingers; ++i) {
-                    if (fingerUsed_[i] && fingerIds_[i] == static_cast<unsigned long long>(event.tfinger.fingerId)) slot = i;
+                    if (fingerUsed_[i] &&
+                        fingerIds_[i] == static_cast<unsigned long long>(event.tfinger.fingerId))
+                        slot = i;
                 }
                 if (event.type == SDL_FINGERDOWN && slot < 0) {
                     for (int i = 0; i < kMaxFingers && slot < 0; ++i) {
@@ -356,7 +513,8 @@ void Engine::HandleEvents() {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -1,6 +1,6 @@
-// The host engine: owns SDL, the GL view, the one stage, the 60 Hz frame clock, touch and window
-// events, custom events and the GL-thread queue. One engine per process; everything but
-// RunOnGLThread is for the GL thread (the thread that called Run).
+// The host engine: owns SDL, the GL view, the one stage, the 60 Hz frame clock, touch, key and
+// window events, custom events, the GL-thread queue and the text-input answers. One engine per process;
+// everything but RunOnGLThread is for the GL thread (the thread that called Run).
 #pragma once
 
 #include <functional>
@@ -11,7 +11,9 @@
 #include "host/EventBus.h"
 #include "host/GLThreadQueue.h"
 #include "host/InputScript.h"
+#include "host/KeyListener.h"
 #include "host/RunOptions.h"
+#include "host/TextInputQueue.h"
 
 namespace host {
 
@@ -64,6 +66,8 @@ public:
 
     EventBus& Events() { return events_; }
     GLThreadQueue& GLQueue() { return queue_; }
+    // Answers to the text-input dialog, from input scripts, for the text-input service to take.
+    TextInputQueue& TextInput() { return textInput_; }
     const RunOptions& Options() const { return options_; }
     bool InBackground() const { return background_; }
     // Ticks of the frame clock so far, counted from 1 during the first.
@@ -78,6 +82,11 @@ private:
     void EnterBackground();
     void EnterForeground();
     void DeliverTouch(TouchPhase phase, int id, float nodeX, float nodeY);
+    // Keeps every down matched by one up. A down of a key held is its OS repeat; the repeat of a
+    // key not held (pressed before the window had the keyboard) is its press.
+    void DeliverKey(Key key, bool down);
+    void ReleaseKeys();
+    void DeliverScripted(const ScriptedEvent& event);
     void RunFrame(double seconds);
     void DrawStats();
     void TakeScreenshot();
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<TextWidget> statsText_;
     EventBus events_;
     GLThreadQueue queue_;
+    TextInputQueue textInput_;
     InputScript script_;
     double interval_ = 1.0 / 60.0;
     double statsSeconds_ = 0;
@@ -110,6 +120,7 @@ private:
     bool videoStarted_ = false;
     unsigned long long fingerIds_[8] = {};
     bool fingerUsed_[8] = {};
+    bool keyDown_[kKeyCount] = {};
 };
 
 // Thread-safe: posts to the running engine's GL-thread queue. False (with a log line) when no

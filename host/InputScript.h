@@ -2,7 +2,17 @@
 //
 //   FRAME began|moved|ended|cancelled X Y [ID]   a touch in the 1920 x 1080 logical screen
 //                                                 (origin top left, y down); ID defaults to 0
+//   FRAME key NAME [down|up]                      a key goes down or up; without the third word
+//                                                 it is pressed and let go in the same frame
+//   FRAME wheel N                                 N wheel notches, positive away from the user
+//   FRAME text UTF8                               the text-input dialog is answered with the rest
+//                                                 of the line (trimmed; may be empty)
+//   FRAME text-cancel                             the text-input dialog is cancelled
 //   FRAME background | foreground                 the window is hidden or shown again
+//
+// Key names: up, down, left, right, pageup, pagedown, enter, space, escape, backspace, ctrl,
+// delete, tab, home, end, a, h, mouse-right, and the names of what the game does with a key:
+// decide (enter), cancel (escape), skip (ctrl), auto (a), hide (h).
 //
 // FRAME counts ticks of the frame clock from 1; an event is delivered just before that tick.
 #pragma once
@@ -10,18 +20,26 @@
 #include <string>
 #include <vector>
 
+#include "host/KeyListener.h"
 #include "host/TouchListener.h"
 
 namespace host {
 
 struct ScriptedEvent {
-    enum class Kind { Touch, Background, Foreground };
+    enum class Kind { Touch, Background, Foreground, KeyDown, KeyUp, Wheel, Text, TextCancel };
     long frame = 0;
     Kind kind = Kind::Touch;
+    // Touch.
     TouchPhase phase = TouchPhase::Began;
     float x = 0;
     float y = 0;
     int id = 0;
+    // KeyDown, KeyUp.
+    Key key = Key::Enter;
+    // Wheel: never 0.
+    int notches = 0;
+    // Text: valid UTF-8.
+    std::string text;
 };
 
 class InputScript {

@@ -59,7 +59,8 @@ bool ParseStoryFlag(const std::string& flag, Value value, RunOptions* result, bo
         result->quitAfterStory = true;
     } else if (flag == "--selector") {
         if (!(*ok = value(&text))) return true;
-        if (!(*ok = ParseInt(text, -32768, 32767, &number))) *error = std::string("--selector wants -32768 to 32767, not ") + text;
+        if (!(*ok = ParseInt(text, -32768, 32767, &number)))
+            *error = std::string("--selector wants -32768 to 32767, not ") + text;
         result->selector = static_cast<int>(number);
         result->selectorGiven = true;
     } else if (flag == "--load") {
@@ -130,8 +131,8 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
                 return false;
             }
             (flag == "--frames" ? result.frames : result.screenshotEvery) = count;
-        } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" || flag == "--log" ||
-                   flag == "--audio-wav") {
+        } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" ||
+                   flag == "--log" || flag == "--audio-wav") {
             if (!value(&text)) return false;
             if (*text == '\0') {
                 *error = flag + " needs a non-empty value";
@@ -142,6 +143,16 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             if (flag == "--data-dir") result.dataDir = text;
             if (flag == "--log") result.logFile = text;
             if (flag == "--audio-wav") result.audioWav = text;
+        } else if (flag == "--seed") {
+            if (!value(&text)) return false;
+            const char* end = text + std::strlen(text);
+            auto [ptr, ec] = std::from_chars(text, end, result.seed);
+            if (ec != std::errc() || ptr != end || ptr == text) {
+                *error =
+                    std::string("--seed wants a whole number from 0 to 18446744073709551615, not ") + text;
+                return false;
+            }
+            result.seedGiven = true;
         } else if (flag == "--set") {
             if (!value(&text)) return false;
             result.settings.push_back(text);
@@ -177,23 +188,29 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
 
 std::string RunOptions::Usage(const char* program) {
     return std::string("usage: ") + program + " [options]\n" +
-           "  --headless               no window (offscreen video driver, EGL on the software renderer); audio off\n"
+           "  --headless               no window (offscreen video driver, EGL on the software renderer); "
+           "audio off\n"
            "  --size WxH               window size in pixels (default 1280x720)\n"
            "  --frames N               quit after N frames\n"
            "  --fixed-step             every frame is 1/60 s and nothing sleeps (the default when headless)\n"
            "  --real-time              measure frame times and pace at 60 Hz (the default with a window)\n"
            "  --screenshot-every N     write a PNG of the displayed frame every N frames...\n"
            "  --screenshot-dir DIR     ...into DIR (created when missing)\n"
-           "  --input FILE             scripted touches: lines of 'FRAME PHASE X Y [ID]' in the 1920x1080 screen,\n"
-           "                           PHASE is began, moved, ended or cancelled; 'FRAME background' and\n"
-           "                           'FRAME foreground' switch the application state\n"
+           "  --input FILE             scripted input, one event a line (docs/input.md): 'FRAME PHASE X Y "
+           "[ID]'\n"
+           "                           touches in the 1920x1080 screen (PHASE began, moved, ended, "
+           "cancelled),\n"
+           "                           'FRAME key NAME [down|up]', 'FRAME wheel N', 'FRAME text UTF8',\n"
+           "                           'FRAME text-cancel', 'FRAME background', 'FRAME foreground'\n"
+           "  --seed N                 fix the seed of every random choice, so that a run repeats exactly\n"
            "  --data-dir DIR           where the document, caches and temporary directories live\n"
            "                           (default $XDG_DATA_HOME/rinto, or ~/.local/share/rinto)\n"
            "  --log FILE               also append the log to FILE\n"
            "  --set NAME=VALUE         override a build setting (see the list below)\n"
            "  --test-build             behave as a test build\n"
            "  --no-audio               no sound output\n"
-           "  --audio-wav FILE         without sound output (headless or --no-audio), write what is mixed to FILE\n"
+           "  --audio-wav FILE         without sound output (headless or --no-audio), write what is mixed to "
+           "FILE\n"
            "  --new-game               start a new story right after start-up (selector 0, or --selector N)\n"
            "  --selector N             the scenario selector of --new-game\n"
            "  --load SLOT|last         start the story from save slot SLOT (0-99) or the last-played record\n"
@@ -202,7 +219,8 @@ std::string RunOptions::Usage(const char* program) {
            "  --auto, --skip           auto or skip mode on from the story's start\n"
            "  --trace FILE             one line per story command the scene decodes, as rinto-tool snr run\n"
            "                           prints them, and '# ' lines for scene changes, replays and saves\n"
-           "  --quit-after-story       quit with status 0 once the story has ended and its save is written\n"
+           "  --quit-after-story       quit once the story has ended and its save is written: status 0,\n"
+           "                           or 1 when the save failed\n"
            "  --help                   this text\n";
 }
 

@@ -1,6 +1,7 @@
 // Command-line options of the player.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ struct RunOptions {
     // A PNG of the displayed frame every N ticks; 0 for none.
     long screenshotEvery = 0;
     std::string screenshotDir;
-    // Scripted touches, see InputScript.
+    // Scripted input, see InputScript.
     std::string inputFile;
+    // The run-wide seed of every random choice, for a run that repeats; the clock's without it.
+    bool seedGiven = false;
+    uint64_t seed = 0;
     // Where the document, caches and temporary directories live; empty for the default.
     std::string dataDir;
     std::string logFile;

@@ -15,7 +15,9 @@ bool InTree(const Widget& node, const Widget* target) {
 
 }  // namespace
 
-Stage::Stage(float designWidth, float designHeight) { root_.SetSize(designWidth, designHeight); }
+Stage::Stage(float designWidth, float designHeight) {
+    root_.SetSize(designWidth, designHeight);
+}
 
 void Stage::AddTouchListener(TouchListener* listener, bool swallow) {
     if (!listener) return;
@@ -26,6 +28,16 @@ void Stage::AddTouchListener(TouchListener* listener, bool swallow) {
 void Stage::RemoveTouchListener(TouchListener* listener) {
     std::erase_if(listeners_, [listener](const ListenerEntry& entry) { return entry.listener == listener; });
     for (auto& [id, claim] : claims_) std::erase(claim.listeners, listener);
+}
+
+void Stage::AddKeyListener(KeyListener* listener) {
+    if (!listener) return;
+    RemoveKeyListener(listener);
+    keyListeners_.insert(keyListeners_.begin(), listener);
+}
+
+void Stage::RemoveKeyListener(KeyListener* listener) {
+    std::erase(keyListeners_, listener);
 }
 
 void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
@@ -58,18 +70,32 @@ void Stage::DispatchTouch(TouchPhase phase, const Touch& touch) {
     // The widget may have been removed since the touch began.
     if (claim.widget && InTree(root_, claim.widget)) {
         switch (phase) {
-            case TouchPhase::Moved: claim.widget->OnTouchMoved(touch); break;
-            case TouchPhase::Ended: claim.widget->OnTouchEnded(touch); break;
-            case TouchPhase::Cancelled: claim.widget->OnTouchCancelled(touch); break;
-            case TouchPhase::Began: break;
+            case TouchPhase::Moved:
+                claim.widget->OnTouchMoved(touch);
+                break;
+            case TouchPhase::Ended:
+                claim.widget->OnTouchEnded(touch);
+                break;
+            case TouchPhase::Cancelled:
+                claim.widget->OnTouchCancelled(touch);
+                break;
+            case TouchPhase::Began:
+                break;
         }
     }
     for (TouchListener* listener : claim.listeners) {
         switch (phase) {
-            case TouchPhase::Moved: listener->OnTouchMoved(touch); break;
-            case TouchPhase::Ended: listener->OnTouchEnded(touch); break;
-            case TouchPhase::Cancelled: listener->OnTouchCancelled(touch); break;
-            case TouchPhase::Began: break;
+            case TouchPhase::Moved:
+                listener->OnTouchMoved(touch);
+                break;
+            case TouchPhase::Ended:
+                listener->OnTouchEnded(touch);
+                break;
+            case TouchPhase::Cancelled:
+                listener->OnTouchCancelled(touch);
+                break;
+            case TouchPhase::Began:
+                break;
         }
     }
 }
@@ -80,9 +106,24 @@ void Stage::CancelAllTouches() {
     for (const Touch& touch : open) DispatchTouch(TouchPhase::Cancelled, touch);
 }
 
-void Stage::DispatchScroll(float x, float y, float lines) {
+void Stage::DispatchScroll(float x, float y, int notches) {
+    if (notches == 0) return;
     for (Widget* widget = root_.FindTouchTarget(x, y); widget; widget = widget->Parent()) {
-        if (widget->OnScroll(lines)) return;
+        if (widget->OnScroll(static_cast<float>(notches))) return;
+    }
+    // A copy: a listener may add or remove listeners from inside its callback.
+    const std::vector<KeyListener*> listeners = keyListeners_;
+    for (KeyListener* listener : listeners) listener->OnWheel(notches);
+}
+
+void Stage::DispatchKey(Key key, bool down, bool repeat) {
+    const std::vector<KeyListener*> listeners = keyListeners_;
+    for (KeyListener* listener : listeners) {
+        if (down) {
+            listener->OnKeyDown(key, repeat);
+        } else {
+            listener->OnKeyUp(key);
+        }
     }
 }
 

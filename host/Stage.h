@@ -1,11 +1,12 @@
 // The scene the engine runs: one per run, with a per-frame update (once scheduled) and draw, a
-// widget tree drawn over what the stage draws itself, and touch listeners. GL thread only.
+// widget tree drawn over what the stage draws itself, and touch and key listeners. GL thread only.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "host/KeyListener.h"
 #include "host/Painter.h"
 #include "host/TouchListener.h"
 #include "host/Widget.h"
@@ -38,13 +39,18 @@ public:
     // offered to the listeners after it. The listener must outlive the stage or be removed.
     void AddTouchListener(TouchListener* listener, bool swallow);
     void RemoveTouchListener(TouchListener* listener);
+    // Every key listener hears every key and the wheel notches no widget took, the latest added
+    // first. The listener must outlive the stage or be removed.
+    void AddKeyListener(KeyListener* listener);
+    void RemoveKeyListener(KeyListener* listener);
 
     // Called by the engine. Widgets that take touches get the first chance, then the listeners.
     void DispatchTouch(TouchPhase phase, const Touch& touch);
     // Ends every touch in progress as cancelled, at the last point it reached.
     void CancelAllTouches();
-    // Mouse wheel at a stage point.
-    void DispatchScroll(float x, float y, float lines);
+    // Mouse wheel at a stage point: the widgets under it first, then the key listeners.
+    void DispatchScroll(float x, float y, int notches);
+    void DispatchKey(Key key, bool down, bool repeat);
     // Draw, then the widgets.
     void Render(Painter& painter);
 
@@ -62,6 +68,7 @@ private:
     Widget root_;
     bool updateScheduled_ = false;
     std::vector<ListenerEntry> listeners_;
+    std::vector<KeyListener*> keyListeners_;
     std::map<int, Claim> claims_;
 };
 

@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
     const host::PngImage drag = Draw(32, 32, Spark, Transparent::KeepTint);
     const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::KeepTint);
     const host::PngImage button = Draw(96, 64, DialogButton, Transparent::KeepTint);
-    const host::PngImage scroll = Draw(64, 64, [](float x, float y) { return ScrollStrips(false, x, y); },
-                                       Transparent::KeepTint);
-    const host::PngImage scroll2 = Draw(64, 64, [](float x, float y) { return ScrollStrips(true, x, y); },
-                                        Transparent::KeepTint);
+    const host::PngImage scroll = Draw(
+        64, 64, [](float x, float y) { return ScrollStrips(false, x, y); }, Transparent::KeepTint);
+    const host::PngImage scroll2 = Draw(
+        64, 64, [](float x, float y) { return ScrollStrips(true, x, y); }, Transparent::KeepTint);
     if (!touch.Save(dir + "touch.png") || !sakura.Save(dir + "sakura.png") || !drag.Save(dir + "drag.png") ||
         !frame.Save(dir + "dialog_frame.png") || !button.Save(dir + "dialog_button.png") ||
         !scroll.Save(dir + "scroll.png") || !scroll2.Save(dir + "scroll2.png")) {

@@ -37,7 +37,8 @@ float StarLight(const Star& star, float brightness, float x, float y) {
     const float dy = std::abs(y - star.y);
     const float size = star.size * (0.5f + 0.5f * brightness);
     const float core = std::exp(-(dx * dx + dy * dy) / (2 * 0.09f * size * size));
-    const float rays = std::exp(-dy / (0.06f * size)) * std::exp(-dx / size) + std::exp(-dx / (0.06f * size)) * std::exp(-dy / size);
+    const float rays = std::exp(-dy / (0.06f * size)) * std::exp(-dx / size) +
+                       std::exp(-dx / (0.06f * size)) * std::exp(-dy / size);
     const float halo = 0.35f * std::exp(-(dx * dx + dy * dy) / (2 * 0.4f * size * size));
     return brightness * Clamp01(core + rays + halo);
 }
@@ -67,8 +68,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int frame = 0; frame < kFrames; ++frame) {
-        const host::PngImage image =
-            Draw(kWidth, kHeight, [frame](float x, float y) { return Sparkle(frame, x, y); }, Transparent::KeepTint);
+        const host::PngImage image = Draw(
+            kWidth, kHeight, [frame](float x, float y) { return Sparkle(frame, x, y); },
+            Transparent::KeepTint);
         char name[32];
         std::snprintf(name, sizeof name, "kirakira%02d.png", frame);
         if (!image.Save(dir + name)) {

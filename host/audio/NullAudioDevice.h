@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/audio/WavWriter.h"
-#include "src/sound/AudioDevice.h"
+#include "sound/AudioDevice.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "src/sound/AudioDevice.h"
+#include "sound/AudioDevice.h"
 
 namespace host {
 

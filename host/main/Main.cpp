@@ -8,7 +8,8 @@
 #include "app/Application.h"
 #include "app/HostApp.h"
 #include "app/StartUp.h"
-#include "app/Settings.h"
+#include "base/RunSeed.h"
+#include "base/Settings.h"
 #include "host/AppServices.h"
 #include "host/Engine.h"
 #include "host/Log.h"
@@ -72,13 +73,15 @@ int main(int argc, char** argv) {
         }
     }
     if (options.testBuild) rinto::Settings::Override("test-build", "1");
+    if (options.seedGiven) rinto::RunSeed::Set(options.seed);
     if (!options.logFile.empty() && !host::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "rinto-game: cannot open the log file %s\n", options.logFile.c_str());
         return 2;
     }
 
     if (!host::AppServices::Configure(options.dataDir, rinto::Settings::GetBool("test-build"))) {
-        std::fprintf(stderr, "rinto-game: cannot use the data directory %s\n", host::AppServices::DataDir().c_str());
+        std::fprintf(stderr, "rinto-game: cannot use the data directory %s\n",
+                     host::AppServices::DataDir().c_str());
         return 2;
     }
     host::Engine engine(options);

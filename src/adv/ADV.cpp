@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "adv/CommandTable.h"
@@ -56,7 +57,9 @@ constexpr float kWallRate = 0.1f;
 constexpr float kFlingSpeed = 20;
 constexpr float kTipsSlide = 624;
 
-Matrix ScreenProjection() { return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1); }
+Matrix ScreenProjection() {
+    return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1);
+}
 
 uint32_t AlphaColor(float alpha) {
     const auto a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
@@ -68,8 +71,8 @@ uint32_t FlashWeights(float press) {
     return w | w << 8 | w << 16 | w << 24;
 }
 
-void DrawSprite(unsigned texture, float left, float top, float right, float bottom, float u0, float v0, float u1,
-                float v1, float alpha) {
+void DrawSprite(unsigned texture, float left, float top, float right, float bottom, float u0, float v0,
+                float u1, float v1, float alpha) {
     if (!texture) return;
     Shaders::SetWVP(ScreenProjection());
     Shaders::SetTexture2D(0, texture);
@@ -79,6 +82,19 @@ void DrawSprite(unsigned texture, float left, float top, float right, float bott
     quad.SetColor(AlphaColor(alpha));
     quad.SetBlend(0);
     quad.DrawSprite(Shaders::BLEND_ALPHA);
+}
+
+// A render target over the whole screen; targets hold the top of the screen in row 0.
+void DrawScreenTexture(const RenderTexture* texture, uint32_t argb, Shaders::BLENDFUNC blend) {
+    if (!texture) return;
+    Shaders::SetWVP(ScreenProjection());
+    Shaders::SetTexture2D(0, texture->GetTexture());
+    Primitive quad;
+    quad.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
+    quad.SetUVUV(0, 0, 1, 1);
+    quad.SetColor(argb);
+    quad.SetBlend(0);
+    quad.DrawSprite(blend);
 }
 
 }  // namespace
@@ -113,7 +129,9 @@ ADV::ADV(const GameData& data) : recognizer_(this), root_(true, nullptr), voiceP
 // The pool is the last member, so its tasks (loaders joining their workers, menus) go first.
 ADV::~ADV() = default;
 
-bool ADV::IsRestrictedSelector(int selector) { return selector >= 10 && selector <= 99 && (selector - 10) % 3 == 2; }
+bool ADV::IsRestrictedSelector(int selector) {
+    return selector >= 10 && selector <= 99 && (selector - 10) % 3 == 2;
+}
 
 GameData ADV::NewGameData(int selector) {
     GameData data;
@@ -158,28 +176,46 @@ void ADV::SetContext(std::unique_ptr<Context>&& context) {
     context_->SetTraced(StoryTrace::IsOpen());
     if (first) {
         startedPlaying_ = true;
+        // What `rinto-tool snr run` needs to play the same story: its selector and seed.
+        const GameData& data = context_->GetGameData();
+        StoryTrace::Note("story selector " + std::to_string(data.selector) + " seed " + std::to_string(data.seed) +
+                         " position " + std::to_string(context_->GetState().position));
         const StoryAutomation::Options& automation = StoryAutomation::Get();
         automationModes_ = (automation.autoMode ? MODE_AUTO : 0) | (automation.skipMode ? MODE_SKIP : 0);
         modeBits_ |= automationModes_;
     }
 }
 
-std::unique_ptr<ADV::Context> ADV::TakeContext() { return std::move(context_); }
+std::unique_ptr<ADV::Context> ADV::TakeContext() {
+    return std::move(context_);
+}
 
-void ADV::SetAtlas(std::unique_ptr<TXA4>&& atlas) { atlas_ = std::move(atlas); }
+void ADV::SetAtlas(std::unique_ptr<TXA4>&& atlas) {
+    atlas_ = std::move(atlas);
+}
 
-LayerGroup* ADV::GetFrontLayer() { return screen_->GetFrontLayer(); }
+LayerGroup* ADV::GetFrontLayer() {
+    return screen_->GetFrontLayer();
+}
 
-LayerGroup* ADV::GetBackLayer() { return screen_->GetBackLayer(); }
+LayerGroup* ADV::GetBackLayer() {
+    return screen_->GetBackLayer();
+}
 
-LayerGroup* ADV::GetTargetLayer(int page) { return page ? GetBackLayer() : GetFrontLayer(); }
+LayerGroup* ADV::GetTargetLayer(int page) {
+    return page ? GetBackLayer() : GetFrontLayer();
+}
 
-Layer* ADV::GetLayer(int page, int slot) { return GetTargetLayer(page)->GetLayer(slot); }
+Layer* ADV::GetLayer(int page, int slot) {
+    return GetTargetLayer(page)->GetLayer(slot);
+}
 
 void ADV::SetWait(int kind, int frames) {
     waitKind_ = kind;
     // |INT_MIN| does not exist; the longest wait does.
-    waitTimer_ = frames == std::numeric_limits<int>::min() ? static_cast<float>(std::numeric_limits<int>::max()) : static_cast<float>(std::abs(frames));
+    waitTimer_ = frames == std::numeric_limits<int>::min()
+                     ? static_cast<float>(std::numeric_limits<int>::max())
+                     : static_cast<float>(std::abs(frames));
 }
 
 void ADV::ClearWait() {
@@ -200,7 +236,9 @@ bool ADV::IsSkippable(const Context* context) const {
     return state.event < 0 && !state.exiting && (!StoryFlags::IsSkipReadOnlyNow() || state.messageRead);
 }
 
-bool ADV::IsSkipEnabled(const Context* context) const { return (modeBits_ & MODE_SKIP) && IsSkippable(context); }
+bool ADV::IsSkipEnabled(const Context* context) const {
+    return (modeBits_ & MODE_SKIP) && IsSkippable(context);
+}
 
 bool ADV::IsAutoEnabled(const Context* context) const {
     if (!context || IsSkipEnabled(context)) return false;
@@ -213,7 +251,9 @@ bool ADV::IsControlEnabled() const {
            wallMover_.GetCurrentPos() <= 0 && !dissolver_.IsBusy();
 }
 
-bool ADV::IsEventRunning() const { return context_ && context_->GetState().event >= 0; }
+bool ADV::IsEventRunning() const {
+    return context_ && context_->GetState().event >= 0;
+}
 
 void ADV::EnumSelectedLayers(Context* context, const std::function<void(int id, int slot)>& callback) {
     const GameState& state = context->GetState();
@@ -365,7 +405,8 @@ void ADV::ReadKeys() {
 int ADV::FindButton(int x, int y) const {
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         const Rect& r = buttons_[i].rect;
-        if (x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y && y < r.origin.y + r.size.height) {
+        if (x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y &&
+            y < r.origin.y + r.size.height) {
             return i;
         }
     }
@@ -374,11 +415,14 @@ int ADV::FindButton(int x, int y) const {
 
 bool ADV::OnBegin(GestureRecognizer*, int x, int y) {
     pressedButton_ = -1;
-    if (buttonsShown_ && !restricted_ && IsControlEnabled() && !IsEventRunning()) pressedButton_ = FindButton(x, y);
+    if (buttonsShown_ && !restricted_ && IsControlEnabled() && !IsEventRunning())
+        pressedButton_ = FindButton(x, y);
     return true;
 }
 
-void ADV::OnEnd(GestureRecognizer*) { pressedButton_ = -1; }
+void ADV::OnEnd(GestureRecognizer*) {
+    pressedButton_ = -1;
+}
 
 void ADV::OnShowPress(GestureRecognizer*, int x, int y) {
     if (!IsControlEnabled()) return;
@@ -619,7 +663,9 @@ void ADV::SaveGame() {
     pool_.AddTask(std::move(task));
 }
 
-void ADV::ExitGame() { SaveGame(); }
+void ADV::ExitGame() {
+    SaveGame();
+}
 
 void ADV::CreateWall() {
     RenderTexture* source = screen_->GetTexture();
@@ -649,7 +695,8 @@ void ADV::CreateWall() {
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     DisableDepthStencil();
     for (int pass = 0; pass < 2; ++pass) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputs[pass]->GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               outputs[pass]->GetTexture(), 0);
         Shaders::SetShaderAndWVP(Shaders::SHADER_BLUR, ScreenProjection());
         Shaders::SetBlend(Shaders::BLEND_OPAQUE);
         Shaders::SetTexture2D(0, inputs[pass]->GetTexture());
@@ -657,7 +704,8 @@ void ADV::CreateWall() {
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_BLUR_COLOR), 1, 1, 1, 1);
         glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_WEIGHT), w0 / norm, w1 / norm, 0, 0);
         // x, y, u, v: render targets hold the top of the screen in row 0.
-        const float quad[] = {0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
+        const float quad[] = {
+            0, 0, 0, 0, kScreenWidth, 0, 1, 0, 0, kScreenHeight, 0, 1, kScreenWidth, kScreenHeight, 1, 1};
         Shaders::SetVertexArray(quad);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
@@ -670,11 +718,10 @@ void ADV::CreateWall() {
 
 void ADV::Render() {
     const float w = wall_ ? wallMover_.GetCurrentPos() : 0.0f;
-    if (w < 1) {
-        ClearSurface(6, 0xFF000000, 1.0f, 0);
-        Layer::RenderLayer(Layer::RenderParam(), &root_, false);
-    }
     DisableDepthStencil();
+    // The root group is one opaque texture of the whole screen: a plain quad draws exactly what
+    // the stencil-ordered layer pass would, without clearing depth and stencil first.
+    if (w < 1) DrawScreenTexture(root_.GetTexture(), 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
     Shaders::SetWVP(ScreenProjection());
     if (w > 0) RenderWall(w);
     dissolver_.Render();
@@ -703,16 +750,10 @@ void ADV::RenderNotice() {
 }
 
 void ADV::RenderWall(float w) {
-    Shaders::SetWVP(ScreenProjection());
-    Shaders::SetTexture2D(0, wall_->GetTexture());
-    Primitive quad;
-    quad.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
-    quad.SetUVUV(0, 0, 1, 1);
     const auto grey = static_cast<uint32_t>(std::lround(std::clamp(0.25f * w, 0.0f, 1.0f) * 255.0f));
     const auto alpha = static_cast<uint32_t>(std::lround(std::clamp(w, 0.0f, 1.0f) * 255.0f));
-    quad.SetColor(alpha << 24 | grey << 16 | grey << 8 | grey);
-    quad.SetBlend(0);
-    quad.DrawSprite(w >= 1 ? Shaders::BLEND_OPAQUE : Shaders::BLEND_PM_ALPHA);
+    DrawScreenTexture(wall_.get(), alpha << 24 | grey << 16 | grey << 8 | grey,
+                      w >= 1 ? Shaders::BLEND_OPAQUE : Shaders::BLEND_PM_ALPHA);
 }
 
 void ADV::RenderButtons() {

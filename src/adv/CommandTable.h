@@ -31,10 +31,10 @@ struct CommandOf {
     using Type = ADV::Unplayed<Args>;
 };
 
-#define RINTO_ADV_COMMAND_OF(NAME)                  \
-    template <>                                     \
-    struct CommandOf<Scripter::Args##NAME> {        \
-        using Type = ADV::NAME;                     \
+#define RINTO_ADV_COMMAND_OF(NAME)           \
+    template <>                              \
+    struct CommandOf<Scripter::Args##NAME> { \
+        using Type = ADV::NAME;              \
     };
 RINTO_ADV_COMMAND_OF(SGET)
 RINTO_ADV_COMMAND_OF(SSET)

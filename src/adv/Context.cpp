@@ -45,7 +45,9 @@ ADV::Context::Context(Scripter::Listener* listener, const Script* script, const 
     data_.history.clear();
 }
 
-ADV::Context::~Context() { DestroyCommand(); }
+ADV::Context::~Context() {
+    DestroyCommand();
+}
 
 void ADV::Context::Parse() {
     if (command_) return;
@@ -65,9 +67,15 @@ int ADV::Context::Step(int (Command::*mode)()) {
     return STEP_PASSED;
 }
 
-int ADV::Context::Run() { return Step(&Command::Run); }
-int ADV::Context::Skip() { return Step(&Command::Skip); }
-int ADV::Context::Resume() { return Step(&Command::Resume); }
+int ADV::Context::Run() {
+    return Step(&Command::Run);
+}
+int ADV::Context::Skip() {
+    return Step(&Command::Skip);
+}
+int ADV::Context::Resume() {
+    return Step(&Command::Resume);
+}
 
 void ADV::Context::RestoreFrom(const SnapShot& snapshot) {
     DestroyCommand();
@@ -183,8 +191,8 @@ int ADV::Context::ReadSelectItem(int shown) {
         const int clamped = std::max(shown - 1, 0);
         ++misfit_.cursorsClamped;
         char text[120];
-        std::snprintf(text, sizeof text, "choice cursor %d past the %d shown items at 0x%x, clamped to %d", cursor,
-                      shown, GetRegs().linePc, clamped);
+        std::snprintf(text, sizeof text, "choice cursor %d past the %d shown items at 0x%x, clamped to %d",
+                      cursor, shown, GetRegs().linePc, clamped);
         misfit_.Note(text);
         host::Log("ADV : %s", text);
         cursor = clamped;
@@ -192,9 +200,13 @@ int ADV::Context::ReadSelectItem(int shown) {
     return cursor;
 }
 
-void ADV::Context::WriteSystemValue(int value) { history_.WriteSystemValue(value); }
+void ADV::Context::WriteSystemValue(int value) {
+    history_.WriteSystemValue(value);
+}
 
-void ADV::Context::WriteSelectItem(int cursor) { history_.WriteSelectItem(cursor); }
+void ADV::Context::WriteSelectItem(int cursor) {
+    history_.WriteSelectItem(cursor);
+}
 
 bool ADV::Context::GetPendingValue(int index, int& value) const {
     for (const auto& [pendingIndex, pendingValue] : pending_) {

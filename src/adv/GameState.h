@@ -19,7 +19,7 @@ struct ADV::GameState {
 
     // One layer as the scenario loaded it.
     struct LayerRecord {
-        int type;  // loader type (CreateLayerLoader), -1 = empty
+        int type;     // loader type (CreateLayerLoader), -1 = empty
         int layerId;  // the scenario's id, also the layer's sub-z
         int params[kLoadParams];
         int properties[kProperties];

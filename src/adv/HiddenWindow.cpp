@@ -4,9 +4,13 @@
 
 namespace rinto {
 
-ADV::HiddenWindow::HiddenWindow(ADV* scene) : scene_(scene), recognizer_(this) { scene_->Hidden(true); }
+ADV::HiddenWindow::HiddenWindow(ADV* scene) : scene_(scene), recognizer_(this) {
+    scene_->Hidden(true);
+}
 
-ADV::HiddenWindow::~HiddenWindow() { scene_->Hidden(false); }
+ADV::HiddenWindow::~HiddenWindow() {
+    scene_->Hidden(false);
+}
 
 bool ADV::HiddenWindow::UI(bool active) {
     if (!active || finished_) {
@@ -19,6 +23,8 @@ bool ADV::HiddenWindow::UI(bool active) {
     return false;
 }
 
-void ADV::HiddenWindow::OnTap(GestureRecognizer* /*recognizer*/, int /*x*/, int /*y*/) { finished_ = true; }
+void ADV::HiddenWindow::OnTap(GestureRecognizer* /*recognizer*/, int /*x*/, int /*y*/) {
+    finished_ = true;
+}
 
 }  // namespace rinto

@@ -23,7 +23,8 @@ public:
     void OnShowPress(GestureRecognizer* /*recognizer*/, int /*x*/, int /*y*/) override {}
     void OnTap(GestureRecognizer* recognizer, int x, int y) override;
     void OnLongPress(GestureRecognizer* /*recognizer*/, int /*x*/, int /*y*/) override {}
-    void OnScroll(GestureRecognizer* /*recognizer*/, int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/) override {}
+    void OnScroll(GestureRecognizer* /*recognizer*/, int /*x0*/, int /*y0*/, int /*x1*/,
+                  int /*y1*/) override {}
     void OnFling(GestureRecognizer* /*recognizer*/, int /*vx*/, int /*vy*/) override {}
     void OnCancel(GestureRecognizer* /*recognizer*/) override {}
 

@@ -24,7 +24,8 @@ constexpr const char* kMaskPath = "/default.msk";
 
 void ResetProperties(Layer* layer, const int (&values)[ADV::GameState::kProperties]) {
     if (!layer) return;
-    for (int i = 0; i < ADV::GameState::kProperties; ++i) layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
+    for (int i = 0; i < ADV::GameState::kProperties; ++i)
+        layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
 }
 
 }  // namespace
@@ -207,7 +208,8 @@ bool ADV::SceneLoader::StartDissolve() {
     if (!bytes && mask_.IsOpen() && mask_.GetStatus() != CachedFile::STATUS_FAILED) return false;
     scene_->GetMessageLayer()->Reset();
     if (bytes) {
-        dissolver.Start(kStartDissolveFrames, std::make_unique<MaskTexture>(bytes, size), kStartDissolveVague, 0);
+        dissolver.Start(kStartDissolveFrames, std::make_unique<MaskTexture>(bytes, size), kStartDissolveVague,
+                        0);
     } else {
         host::Log("ADV : %s is missing; the dissolve runs without a mask", kMaskPath);
         dissolver.Start(kStartDissolveFrames);
@@ -223,7 +225,8 @@ void ADV::SceneLoader::Update(float /*frames*/) {
         case 1:
             if (worker_.joinable()) worker_.join();
             ReportMisfit();
-            if (context_->GetState().position != static_cast<int>(startPosition_) || context_->IsEventSkip()) {
+            if (context_->GetState().position != static_cast<int>(startPosition_) ||
+                context_->IsEventSkip()) {
                 StoryTrace::Frame();
                 StoryTrace::Note("replayed to position " + std::to_string(context_->GetState().position));
             }

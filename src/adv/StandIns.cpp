@@ -43,7 +43,8 @@ public:
         if (reported_ || !finished_.load(std::memory_order_acquire)) return;
         worker_.join();
         reported_ = true;
-        if (result_ != SaveFile::RESULT_OK) host::Log("ADV : save failed (%s)", SaveFile::ResultText(result_));
+        if (result_ != SaveFile::RESULT_OK)
+            host::Log("ADV : save failed (%s)", SaveFile::ResultText(result_));
         if (done_) done_(result_ == SaveFile::RESULT_OK);
     }
 
@@ -62,11 +63,17 @@ std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, co
     return nullptr;
 }
 
-std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) { return nullptr; }
+std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
+    return nullptr;
+}
 
-SceneFactory CreateReplayMode(int /*selector*/) { return TitleInstead("scene replay"); }
+SceneFactory CreateReplayMode(int /*selector*/) {
+    return TitleInstead("scene replay");
+}
 
-SceneFactory CreateSpecial(int /*page*/) { return TitleInstead("special stories page"); }
+SceneFactory CreateSpecial(int /*page*/) {
+    return TitleInstead("special stories page");
+}
 
 std::unique_ptr<Task> CreateSaveGame(std::function<void(bool)> done, const SaveData& data) {
     return std::make_unique<SaveTask>(std::move(done), data);

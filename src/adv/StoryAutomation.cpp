@@ -20,7 +20,9 @@ void StoryAutomation::Configure(const Options& options) {
     g_nextAnswer = 0;
 }
 
-const StoryAutomation::Options& StoryAutomation::Get() { return g_options; }
+const StoryAutomation::Options& StoryAutomation::Get() {
+    return g_options;
+}
 
 void StoryAutomation::Reset() {
     g_options = Options();
@@ -32,9 +34,13 @@ int StoryAutomation::NextAnswer() {
     return g_nextAnswer < g_options.answers.size() ? g_options.answers[g_nextAnswer++] : -1;
 }
 
-bool StoryAutomation::HasAnswer() { return g_nextAnswer < g_options.answers.size(); }
+bool StoryAutomation::HasAnswer() {
+    return g_nextAnswer < g_options.answers.size();
+}
 
-void StoryAutomation::SetQuitHandler(std::function<void(int status)> handler) { g_quitHandler = std::move(handler); }
+void StoryAutomation::SetQuitHandler(std::function<void(int status)> handler) {
+    g_quitHandler = std::move(handler);
+}
 
 SceneFactory StoryAutomation::CreateStoryScene() {
     switch (g_options.start) {
@@ -45,7 +51,8 @@ SceneFactory StoryAutomation::CreateStoryScene() {
             const bool last = g_options.start == START_LOAD_LAST;
             const GameData* data = nullptr;
             const bool inRange = g_options.slot >= 0 && g_options.slot < SaveData::kSlotCount;
-            if (g_saveData && (last || inRange)) data = last ? &g_saveData->last : &g_saveData->slots[g_options.slot];
+            if (g_saveData && (last || inRange))
+                data = last ? &g_saveData->last : &g_saveData->slots[g_options.slot];
             if (!data || !data->used) {
                 if (last) {
                     host::Log("StoryAutomation : the save data holds no last-played record");

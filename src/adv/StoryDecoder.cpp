@@ -26,9 +26,12 @@ void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsMS
     state.messageText = args.text;
 }
 
-void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsMSGCLOSE&) { state.messageText = nullptr; }
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsMSGCLOSE&) {
+    state.messageText = nullptr;
+}
 
-void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSELECT& args, Choices& choices) {
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSELECT& args,
+                          Choices& choices) {
     choices = Choices();
     if (!state.messageText) {
         CountPosition(state, hooks);

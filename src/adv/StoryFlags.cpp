@@ -24,18 +24,26 @@ bool StoryFlags::IsChoiceSeen(int flag) const {
     return flag >= 0 && AchieveData::IsMarked(choiceFlags_, static_cast<u32>(flag));
 }
 
-int StoryFlags::GetSystemValue(int index) const { return system_.GetValue(index); }
+int StoryFlags::GetSystemValue(int index) const {
+    return system_.GetValue(index);
+}
 
 bool StoryFlags::IsMessageReadNow(int readId) {
-    return g_saveData && readId >= 0 && AchieveData::IsMarked(g_saveData->achieve.readFlags, static_cast<u32>(readId));
+    return g_saveData && readId >= 0 &&
+           AchieveData::IsMarked(g_saveData->achieve.readFlags, static_cast<u32>(readId));
 }
 
 bool StoryFlags::IsChoiceSeenNow(int flag) {
-    return g_saveData && flag >= 0 && AchieveData::IsMarked(g_saveData->achieve.choiceFlags, static_cast<u32>(flag));
+    return g_saveData && flag >= 0 &&
+           AchieveData::IsMarked(g_saveData->achieve.choiceFlags, static_cast<u32>(flag));
 }
 
-int StoryFlags::GetSystemValueNow(int index) { return g_saveData ? g_saveData->system.GetValue(index) : 0; }
+int StoryFlags::GetSystemValueNow(int index) {
+    return g_saveData ? g_saveData->system.GetValue(index) : 0;
+}
 
-bool StoryFlags::IsSkipReadOnlyNow() { return !g_saveData || g_saveData->config.skipReadOnly != 0; }
+bool StoryFlags::IsSkipReadOnlyNow() {
+    return !g_saveData || g_saveData->config.skipReadOnly != 0;
+}
 
 }  // namespace rinto

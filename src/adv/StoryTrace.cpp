@@ -31,11 +31,17 @@ void StoryTrace::Close() {
     g_file = nullptr;
 }
 
-bool StoryTrace::IsOpen() { return g_file != nullptr; }
+bool StoryTrace::IsOpen() {
+    return g_file != nullptr;
+}
 
-void StoryTrace::Command(const std::string& line) { WriteLine(line); }
+void StoryTrace::Command(const std::string& line) {
+    WriteLine(line);
+}
 
-void StoryTrace::Note(const std::string& text) { WriteLine("# " + text); }
+void StoryTrace::Note(const std::string& text) {
+    WriteLine("# " + text);
+}
 
 void StoryTrace::Frame() {
     if (g_file) Note("frame " + std::to_string(Pad::GetFrame()));

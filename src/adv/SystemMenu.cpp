@@ -244,7 +244,8 @@ void ADV::SystemMenu::Act(int type) {
     switch (type) {
         case TYPE_SAVE: {
             const Context* context = scene_->GetContext();
-            OpenSubMenu(context ? CreateSaveMenu(back, context->GetLiveGameData()) : nullptr, kSaveVoice, nullptr);
+            OpenSubMenu(context ? CreateSaveMenu(back, context->GetLiveGameData()) : nullptr, kSaveVoice,
+                        nullptr);
             break;
         }
         case TYPE_LOAD:
@@ -313,7 +314,8 @@ void ADV::SystemMenu::Render() {
         const Item& item = items_[i];
         const float slide = item.slide.GetCurrentPos();
         if (slide <= 0) continue;
-        const Rect rect((slide - 1) * kItemWidth, kTop + kItemHeight * static_cast<float>(i), kItemWidth, kItemHeight);
+        const Rect rect((slide - 1) * kItemWidth, kTop + kItemHeight * static_cast<float>(i), kItemWidth,
+                        kItemHeight);
         const float press = item.press.GetCurrentPos();
         Shaders::SetWVP(Scaling(rect, press, Point(0.5f, 0.5f)).Mul(projection));
         const float v = static_cast<float>(item.type) * 0.2f;
@@ -324,6 +326,8 @@ void ADV::SystemMenu::Render() {
     Shaders::SetWVP(projection);
 }
 
-std::unique_ptr<Task> CreateSystemMenu(ADV* scene) { return std::make_unique<ADV::SystemMenu>(scene); }
+std::unique_ptr<Task> CreateSystemMenu(ADV* scene) {
+    return std::make_unique<ADV::SystemMenu>(scene);
+}
 
 }  // namespace rinto

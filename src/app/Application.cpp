@@ -11,24 +11,24 @@
 #include "app/HostScene.h"
 #include "app/Pad.h"
 #include "app/PlatformServices.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
+#include "base/Settings.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
 #include "graphics/TXA4.h"
+#include "host/AudioOutput.h"
 #include "host/ColorPanel.h"
 #include "host/Engine.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/ScrollPanel.h"
 #include "host/TextWidget.h"
-#include "host/audio/NullAudioDevice.h"
 #include "save/SaveData.h"
 #include "script/Script.h"
 #include "sound/Audio.h"
@@ -76,34 +76,18 @@ void ShowShaderFailure(const std::string& log) {
     panel->AddChild(std::move(text));
 }
 
-// Runs without sound output mix on a virtual clock that the frames advance, so that what they
-// play is exact and repeatable. The audio engine owns the device.
-host::NullAudioDevice* g_virtualAudio = nullptr;
-double g_virtualAudioFrames = 0;  // the fraction of a sample frame carried to the next update
-
-void InitializeAudio() {
-    g_virtualAudio = nullptr;
-    g_virtualAudioFrames = 0;
-    host::Engine* engine = host::Engine::Current();
-    if (engine && !engine->Options().audio) {
-        host::NullAudioDevice::Options options;
-        options.wavPath = engine->Options().audioWav;
-        auto device = std::make_unique<host::NullAudioDevice>(options);
-        host::NullAudioDevice* virtualDevice = device.get();
-        if (Audio::Initialize(std::move(device))) g_virtualAudio = virtualDevice;
-        return;
-    }
-    Audio::Initialize();
+// A fixed-step run replays frames: the reads a frame asked for are done before the next one, or
+// two runs of the same input would see them finish in different frames.
+void WaitForReadsOnFixedStep() {
+    const host::Engine* engine = host::Engine::Current();
+    if (engine && engine->Options().fixedStep) File::WaitIdle(std::chrono::seconds(5));
 }
 
-void AdvanceVirtualAudio(float frames) {
-    if (!g_virtualAudio) return;
-    // What the next step hears must not depend on how fast the decoders ran.
+// On the frame clock, what the next step hears must not depend on how fast the decoders ran.
+void AdvanceFrameClockAudio(float frames) {
+    if (!host::AudioOutput::OnFrameClock()) return;
     StreamSound::WaitAllBuffered(std::chrono::seconds(5));
-    g_virtualAudioFrames += static_cast<double>(frames) * g_virtualAudio->GetRate() / 60.0;
-    const auto whole = static_cast<unsigned>(g_virtualAudioFrames);
-    g_virtualAudioFrames -= whole;
-    if (whole > 0) g_virtualAudio->Advance(whole);
+    host::AudioOutput::AdvanceFrames(frames);
 }
 
 }  // namespace
@@ -119,7 +103,7 @@ bool ApplicationCreate() {
     File::Initialize();
     CachedFile::Initialize();
     Pad::Initialize();
-    InitializeAudio();
+    Audio::Initialize(host::AudioOutput::OpenDefault());
     Shaders::SetFailureScreen(ShowShaderFailure);
     if (!Shaders::Initialize()) return false;
 
@@ -127,8 +111,8 @@ bool ApplicationCreate() {
     g_frameTex->ClearBits(0xFF000000);
     g_depthStencil = std::make_unique<DepthStencil>(width, height);
     g_frameBuffer = std::make_unique<FrameBuffer>();
-    g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight),
-                                              kDebugCellSize);
+    g_debugInfo = std::make_unique<DebugInfo>(static_cast<unsigned>(kScreenWidth),
+                                              static_cast<unsigned>(kScreenHeight), kDebugCellSize);
     g_bgmPlayer = std::make_unique<BGMPlayer>();
     g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
@@ -157,7 +141,6 @@ void ApplicationDestroy() {
     g_depthStencil.reset();
     g_frameTex.reset();
     Audio::Finalize();
-    g_virtualAudio = nullptr;
     Pad::Finalize();
     Shaders::Finalize();
     Shaders::SetFailureScreen(nullptr);
@@ -167,6 +150,7 @@ void ApplicationDestroy() {
 
 void ApplicationUpdate(float frames) {
     if (!g_frameTex) return;
+    WaitForReadsOnFixedStep();
     Pad::Update();
     g_debugInfo->Clear();
 
@@ -185,7 +169,7 @@ void ApplicationUpdate(float frames) {
     g_bgmPlayer->Update(frames);
     g_touchEffect->Update(frames);
     g_sysVoice->Update(frames);
-    AdvanceVirtualAudio(frames);
+    AdvanceFrameClockAudio(frames);
 
     // One per update, whatever the delta; the counter stops at its maximum.
     if (g_saveData && g_saveData->playTime != 0xFFFFFFFFu) ++g_saveData->playTime;
@@ -193,7 +177,8 @@ void ApplicationUpdate(float frames) {
     glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer->GetName());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_frameTex->GetTexture(), 0);
     g_depthStencil->Attach();
-    glViewport(0, 0, static_cast<GLsizei>(g_frameTex->GetWidth()), static_cast<GLsizei>(g_frameTex->GetHeight()));
+    glViewport(0, 0, static_cast<GLsizei>(g_frameTex->GetWidth()),
+               static_cast<GLsizei>(g_frameTex->GetHeight()));
     glUseProgram(0);
     ClearSurface(7, 0xFF000000, 1.0f, 0);
     DisableDepthStencil();
@@ -220,10 +205,13 @@ void ApplicationRender() {
 
 void SetFirstScene(const SceneFactory& factory) { g_firstScene = factory; }
 
-void ChangeScene(const SceneFactory& factory) { g_nextScene = factory; }
+void ChangeScene(const SceneFactory& factory) {
+    g_nextScene = factory;
+}
 
 Matrix Scaling(const Rect& rect, float amount, const Point& pivot) {
-    return Scaling(Point(rect.origin.x + rect.size.width * pivot.x, rect.origin.y + rect.size.height * pivot.y), amount);
+    return Scaling(
+        Point(rect.origin.x + rect.size.width * pivot.x, rect.origin.y + rect.size.height * pivot.y), amount);
 }
 
 Matrix Scaling(const Point& centre, float amount) {
@@ -233,6 +221,8 @@ Matrix Scaling(const Point& centre, float amount) {
         .Mul(Matrix::Translation(centre.x, centre.y, 0));
 }
 
-std::string GetServerURL() { return Settings::Get(IsTestVersion() ? "test-server-url" : "server-url"); }
+std::string GetServerURL() {
+    return Settings::Get(IsTestVersion() ? "test-server-url" : "server-url");
+}
 
 }  // namespace rinto

@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/PlatformServices.h"
+#include "base/RunSeed.h"
 #include "host/Engine.h"
 #include "host/Files.h"
 #include "host/Log.h"
@@ -24,10 +25,13 @@ constexpr uint32_t kMaxDisplayHeight = 540;
 
 }  // namespace
 
-HostScene::HostScene() : host::Stage(kScreenWidth, kScreenHeight) { _instance = this; }
+HostScene::HostScene() : host::Stage(kScreenWidth, kScreenHeight) {
+    _instance = this;
+}
 
 HostScene::~HostScene() {
     RemoveTouchListener(this);
+    RemoveKeyListener(this);
     ApplicationDestroy();
     if (_instance == this) _instance = nullptr;
 }
@@ -67,7 +71,8 @@ HostScene::Display HostScene::ComputeDisplay(float designWidth, float designHeig
 bool HostScene::Initialize(float designWidth, float designHeight, float frameWidth, float frameHeight) {
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const Display display = ComputeDisplay(designWidth, designHeight, frameWidth, frameHeight, maxTextureSize);
+    const Display display =
+        ComputeDisplay(designWidth, designHeight, frameWidth, frameHeight, maxTextureSize);
     displayWidth = display.width;
     displayHeight = display.height;
     resolutionLevel = display.resolutionLevel;
@@ -82,12 +87,13 @@ bool HostScene::Initialize(float designWidth, float designHeight, float frameWid
     host::Log("DocumentDir : %s", GetDocumentDir().c_str());
     host::Log("CachesDir : %s", GetCachesDir().c_str());
     host::Log("TemporaryDir : %s", GetTemporaryDir().c_str());
+    // The one number that repeats this run's random choices (--seed).
+    host::Log("RunSeed : %llu", static_cast<unsigned long long>(RunSeed::Get()));
 
     elapsedSeconds = 0;
-    touchPhase = 3;
-    touchX = 0;
-    touchY = 0;
+    input_.clear();
     AddTouchListener(this, true);
+    AddKeyListener(this);
 
     bool created = false;
     {
@@ -114,20 +120,61 @@ void HostScene::Draw() {
     status.restore();
 }
 
-void HostScene::StoreTouch(int phase, const host::Touch& touch) {
-    touchPhase = phase;
-    touchX = static_cast<int32_t>(touch.x);
-    touchY = static_cast<int32_t>(kScreenHeight - touch.y);
+void HostScene::Queue(const InputEvent& event) {
+    if (input_.size() >= kMaxQueuedInput) {
+        if (!overflowLogged_) host::Log("HostScene : input dropped, nothing takes it");
+        overflowLogged_ = true;
+        return;
+    }
+    overflowLogged_ = false;
+    input_.push_back(event);
+}
+
+void HostScene::QueueTouch(host::TouchPhase phase, const host::Touch& touch) {
+    InputEvent event;
+    event.kind = InputEvent::INPUT_TOUCH;
+    event.phase = phase;
+    event.x = static_cast<int32_t>(touch.x);
+    event.y = static_cast<int32_t>(kScreenHeight - touch.y);
+    Queue(event);
 }
 
 bool HostScene::OnTouchBegan(const host::Touch& touch) {
     if (touch.id != 0) return false;
-    StoreTouch(0, touch);
+    QueueTouch(host::TouchPhase::Began, touch);
     return true;
 }
 
-void HostScene::OnTouchMoved(const host::Touch& touch) { StoreTouch(1, touch); }
-void HostScene::OnTouchEnded(const host::Touch& touch) { StoreTouch(2, touch); }
-void HostScene::OnTouchCancelled(const host::Touch& touch) { StoreTouch(3, touch); }
+void HostScene::OnTouchMoved(const host::Touch& touch) {
+    QueueTouch(host::TouchPhase::Moved, touch);
+}
+void HostScene::OnTouchEnded(const host::Touch& touch) {
+    QueueTouch(host::TouchPhase::Ended, touch);
+}
+void HostScene::OnTouchCancelled(const host::Touch& touch) {
+    QueueTouch(host::TouchPhase::Cancelled, touch);
+}
+
+void HostScene::OnKeyDown(host::Key key, bool repeat) {
+    InputEvent event;
+    event.kind = InputEvent::INPUT_KEY_DOWN;
+    event.key = key;
+    event.repeat = repeat;
+    Queue(event);
+}
+
+void HostScene::OnKeyUp(host::Key key) {
+    InputEvent event;
+    event.kind = InputEvent::INPUT_KEY_UP;
+    event.key = key;
+    Queue(event);
+}
+
+void HostScene::OnWheel(int notches) {
+    InputEvent event;
+    event.kind = InputEvent::INPUT_WHEEL;
+    event.notches = notches;
+    Queue(event);
+}
 
 }  // namespace rinto

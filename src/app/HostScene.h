@@ -1,19 +1,39 @@
 // The one stage the game puts into the host engine. It fixes the size of the off-screen frame
 // and the resolution level, starts the application, turns every engine frame into one
-// ApplicationUpdate and one ApplicationRender, and keeps the last touch for the pad.
-// GL thread only.
+// ApplicationUpdate and one ApplicationRender, and queues the touches, keys and wheel notches
+// that arrive between frames for the pad. GL thread only.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
+#include "host/KeyListener.h"
 #include "host/Stage.h"
 #include "host/TouchListener.h"
 
 namespace rinto {
 
-class HostScene : public host::Stage, public host::TouchListener {
+class HostScene : public host::Stage, public host::TouchListener, public host::KeyListener {
 public:
+    // One event as it arrived.
+    struct InputEvent {
+        enum Kind { INPUT_TOUCH, INPUT_KEY_DOWN, INPUT_KEY_UP, INPUT_WHEEL };
+        Kind kind = INPUT_TOUCH;
+        // INPUT_TOUCH: the finger's phase and place in logical units (1920 x 1080, y down).
+        host::TouchPhase phase = host::TouchPhase::Began;
+        int32_t x = 0;
+        int32_t y = 0;
+        // INPUT_KEY_DOWN (`repeat`: the OS key repeat), INPUT_KEY_UP.
+        host::Key key = host::Key::Enter;
+        bool repeat = false;
+        // INPUT_WHEEL: positive away from the user.
+        int notches = 0;
+    };
+    // Events beyond this many, not yet taken by the pad, are dropped (with one log line): nothing
+    // takes them while the application is not running.
+    static constexpr size_t kMaxQueuedInput = 512;
+
     // The host's GL state, captured at construction and put back by restore(), so that the host
     // finds its state unchanged after every call into the game.
     class GLStatus {
@@ -82,6 +102,13 @@ public:
     void OnTouchMoved(const host::Touch& touch) override;
     void OnTouchEnded(const host::Touch& touch) override;
     void OnTouchCancelled(const host::Touch& touch) override;
+    void OnKeyDown(host::Key key, bool repeat) override;
+    void OnKeyUp(host::Key key) override;
+    void OnWheel(int notches) override;
+
+    // What arrived since the pad last took from it, oldest first. The pad is its only reader: it
+    // takes from the front and may leave the rest for the next frame.
+    std::deque<InputEvent>& Input() { return input_; }
 
     uint32_t displayWidth = 0;
     uint32_t displayHeight = 0;
@@ -89,14 +116,13 @@ public:
     float resolutionScale = 0;
     // Sum of all frame deltas in seconds since start.
     double elapsedSeconds = 0;
-    // Last phase seen: 0 began, 1 moved, 2 ended, 3 cancelled.
-    int32_t touchPhase = 3;
-    // Last position in logical units, y down.
-    int32_t touchX = 0;
-    int32_t touchY = 0;
 
 private:
-    void StoreTouch(int phase, const host::Touch& touch);
+    void Queue(const InputEvent& event);
+    void QueueTouch(host::TouchPhase phase, const host::Touch& touch);
+
+    std::deque<InputEvent> input_;
+    bool overflowLogged_ = false;
 };
 
 }  // namespace rinto

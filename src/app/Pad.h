@@ -1,10 +1,17 @@
-// The pad: the host's one tracked finger (HostScene's last touch phase and position) turned once
-// per host frame into touch records with ids and states, and the desktop's keys and mouse wheel
-// as key bits and a wheel delta. GL thread only.
+// The pad: what HostScene queued since the last frame (the one tracked finger, the desktop's keys,
+// right mouse button and wheel), turned once per host frame into touch records with ids and
+// states, key bits and a wheel delta. GL thread only.
+//
+// The queue is taken in order. A change that would hide one nobody has seen yet (the release of a
+// touch that began this frame, a new touch after a release this frame) waits for the next frame
+// with everything queued after it, so a press and its release in one host frame still make a tap.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "host/KeyListener.h"
+#include "host/TouchListener.h"
 
 namespace rinto {
 
@@ -43,11 +50,11 @@ public:
         KEY_PAGEDOWN = 1u << 5,
         // Enter, keypad Enter, Space.
         KEY_DECIDE = 1u << 6,
-        // Escape, Backspace on some menus, and the right mouse button.
+        // Escape, Backspace and the right mouse button.
         KEY_CANCEL = 1u << 7,
         // Ctrl (either); its held bit is what skip mode reads.
         KEY_SKIP = 1u << 8,
-        // Wheel up, or Home.
+        // Pressed (never held) in a frame the wheel turned up.
         KEY_BACKLOG = 1u << 9,
         KEY_DELETE = 1u << 10,
         KEY_TAB = 1u << 11,
@@ -63,15 +70,14 @@ public:
         KEY_SPARE3 = 1u << 19,
     };
 
-    // Forgets every touch and starts the ids at 0.
+    // Forgets every touch and key and starts the ids at 0.
     static void Initialize();
     static void Finalize();
     // Once per host frame (later calls in the same frame do nothing); first in every update.
     static void Update();
 
     static KeyData GetKeyData();
-    // Any of `keys` (KEY bits) pressed this frame / down now. Until the host feeds keys
-    // (an SDL key event queue drained by Update) both are false.
+    // Any of `keys` (KEY bits) pressed this frame / down now.
     static bool IsKeyPressed(uint32_t keys);
     static bool IsKeyHeld(uint32_t keys);
     // Wheel notches this frame: positive away from the player (up), negative towards.
@@ -86,11 +92,18 @@ public:
     static long GetFrame();
 
 private:
+    // The KEY bit a host key gives.
+    static uint32_t KeyBit(host::Key key);
+    // False when the event has to wait for the next frame.
+    static bool ApplyTouch(host::TouchPhase phase, int x, int y);
+
     static std::vector<TouchData> _touches;
     static uint8_t _nextId;
     static long _lastFrame;
     static long _updates;
     static KeyData _keys;
+    // One bit per host::Key down.
+    static uint32_t _hostKeysHeld;
     static int _wheel;
 };
 

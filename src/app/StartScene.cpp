@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/DebugInfo.h"
 #include "app/HostScene.h"
+#include "app/Pad.h"
 #include "app/PlatformServices.h"
 #include "app/SystemAtlasLoader.h"
 #include "app/TaskPool.h"
@@ -26,7 +27,8 @@ namespace {
 
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
-const char* const kPhaseNames[] = {"BEGAN", "MOVED", "ENDED", "CANCELLED"};
+// By Pad::STATE.
+const char* const kStateNames[] = {"NONE", "BEGAN", "HELD", "RELEASED", "CANCELLED"};
 const char* const kGreeting = "@bりんと.@<凛音@>へようこそ。@rタップすると@c955.桜@c.が舞います。";
 
 class StartScene : public Scene {
@@ -47,7 +49,8 @@ public:
         if (!g_sysSound) {
             pool_.AddTask(CreateAsyncFileReader(
                 [](Buffer& file) {
-                    if (file.size > 0 && !g_sysSound) g_sysSound = std::make_unique<SystemSound>(file.data, file.size);
+                    if (file.size > 0 && !g_sysSound)
+                        g_sysSound = std::make_unique<SystemSound>(file.data, file.size);
                 },
                 "/sysse.bin", false));
         }
@@ -81,7 +84,8 @@ public:
     }
 
     void Render() override {
-        Shaders::SetShaderAndWVP(Shaders::SHADER_FILL, Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1));
+        Shaders::SetShaderAndWVP(Shaders::SHADER_FILL,
+                                 Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1));
         Primitive background;
         background.SetXYXY(0, 0, kScreenWidth, kScreenHeight);
         background.vertices[0].color = background.vertices[1].color = 0xFF1C2A4A;
@@ -101,8 +105,8 @@ public:
         if (markerAlpha_ > 0) {
             const uint32_t alpha = static_cast<uint32_t>(markerAlpha_ * 255.0f) << 24;
             const float half = markerDown_ ? 56 : 40;
-            Tile(markerX_ - half, markerY_ - half, markerX_ + half, markerY_ + half, alpha | (markerRgb_ & 0xFFFFFF),
-                 Shaders::BLEND_ALPHA);
+            Tile(markerX_ - half, markerY_ - half, markerX_ + half, markerY_ + half,
+                 alpha | (markerRgb_ & 0xFFFFFF), Shaders::BLEND_ALPHA);
         }
         if (greeting_) greeting_.Render(Size(kScreenWidth, kScreenHeight));
         pool_.Render();
@@ -118,22 +122,23 @@ private:
     }
 
     void ReadTouch(float frames) {
-        const HostScene* host = HostScene::_instance;
-        if (!host) return;
-        const int phase = host->touchPhase;
-        if (phase != lastPhase_ && phase == 0) {
+        const Pad::TouchData touch = Pad::GetTouchDataByIndex(0);
+        state_ = touch.state;
+        if (touch.state == Pad::STATE_BEGAN) {
             ++taps_;
             PlaySysSound("Select", 1.0f);
         }
-        lastPhase_ = phase;
-        markerX_ = static_cast<float>(host->touchX);
-        markerY_ = static_cast<float>(host->touchY);
-        markerDown_ = phase == 0 || phase == 1;
+        if (touch.state != Pad::STATE_NONE) {
+            markerX_ = static_cast<float>(touch.x);
+            markerY_ = static_cast<float>(touch.y);
+        }
+        markerDown_ = touch.state == Pad::STATE_BEGAN || touch.state == Pad::STATE_HELD;
         if (markerDown_) {
             markerAlpha_ = 1;
             markerRgb_ = 0x40E080;
         } else if (taps_ > 0) {
-            markerRgb_ = phase == 3 ? 0xE04040 : 0xFFFFFF;
+            if (touch.state != Pad::STATE_NONE)
+                markerRgb_ = touch.state == Pad::STATE_CANCELLED ? 0xE04040 : 0xFFFFFF;
             markerAlpha_ = std::max(0.0f, markerAlpha_ - frames / 45.0f);
         }
     }
@@ -146,15 +151,16 @@ private:
         overlay->PrintF(4, 7, "FRAME %ld", frameCount_);
         if (const HostScene* host = HostScene::_instance) {
             overlay->PrintF(4, 8, "TIME %.2f S", host->elapsedSeconds);
-            overlay->PrintF(4, 9, "DISPLAY %u X %u  LEVEL %d  SCALE %.1f", host->displayWidth, host->displayHeight,
-                            host->resolutionLevel, host->resolutionScale);
-            const int phase = host->touchPhase >= 0 && host->touchPhase <= 3 ? host->touchPhase : 3;
-            overlay->PrintCF(4, 11, markerDown_ ? 0x40E080 : 0xFFFFFF, "TOUCH %s %d, %d  TAPS %d", kPhaseNames[phase],
-                             host->touchX, host->touchY, taps_);
+            overlay->PrintF(4, 9, "DISPLAY %u X %u  LEVEL %d  SCALE %.1f", host->displayWidth,
+                            host->displayHeight, host->resolutionLevel, host->resolutionScale);
         }
+        overlay->PrintCF(4, 11, markerDown_ ? 0x40E080 : 0xFFFFFF, "TOUCH %s %d, %d  TAPS %d",
+                         kStateNames[state_], static_cast<int>(markerX_), static_cast<int>(markerY_), taps_);
+        const Pad::KeyData keys = Pad::GetKeyData();
+        overlay->PrintF(4, 12, "KEYS %05X  WHEEL %+d", keys.bits[Pad::KEYS_HELD], Pad::GetWheelDelta());
         const host::FrameCounts counts = host::FrameStats::Last();
-        overlay->PrintF(4, 12, "DRAWS %u  VERTICES %u", counts.drawCalls, counts.vertices);
-        overlay->PrintC(4, 14, 0x8090C0, "TAP OR DRAG ANYWHERE");
+        overlay->PrintF(4, 13, "DRAWS %u  VERTICES %u", counts.drawCalls, counts.vertices);
+        overlay->PrintC(4, 15, 0x8090C0, "TAP OR DRAG ANYWHERE");
     }
 
     TaskPool pool_;
@@ -162,7 +168,7 @@ private:
     std::string version_;
     long frameCount_ = 0;
     float pulse_ = 0;
-    int lastPhase_ = 3;
+    int state_ = Pad::STATE_NONE;
     int taps_ = 0;
     float markerX_ = 0;
     float markerY_ = 0;

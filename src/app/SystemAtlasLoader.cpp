@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "graphics/TXA4.h"
 #include "host/Log.h"
 #include "storage/Mount.h"

@@ -7,6 +7,7 @@
 
 #include "app/Pad.h"
 #include "base/Matrix.h"
+#include "base/RunSeed.h"
 #include "graphics/RenderState.h"
 #include "graphics/Shaders.h"
 #include "graphics/TXA4.h"
@@ -38,9 +39,10 @@ struct Vertex {
 };
 
 // One quad of size w x h centred on the origin, moved by `world`, with `alpha` on white.
-void DrawQuad(const Matrix& world, const Matrix& projection, float w, float h, float u0, float u1, float alpha) {
-    const Vertex strip[4] = {{-w / 2, -h / 2, u0, 0}, {w / 2, -h / 2, u1, 0}, {-w / 2, h / 2, u0, 1},
-                             {w / 2, h / 2, u1, 1}};
+void DrawQuad(const Matrix& world, const Matrix& projection, float w, float h, float u0, float u1,
+              float alpha) {
+    const Vertex strip[4] = {
+        {-w / 2, -h / 2, u0, 0}, {w / 2, -h / 2, u1, 0}, {-w / 2, h / 2, u0, 1}, {w / 2, h / 2, u1, 1}};
     Shaders::SetWVP(world.Mul(projection));
     glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR), 1, 1, 1, alpha);
     Shaders::SetVertexArray(strip);
@@ -56,7 +58,7 @@ float RingAlpha(float c) {
 
 }  // namespace
 
-TouchEffect::TouchEffect() : TouchEffect(std::random_device("default")()) {}
+TouchEffect::TouchEffect() : TouchEffect(RunSeed::Draw()) {}
 
 TouchEffect::TouchEffect(uint32_t seed) : recognizer_(this), random_(seed) {}
 
@@ -65,7 +67,9 @@ float TouchEffect::Random() {
     return static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f);
 }
 
-bool TouchEffect::OnBegin(GestureRecognizer*, int, int) { return true; }
+bool TouchEffect::OnBegin(GestureRecognizer*, int, int) {
+    return true;
+}
 void TouchEffect::OnEnd(GestureRecognizer*) {}
 void TouchEffect::OnShowPress(GestureRecognizer*, int, int) {}
 void TouchEffect::OnLongPress(GestureRecognizer*, int, int) {}
@@ -150,8 +154,9 @@ void TouchEffect::Update(float frames) {
         drag.size += drag.growth * frames;
         drag.growth *= slowing;
     }
-    drags_.erase(std::remove_if(drags_.begin(), drags_.end(), [](const DragInfo& drag) { return drag.age > 1; }),
-                 drags_.end());
+    drags_.erase(
+        std::remove_if(drags_.begin(), drags_.end(), [](const DragInfo& drag) { return drag.age > 1; }),
+        drags_.end());
 
     recognizer_.Update();
 }
@@ -163,8 +168,9 @@ void TouchEffect::Render(unsigned /*frameTexture*/) {
     const unsigned particle = g_sysTex->GetTextureByName("drag");
     // Texture 0 would sample as opaque black; a missing sprite draws nothing instead.
     if ((ring == 0 || petal == 0 || particle == 0) && !missingLogged_) {
-        host::Log("TouchEffect : sprite \"%s\" missing in the system atlas",
-                  ring == 0 ? "touch" : petal == 0 ? "sakura" : "drag");
+        host::Log("TouchEffect : sprite \"%s\" missing in the system atlas", ring == 0    ? "touch"
+                                                                             : petal == 0 ? "sakura"
+                                                                                          : "drag");
         missingLogged_ = true;
     }
 
@@ -179,8 +185,8 @@ void TouchEffect::Render(unsigned /*frameTexture*/) {
             Shaders::SetTexture2D(0, ring);
             for (float c : {tap.ring0, tap.ring1}) {
                 if (c < 0 || c >= 2) continue;
-                DrawQuad(Matrix::Scaling(c, c, 1).Mul(Matrix::Translation(tap.x, tap.y, 0)), projection, kRingSize,
-                         kRingSize, 0, 1, RingAlpha(c));
+                DrawQuad(Matrix::Scaling(c, c, 1).Mul(Matrix::Translation(tap.x, tap.y, 0)), projection,
+                         kRingSize, kRingSize, 0, 1, RingAlpha(c));
             }
         }
         if (petal == 0) continue;
@@ -189,7 +195,8 @@ void TouchEffect::Render(unsigned /*frameTexture*/) {
         for (const Petal& p : tap.petals) {
             const float t = p.delay;
             if (t < 0) continue;
-            const int frame = t >= 1 ? kPetalFrames - 1 : std::min(kPetalFrames - 1, static_cast<int>(t / 0.2f));
+            const int frame =
+                t >= 1 ? kPetalFrames - 1 : std::min(kPetalFrames - 1, static_cast<int>(t / 0.2f));
             const float u0 = static_cast<float>(frame) / kPetalFrames;
             const float scale = std::min(t, 1.0f) * p.scale;
             const float x = tap.x + p.startX + 0.4f * t * (p.endX - p.startX);

@@ -45,9 +45,8 @@ public:
         float age;  // 0 ... 1
     };
 
-    // Seeded from std::random_device.
+    // Seeded from the run seed.
     TouchEffect();
-    // A fixed seed, for reproducible runs.
     explicit TouchEffect(uint32_t seed);
 
     // Off: taps and drags add nothing; what is on screen still plays out.

@@ -1,25 +1,14 @@
 #include "layers/BustupLayer.h"
 
 #include <algorithm>
-#include <mutex>
-#include <random>
 
+#include "base/RunSeed.h"
 #include "host/Log.h"
 #include "layers/BustupFile.h"
 #include "layers/PictureBlock.h"
 #include "layers/PictureLayer.h"
 
 namespace rinto {
-namespace {
-
-unsigned Random() {
-    static std::mutex mutex;
-    static std::minstd_rand engine{std::random_device{}()};
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<unsigned>(engine());
-}
-
-}  // namespace
 
 BlockCache<BustupLayer::Entry> BustupLayer::_cache;
 
@@ -41,8 +30,8 @@ std::vector<BustupLayer::CacheInfo> BustupLayer::GetCacheInfo() { return _cache.
 
 BustupLayer::BustupLayer(const void* data, unsigned size, const char* expression, const Param& param,
                          const Layer* previous)
-    : Layer(previous), charID_(param.charID) {
-    blinkCountdown_ = int(Random() % 60);
+    : Layer(previous), charID_(param.charID), random_(RunSeed::Draw()) {
+    blinkCountdown_ = int(random_() % 60);
     if (const auto* before = dynamic_cast<const BustupLayer*>(previous)) {
         listener_ = before->listener_;
         mouthLevel_ = before->mouthLevel_;
@@ -83,7 +72,8 @@ BustupLayer::BustupLayer(const BustupLayer* source)
       mouthLevel_(source->mouthLevel_),
       eyeState_(source->eyeState_),
       blinkCountdown_(source->blinkCountdown_),
-      blinkFrame_(source->blinkFrame_) {
+      blinkFrame_(source->blinkFrame_),
+      random_(source->random_) {
     body_ = _cache.AddReference(source->body_);
     face_ = _cache.AddReference(source->face_);
 }
@@ -100,7 +90,7 @@ void BustupLayer::Update(float frames) {
     mouthLevel_ = listener_ != nullptr ? std::clamp(listener_->GetMouthLevel(this), 0, 2) : 0;
     if (blinkFrame_ < 0) {
         if (GetPropertyValue(PROP_BLINK) != 0 && blinkCountdown_-- <= 0) {
-            blinkCountdown_ = 45 + int(Random() % 300);
+            blinkCountdown_ = 45 + int(random_() % 300);
             blinkFrame_ = 0;
         } else {
             eyeState_ = 0;

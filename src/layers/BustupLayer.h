@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ private:
     int eyeState_ = 0;
     int blinkCountdown_ = 0;
     int blinkFrame_ = -1;
+    // The blink intervals; seeded from the run seed, a clone continues the same sequence.
+    std::minstd_rand random_;
 };
 
 }  // namespace rinto

@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "base/RunSeed.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
 #include "host/FrameStats.h"
@@ -129,8 +130,7 @@ Layer::Layer(const Layer* source) {
         subZ_ = source->subZ_;
         return;
     }
-    std::random_device device("default");
-    for (unsigned& seed : seeds_) seed = static_cast<unsigned>(device());
+    for (unsigned& seed : seeds_) seed = RunSeed::Draw();
     ResetProperties();
 }
 

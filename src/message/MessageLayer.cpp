@@ -290,12 +290,15 @@ void MessageLayer::CreateText(const std::string& text) {
     height_ = layouter.GetHeight();
 }
 
-void MessageLayer::BuildVertices(std::vector<Char>& chars, GlyphVertexBuffer& buffer) {
+void MessageLayer::BuildVertices(const std::vector<Char>& chars, TextBuffer& buffer) {
     std::vector<float> vertices;
     vertices.reserve(chars.size() * 4 * GlyphVertexBuffer::kFloatsPerVertex);
+    std::vector<GlyphBatches::Key> keys;
+    keys.reserve(chars.size());
     for (const Char& c : chars) {
         if (!c.glyph) {
             GlyphVertexBuffer::AppendQuad(vertices, FontTexture::Glyph(), 0, 0, 0, 0, 0, 0, 0);
+            keys.push_back({});
             continue;
         }
         const FontTexture::Glyph& glyph = *c.glyph.Get();
@@ -307,9 +310,11 @@ void MessageLayer::BuildVertices(std::vector<Char>& chars, GlyphVertexBuffer& bu
             rTop = top / line.height;
             rBottom = (top + c.scale * static_cast<float>(glyph.height)) / line.height;
         }
-        GlyphVertexBuffer::AppendQuad(vertices, glyph, c.x, c.y, c.scaleX, c.scale, kOutlinePixels, rTop, rBottom);
+        const bool drawn = GlyphVertexBuffer::AppendQuad(vertices, glyph, c.x, c.y, c.scaleX, c.scale, kOutlinePixels, rTop, rBottom);
+        keys.push_back({drawn ? glyph.texture : 0u, c.scaleX, c.scale});
     }
-    buffer.Create(vertices);
+    buffer.vertices.Create(vertices);
+    buffer.batches.Build(keys);
 }
 
 void MessageLayer::Close(bool animate) {
@@ -679,14 +684,20 @@ void MessageLayer::RenderWindow(const Matrix& canvas, const Window& window) cons
     }
 }
 
-void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& chars, const GlyphVertexBuffer& buffer,
-                               float x, float y, bool name) const {
+void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer, float x,
+                               float y, bool name) {
     const Matrix placed = Matrix::Translation(x, y, 0.0f).Mul(canvas);
     const bool read = (option_.mode & MODE_READ) && Config().colorRead && !(name && HasNameLine(option_.layout));
     const u32 fill = read ? kReadColor : kTextColor;
     const u32 outline = name ? kNameOutlineColor : kOutlineColor;
     const float passAlpha = windowAlpha_ * visibility_;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer.GetBuffer());
+    GlyphBatches& batches = buffer.batches;
+    const bool batched = batches.IsBatched();
+    // Fully shown characters go out by batch; those still fading one by one, after them. Within a
+    // pass every character has the same colour, so the order of overlapping edges does not show.
+    batches.Gather([&](size_t i) { return chars[i].alpha >= 1.0f; });
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.vertices.GetBuffer());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     Shaders::SetBlend(Shaders::BLEND_ALPHA);
     for (int pass = 0; pass < 2; ++pass) {
         const bool border = pass == 0;
@@ -695,22 +706,35 @@ void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& ch
         const int colorLocation = Shaders::GetUniformLocation(border ? Shaders::UNIFORM_BORDER_COLOR : Shaders::UNIFORM_COLOR1);
         const int color2Location = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR2);
         const int distsLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_DISTS);
+        const u32 baseColor = border ? outline : fill;
         // Uniforms go up only when they change: a page at full alpha sets its colour once, and
         // the characters of one size share their outline samples.
         float lastAlpha = -1.0f;
         const float* lastDists = nullptr;
+        auto setAlpha = [&](float alpha) {
+            if (alpha == lastAlpha) return;
+            lastAlpha = alpha;
+            const u32 color = WithAlpha(baseColor, passAlpha * alpha);
+            SetUniformColor(colorLocation, color);
+            if (!border) SetUniformColor(color2Location, color);
+        };
+        auto setDists = [&](const Char& c) {
+            if (!border || (lastDists && std::memcmp(lastDists, c.dists, sizeof(c.dists)) == 0)) return;
+            glUniform4fv(distsLocation, 4, &c.dists[0][0]);
+            lastDists = &c.dists[0][0];
+        };
+        for (const GlyphBatches::Group& group : batches.GetGroups()) {
+            if (group.indexCount == 0) continue;
+            setAlpha(1.0f);
+            setDists(chars[static_cast<size_t>(group.firstChar)]);
+            Shaders::SetTexture2D(0, group.texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_SHORT, batches.GetIndices(group));
+            host::FrameStats::AddDraw(1, static_cast<uint32_t>(group.indexCount / 6 * 4));
+        }
         for (const Char& c : chars) {
-            if (c.alpha <= 0.0f || !c.glyph || c.glyph->texture == 0) continue;
-            if (c.alpha != lastAlpha) {
-                lastAlpha = c.alpha;
-                const u32 color = WithAlpha(border ? outline : fill, passAlpha * c.alpha);
-                SetUniformColor(colorLocation, color);
-                if (!border) SetUniformColor(color2Location, color);
-            }
-            if (border && (!lastDists || std::memcmp(lastDists, c.dists, sizeof(c.dists)) != 0)) {
-                glUniform4fv(distsLocation, 4, &c.dists[0][0]);
-                lastDists = &c.dists[0][0];
-            }
+            if (c.alpha <= 0.0f || (batched && c.alpha >= 1.0f) || !c.glyph || c.glyph->texture == 0) continue;
+            setAlpha(c.alpha);
+            setDists(c);
             Shaders::SetTexture2D(0, c.glyph->texture);
             glDrawArrays(GL_TRIANGLE_STRIP, c.firstVertex, 4);
             host::FrameStats::AddDraw(1, 4);

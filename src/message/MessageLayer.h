@@ -23,6 +23,7 @@
 #include "graphics/Mover.h"
 #include "layers/Layer.h"
 #include "message/DefaultPronouner.h"
+#include "message/GlyphBatches.h"
 #include "message/GlyphVertexBuffer.h"
 
 namespace rinto {
@@ -248,7 +249,18 @@ private:
     enum WAITSTATE { WAIT_NONE = -1, WAIT_BLOCK = 0, WAIT_LAST = 1 };
 
     void CreateText(const std::string& text);
-    void BuildVertices(std::vector<Char>& chars, GlyphVertexBuffer& buffer);
+    // The quads of one list of characters and their draw batches.
+    struct TextBuffer {
+        GlyphVertexBuffer vertices;
+        GlyphBatches batches;
+        explicit operator bool() const { return static_cast<bool>(vertices); }
+        void Destroy() {
+            vertices.Destroy();
+            batches.Clear();
+        }
+    };
+
+    void BuildVertices(const std::vector<Char>& chars, TextBuffer& buffer);
     void DeleteText();
     void Notify(bool last);
     void EndWait();
@@ -256,8 +268,8 @@ private:
     void WalkBlocks(bool slowSkip);
     void RevealChars(float frames);
     void RenderWindow(const Matrix& canvas, const Window& window) const;
-    void RenderChars(const Matrix& canvas, const std::vector<Char>& chars, const GlyphVertexBuffer& buffer,
-                     float x, float y, bool name) const;
+    void RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer, float x, float y,
+                     bool name);
     void RenderIcon(const Matrix& canvas, float textTop) const;
     // False when the band covers nothing of the target.
     bool MarkTextRect(const Matrix& canvas, float top, float height) const;
@@ -294,8 +306,8 @@ private:
     float height_ = 0.0f;
     bool hasName_ = false;
     Mover namePlate_;
-    GlyphVertexBuffer bodyBuffer_;
-    GlyphVertexBuffer nameBuffer_;
+    TextBuffer bodyBuffer_;
+    TextBuffer nameBuffer_;
     std::vector<Window> oldWindows_;
     DefaultPronouner pronouner_;
     bool fontMissingLogged_ = false;

@@ -1,7 +1,7 @@
 #include "save/SaveData.h"
 
-#include "app/Settings.h"
 #include "base/BitStream.h"
+#include "base/Settings.h"
 #include "host/Log.h"
 
 namespace rinto {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Settings.h"
 #include "base/BitStream.h"
 #include "base/MD5.h"
+#include "base/Settings.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "storage/Cipher.h"

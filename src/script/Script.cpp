@@ -1,5 +1,7 @@
 #include "script/Script.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/Strings.h"
@@ -49,46 +51,42 @@ constexpr EntryField<VoiceChar> kVoiceCharEntry[] = {Text(&VoiceChar::pattern), 
 constexpr EntryField<WordInfo> kWordEntry[] = {Text(&WordInfo::label), Text(&WordInfo::title),
                                                Text(&WordInfo::description)};
 
-// Finds a sized table: its entries run from `position` to `end`, cut at the end of the file.
-// Offset 0 would be the header itself; the compiler writes every table, so 0 means none.
-bool SizedTable(const Script& script, uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) {
+// Reads the sized table whose offset is the header word at `headerOffset`. Offset 0 would be
+// the header itself; the compiler writes every table, so 0 means none. Each entry is read
+// whole before it is kept, so an entry cut by the end of the table or the file is dropped.
+// Null when the file holds the whole table, otherwise what is wrong with it.
+template <typename Record, size_t N>
+const char* ReadSizedTable(const Script& script, uint32_t headerOffset, const EntryField<Record> (&layout)[N],
+                          std::vector<Record>& records) {
     const uint32_t size = script.GetSize();
     const uint32_t table = static_cast<uint32_t>(script.GetInt32(headerOffset));
-    if (table == 0 || static_cast<uint64_t>(table) + 8 > size) return false;
+    if (table == 0) return nullptr;
+    if (static_cast<uint64_t>(table) + 8 > size) return "lies outside the file";
     const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(script.GetInt32(table));
-    end = declaredEnd > size ? size : static_cast<uint32_t>(declaredEnd);
-    count = static_cast<uint32_t>(script.GetInt32(table + 4));
-    position = table + 8;
-    if (declaredEnd > size) host::Log("script : table at 0x%x runs past the end of the file\n", table);
-    return true;
-}
-
-// Reads the sized table whose offset is the header word at `headerOffset`. Each entry is read
-// whole before it is kept, so an entry cut by the end of the table or the file is dropped.
-template <typename Record, size_t N>
-void ReadSizedTable(const Script& script, uint32_t headerOffset, const EntryField<Record> (&layout)[N],
-                    std::vector<Record>& records) {
-    uint32_t position = 0;
-    uint32_t end = 0;
-    uint32_t count = 0;
-    if (!SizedTable(script, headerOffset, position, end, count)) return;
+    const bool pastEnd = declaredEnd > size;
+    const uint32_t end = pastEnd ? size : static_cast<uint32_t>(declaredEnd);
+    const uint32_t count = static_cast<uint32_t>(script.GetInt32(table + 4));
+    uint32_t position = table + 8;
+    const char* const kPastEnd = "runs past the end of the file";
+    const char* const cut = pastEnd ? kPastEnd : "ends inside an entry";
     // The declared count only reserves memory; it is capped by what the bytes can hold.
-    const uint32_t room = end > position ? end - position : 0;
+    const uint32_t room = end - position;
     records.reserve(count < room ? count : room);
     while (position < end) {
         Record record{};
         for (const EntryField<Record>& field : layout) {
             if (field.kind == EntryField<Record>::STRING) {
                 record.*field.text = script.ReadStringPtr(position);
-                if (!(record.*field.text)) return;
+                if (!(record.*field.text)) return cut;
             } else {
                 record.*field.number =
                     field.kind == EntryField<Record>::INT16 ? script.ReadInt16(position) : script.ReadInt32(position);
             }
         }
-        if (position > end) return;
+        if (position > end) return cut;
         records.push_back(record);
     }
+    return pastEnd ? kPastEnd : nullptr;
 }
 
 }  // namespace
@@ -174,29 +172,49 @@ const char* Script::ReadLongStringPtr(uint32_t& offset) const {
 void Script::Load() {
     using namespace snr;
     if (size_ < kHeaderBytes) {
-        host::Log("script : file of %u bytes is too small for a scenario\n", size_);
+        Damaged("file of %u bytes is too small for a scenario", size_);
         entryPoint_ = size_;
         return;
     }
     entryPoint_ = static_cast<uint32_t>(GetInt32(kEntryPointOffset));
+    if (entryPoint_ >= size_) Damaged("entry point 0x%x lies outside the file", entryPoint_);
 
-    ReadSizedTable(*this, kMaskTableOffset, kMaskEntry, masks_);
-    ReadSizedTable(*this, kPictureTableOffset, kPictureEntry, pictures_);
-    ReadSizedTable(*this, kBustupTableOffset, kBustupEntry, bustups_);
-    ReadSizedTable(*this, kMusicTableOffset, kMusicEntry, music_);
-    ReadSizedTable(*this, kSoundTableOffset, kSoundEntry, sounds_);
-    ReadSizedTable(*this, kMovieTableOffset, kMovieEntry, movies_);
-    ReadSizedTable(*this, kVoiceMaskTableOffset, kVoiceCharEntry, voiceChars_);
-    ReadSizedTable(*this, kWordTableOffset, kWordEntry, words_);
+    CheckTable("mask", kMaskTableOffset, ReadSizedTable(*this, kMaskTableOffset, kMaskEntry, masks_));
+    CheckTable("picture", kPictureTableOffset, ReadSizedTable(*this, kPictureTableOffset, kPictureEntry, pictures_));
+    CheckTable("bust-up", kBustupTableOffset, ReadSizedTable(*this, kBustupTableOffset, kBustupEntry, bustups_));
+    CheckTable("music", kMusicTableOffset, ReadSizedTable(*this, kMusicTableOffset, kMusicEntry, music_));
+    CheckTable("sound", kSoundTableOffset, ReadSizedTable(*this, kSoundTableOffset, kSoundEntry, sounds_));
+    CheckTable("movie", kMovieTableOffset, ReadSizedTable(*this, kMovieTableOffset, kMovieEntry, movies_));
+    CheckTable("voice-mask", kVoiceMaskTableOffset,
+               ReadSizedTable(*this, kVoiceMaskTableOffset, kVoiceCharEntry, voiceChars_));
+    CheckTable("word", kWordTableOffset, ReadSizedTable(*this, kWordTableOffset, kWordEntry, words_));
     LoadGallery();
     LoadMusicRoom();
     LoadNovels();
+}
+
+void Script::Damaged(const char* format, ...) {
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    host::Log("script : %s\n", text);
+    if (damage_.empty()) damage_ = text;
+}
+
+void Script::CheckTable(const char* name, uint32_t headerOffset, const char* problem) {
+    if (problem) Damaged("%s table at 0x%x %s", name, static_cast<uint32_t>(GetInt32(headerOffset)), problem);
 }
 
 // The counted tables: exactly count entries, or as many as the file holds.
 void Script::LoadGallery() {
     const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kGalleryTableOffset));
     if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 > size_) {
+        Damaged("gallery table at 0x%x lies outside the file", table);
+        return;
+    }
     uint32_t position = table;
     const uint32_t count = static_cast<uint32_t>(ReadInt32(position));
     for (uint32_t i = 0; i < count && position <= size_; ++i) {
@@ -205,7 +223,7 @@ void Script::LoadGallery() {
         entry.name = ReadStringPtr(position);
         const uint32_t listed = static_cast<uint16_t>(ReadInt16(position));
         if (!entry.name || position > size_ || static_cast<uint64_t>(position) + 2 * listed > size_) {
-            host::Log("script : gallery table cut at entry %u of %u\n", i, count);
+            Damaged("gallery table cut at entry %u of %u", i, count);
             break;
         }
         if (listed > PictureTable::kMaxPictures) {
@@ -224,11 +242,15 @@ void Script::LoadGallery() {
 void Script::LoadMusicRoom() {
     const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kMusicRoomTableOffset));
     if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 > size_) {
+        Damaged("music-room table at 0x%x lies outside the file", table);
+        return;
+    }
     uint32_t position = table;
     const uint32_t count = static_cast<uint32_t>(ReadInt32(position));
     for (uint32_t i = 0; i < count; ++i) {
         if (static_cast<uint64_t>(position) + 6 > size_) {
-            host::Log("script : music-room table cut at entry %u of %u\n", i, count);
+            Damaged("music-room table cut at entry %u of %u", i, count);
             break;
         }
         MusicTable row;
@@ -242,7 +264,11 @@ void Script::LoadMusicRoom() {
 // The chapters are a prefix of the 8 slots; a zero offset ends the list.
 void Script::LoadNovels() {
     const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kNovelTableOffset));
-    if (table == 0 || static_cast<uint64_t>(table) + 4 * snr::kNovelChapters > size_) return;
+    if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 * snr::kNovelChapters > size_) {
+        Damaged("novel chapter table at 0x%x lies outside the file", table);
+        return;
+    }
     for (uint32_t i = 0; i < snr::kNovelChapters; ++i) {
         uint32_t position = static_cast<uint32_t>(GetInt32(table + 4 * i));
         if (position == 0) break;
@@ -250,7 +276,7 @@ void Script::LoadNovels() {
         chapter.id = static_cast<uint16_t>(ReadInt16(position));
         chapter.name = ReadStringPtr(position);
         if (!chapter.name || position > size_) {
-            host::Log("script : novel chapter %u lies outside the file\n", i);
+            Damaged("novel chapter %u lies outside the file", i);
             break;
         }
         bool ended = false;
@@ -263,7 +289,7 @@ void Script::LoadNovels() {
             if (!page) break;
             chapter.pages.push_back(page);
         }
-        if (!ended) host::Log("script : novel chapter %u runs past the end of the file\n", i);
+        if (!ended) Damaged("novel chapter %u runs past the end of the file", i);
         novels_.push_back(std::move(chapter));
     }
 }

@@ -1,16 +1,8 @@
 #include "sound/Audio.h"
 
-#include "host/Log.h"
-#include "host/audio/NullAudioDevice.h"
-#include "host/audio/SdlAudioDevice.h"
 #include "sound/AudioManager.h"
 
 namespace rinto::Audio {
-namespace {
-
-constexpr unsigned kPreferredRate = 48000;
-
-}  // namespace
 
 unsigned BytesPerSample(PCMTYPE type) {
     switch (type) {
@@ -22,18 +14,6 @@ unsigned BytesPerSample(PCMTYPE type) {
             return 4;
     }
     return 0;
-}
-
-bool Initialize() {
-    std::unique_ptr<Device> device = host::SdlAudioDevice::Open(kPreferredRate);
-    if (!device) {
-        host::Log("Audio : %s", "no output device, playing on a silent clock.");
-        host::NullAudioDevice::Options options;
-        options.rate = kPreferredRate;
-        options.realTime = true;
-        device = std::make_unique<host::NullAudioDevice>(options);
-    }
-    return Initialize(std::move(device));
 }
 
 bool Initialize(std::unique_ptr<Device> device) {

@@ -18,12 +18,9 @@ enum PCMTYPE {
 // Bytes per sample of `type`; 0 for a value that is no PCMTYPE.
 unsigned BytesPerSample(PCMTYPE type);
 
-// Opens the default output device. A machine without one keeps the same voice behaviour on a
-// silent clock that runs in real time. False only when not even that can run; voices cannot be
-// created then and the game is silent.
-bool Initialize();
-// Plays into `device` instead: tests and headless runs pass a host::NullAudioDevice and advance
-// its clock themselves. False, with the device discarded, when it cannot start.
+// Plays into `device`, which the host chose (the speaker, or a silent clock; tests pass a
+// host::NullAudioDevice and advance its clock themselves). False, with the device discarded, when
+// it is null or cannot start; voices cannot be created then and the game is silent.
 bool Initialize(std::unique_ptr<Device> device);
 // Stops the device. Voices still alive go quiet and stay safe to use and delete.
 void Finalize();

@@ -1,8 +1,9 @@
 #include "sound/SystemVoice.h"
 
-#include <cstdlib>
+#include <random>
 #include <string>
 
+#include "base/RunSeed.h"
 #include "save/SaveData.h"
 #include "sound/SystemSound.h"
 #include "sound/VoicePlayer.h"
@@ -40,6 +41,12 @@ const Row kRows[kSysVoiceSituations] = {
 };
 // clang-format on
 
+// Main thread only, as the players; seeded from the run seed at the first random choice.
+unsigned RandomCharacter() {
+    static std::minstd_rand engine(RunSeed::Draw());
+    return static_cast<unsigned>(engine() % kSysVoiceCharacters);
+}
+
 }  // namespace
 
 const char* GetSysVoiceName(int situation, int character) {
@@ -62,7 +69,7 @@ void PlaySysVoice(int situation, float volume) {
 
 void PlaySysVoiceWithChar(int situation, int character, float volume) {
     if (situation < 0 || situation >= kSysVoiceSituations) return;
-    if (character == kSysVoiceRandom) character = static_cast<int>(lrand48() % kSysVoiceCharacters);
+    if (character == kSysVoiceRandom) character = static_cast<int>(RandomCharacter());
     if (character < 0 || character >= kSysVoiceCharacters) {
         if (const char* sound = GetSysVoiceSound(situation)) PlaySysSound(sound, 1.0f);
         StopSysVoice();

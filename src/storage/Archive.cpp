@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "base/SJIS.h"
@@ -28,27 +29,35 @@ File::Archive::~Archive() {
     if (file_) std::fclose(file_);
 }
 
-std::unique_ptr<File::Archive> File::Archive::Open(const std::string& path) {
+std::unique_ptr<File::Archive> File::Archive::Open(const std::string& path, std::string* why) {
+    auto fail = [why](const char* reason) -> std::unique_ptr<Archive> {
+        if (why) *why = reason;
+        return nullptr;
+    };
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
+    if (!file) return fail(errno == ENOENT ? "no such file" : std::strerror(errno));
     std::unique_ptr<Archive> archive(new Archive());
     archive->file_ = file;  // closed by the destructor on every failure below
     archive->path_ = path;
 
     u8 header[rom::kHeaderBytes];
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return nullptr;
-    if (std::memcmp(header, rom::kMagic, sizeof(rom::kMagic)) != 0) return nullptr;
+    const size_t headerBytes = std::fread(header, 1, sizeof(header), file);
+    if (std::ferror(file)) return fail("cannot be read");
+    if (headerBytes != sizeof(header)) return fail("shorter than an archive header");
+    if (std::memcmp(header, rom::kMagic, sizeof(rom::kMagic)) != 0) return fail("not a ROM2 archive");
     const u32 indexBytes = rom::ReadU32LE(header + rom::kHeaderIndexSizeOffset);
     archive->unit_ = rom::ReadU32LE(header + rom::kHeaderUnitOffset);
 
     // The size word is outside input: check it against the file before allocating.
-    if (fseeko(file, 0, SEEK_END) != 0) return nullptr;
+    if (fseeko(file, 0, SEEK_END) != 0) return fail("cannot be read");
     const off_t fileBytes = ftello(file);
-    if (fileBytes < 0 || u64(fileBytes) < u64(rom::kHeaderBytes) + indexBytes) return nullptr;
-    if (fseeko(file, rom::kHeaderBytes, SEEK_SET) != 0) return nullptr;
+    if (fileBytes < 0 || u64(fileBytes) < u64(rom::kHeaderBytes) + indexBytes) {
+        return fail("its index runs past the end of the file");
+    }
+    if (fseeko(file, rom::kHeaderBytes, SEEK_SET) != 0) return fail("cannot be read");
     archive->index_.resize(indexBytes);
     if (indexBytes > 0 && std::fread(archive->index_.data(), 1, indexBytes, file) != indexBytes) {
-        return nullptr;
+        return fail("cannot be read");
     }
     return archive;
 }

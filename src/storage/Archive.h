@@ -28,8 +28,9 @@ public:
         u32 sizeBytes = 0;
     };
 
-    // Null when the file is missing, shorter than its header and index, or not "ROM2". No message.
-    static std::unique_ptr<Archive> Open(const std::string& path);
+    // Null when the file is missing, unreadable, shorter than its header and index, or not
+    // "ROM2"; `why` (when given) then says which, in a few words. No message.
+    static std::unique_ptr<Archive> Open(const std::string& path, std::string* why = nullptr);
     // An archive without a file, over an index held in memory (fuzzing, inspectors).
     static std::unique_ptr<Archive> FromIndex(std::vector<u8> index, u32 unit);
 

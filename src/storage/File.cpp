@@ -1,17 +1,19 @@
 #include "storage/File.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/PlatformServices.h"
@@ -62,10 +64,16 @@ struct State {
     std::vector<File::Handle*> handles;     // sorted by address
     std::deque<Request> queue;
     std::condition_variable work;
+    // Told whenever a slice ends with the queue empty.
+    std::condition_variable idle;
+    bool reading = false;
     std::thread reader;
     bool quit = false;
     File::SliceObserver observer = nullptr;
     void* observerUser = nullptr;
+    // What mounting has logged already ("path: why"), so that a mount retried after every
+    // download does not say the same again. Mounting thread only.
+    std::set<std::string> reported;
 };
 
 State& G() {
@@ -131,9 +139,9 @@ void RemoveQueued(File::Handle* handle) {
     // A handle has at most one queued request; closing an idle handle must not scan the queue.
     if (!handle->queued) return;
     auto& queue = G().queue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [handle](const Request& r) { return r.handle == handle; }),
-                queue.end());
+    queue.erase(
+        std::remove_if(queue.begin(), queue.end(), [handle](const Request& r) { return r.handle == handle; }),
+        queue.end());
     handle->queued = false;
     handle->Publish();
     PublishWork();
@@ -183,6 +191,7 @@ void ReaderThread() {
         File::Handle* handle = request.handle;
         handle->queued = false;
         handle->busy = true;
+        g.reading = true;
         handle->Publish();
         std::FILE* file = handle->file;
         const File::SliceObserver observer = g.observer;
@@ -204,6 +213,7 @@ void ReaderThread() {
         lock.lock();
         handle->lastBytes += u32(got);
         handle->busy = false;
+        g.reading = false;
         handle->slices.fetch_add(1, std::memory_order_relaxed);
         request.doneBytes += u32(got);
         if (!shortRead && request.doneBytes < request.lengthBytes && !handle->cancelled) {
@@ -215,6 +225,7 @@ void ReaderThread() {
         }
         handle->Publish();
         handle->done.notify_all();
+        if (g.queue.empty()) g.idle.notify_all();
     }
 }
 
@@ -240,6 +251,7 @@ void File::Finalize() {
         reader = std::move(g.reader);
     }
     g.work.notify_all();
+    g.idle.notify_all();
     if (reader.joinable()) reader.join();
 
     std::lock_guard<std::mutex> lock(g.mutex);
@@ -255,6 +267,7 @@ void File::Finalize() {
         handle->done.notify_all();
     }
     g.mounts.clear();
+    g.reported.clear();
 }
 
 void File::MountArchives(const std::vector<MountParam>& params, const std::string& directory) {
@@ -264,25 +277,51 @@ void File::MountArchives(const std::vector<MountParam>& params, const std::strin
         std::lock_guard<std::mutex> lock(g.mutex);
         table = g.mounts;
     }
+    std::string folder = directory;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    struct stat info;
+    // One line for a folder that is not there, rather than one for every archive in it.
+    const bool folderMissing =
+        !folder.empty() && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode));
+    if (folderMissing && g.reported.insert(folder).second)
+        host::Log("archive folder not found : %s\n", folder.c_str());
+    auto open = [&](const MountParam& param) -> std::shared_ptr<Archive> {
+        if (folderMissing) return nullptr;
+        const std::string path = folder + param.name + ".rom";
+        std::string why;
+        std::shared_ptr<Archive> archive = Archive::Open(path, &why);
+        if (!archive && g.reported.insert(path + ": " + why).second) {
+            host::Log("archive open error : %s (%s)\n", path.c_str(), why.c_str());
+        }
+        return archive;
+    };
     // Files are opened outside the mutex; mounting runs on one thread, so the copy stays current.
     for (const MountParam& param : params) {
         auto it = std::find_if(table.begin(), table.end(),
                                [&param](const ArchiveInfo& info) { return info.name == param.name; });
         if (it == table.end()) {
-            table.push_back({Archive::Open(directory + param.name + ".rom"), param.name, param.identifier});
+            table.push_back({open(param), param.name, param.identifier});
             continue;
         }
-        if (!it->archive) it->archive = Archive::Open(directory + param.name + ".rom");
+        if (!it->archive) it->archive = open(param);
         it->identifier = param.identifier;
     }
-    std::stable_sort(table.begin(), table.end(), [](const ArchiveInfo& a, const ArchiveInfo& b) {
-        return a.identifier < b.identifier;
-    });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const ArchiveInfo& a, const ArchiveInfo& b) { return a.identifier < b.identifier; });
     std::lock_guard<std::mutex> lock(g.mutex);
     g.mounts = std::move(table);
 }
 
-void File::MountArchives(const std::vector<MountParam>& params) { MountArchives(params, GetCachesDir()); }
+bool File::WaitIdle(std::chrono::milliseconds timeout) {
+    State& g = G();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    return g.idle.wait_for(
+        lock, timeout, [&g] { return g.quit || !g.reader.joinable() || (g.queue.empty() && !g.reading); });
+}
+
+void File::MountArchives(const std::vector<MountParam>& params) {
+    MountArchives(params, GetCachesDir());
+}
 
 std::vector<File::ArchiveInfo> File::GetMountTable() {
     std::lock_guard<std::mutex> lock(G().mutex);
@@ -414,9 +453,13 @@ void File::SetSliceObserver(SliceObserver observer, void* user) {
 
 File::HandleRef::HandleRef(const char* path, bool flag) : handle_(_Open(path, flag)) {}
 
-File::HandleRef::~HandleRef() { Close(); }
+File::HandleRef::~HandleRef() {
+    Close();
+}
 
-File::HandleRef::HandleRef(HandleRef&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+File::HandleRef::HandleRef(HandleRef&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = nullptr;
+}
 
 File::HandleRef& File::HandleRef::operator=(HandleRef&& other) noexcept {
     if (this != &other) {

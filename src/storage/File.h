@@ -11,10 +11,12 @@
 // while no read is in flight (start-up, shut-down, between downloads).
 #pragma once
 
-#include "base/Types.h"
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "base/Types.h"
 
 namespace rinto {
 
@@ -54,11 +56,12 @@ public:
     // empties the mount table. Handles still open must not be used afterwards.
     static void Finalize();
 
-    // Mounts `directory` + name + ".rom" for each parameter in order. A name already mounted keeps
-    // its entry: the open is retried only when that entry is empty, and its identifier is replaced.
-    // A missing or invalid archive becomes an empty entry without a message. The table stays
-    // sorted by identifier (stable), and lookups try the highest identifier first.
-    // `directory` ends with a separator.
+    // Mounts `directory` + name + ".rom" for each parameter in order (`directory` with or without
+    // a trailing separator). A name already mounted keeps its entry: the open is retried only when
+    // that entry is empty, and its identifier is replaced. A missing or invalid archive becomes an
+    // empty entry and logs "archive open error : PATH (why)", a missing folder "archive folder not
+    // found : PATH" instead; each once per path and reason until Finalize. The table stays sorted
+    // by identifier (stable), and lookups try the highest identifier first.
     static void MountArchives(const std::vector<MountParam>& params, const std::string& directory);
     // The same in the caches directory.
     static void MountArchives(const std::vector<MountParam>& params);
@@ -90,6 +93,11 @@ public:
     // Then `bytes` is what the request delivered: less than asked when the archive file ends
     // before the entry does, or after a cancel (WAIT_CANCELLED).
     static int _Wait(Handle* handle, u32& bytes, bool poll);
+
+    // Blocks until no request is queued or being read, or `timeout` passed (false). A run on a
+    // virtual frame clock waits so before each frame: a read then takes as many frames in every
+    // run, however fast the reader thread happened to be.
+    static bool WaitIdle(std::chrono::milliseconds timeout);
 
     // Called on the reader thread after each slice has been read, before the result is published
     // and without the mutex held, so it may block (tests use that to order reads). Null removes it.

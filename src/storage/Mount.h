@@ -7,7 +7,7 @@
 
 namespace rinto {
 
-// "first-common" (0) and "first-res" (1), from `directory` (ending with a separator).
+// "first-common" (0) and "first-res" (1), from `directory` (with or without a trailing separator).
 void MountFirst(const std::string& directory);
 // Every archive of the game, the patches (identifiers 100 and up) last. Archives not present stay
 // empty entries.

@@ -40,7 +40,8 @@ constexpr float kButtonSpriteWidth = 96;
 constexpr float kButtonSpriteHeight = 64;
 
 Size DisplaySize() {
-    if (g_frameTex) return Size(static_cast<float>(g_frameTex->GetWidth()), static_cast<float>(g_frameTex->GetHeight()));
+    if (g_frameTex)
+        return Size(static_cast<float>(g_frameTex->GetWidth()), static_cast<float>(g_frameTex->GetHeight()));
     return Size(960, 540);
 }
 
@@ -51,12 +52,14 @@ Color Lerp(uint32_t from, uint32_t to, float t) {
 }
 
 bool Contains(const Rect& r, float x, float y) {
-    return x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y && y < r.origin.y + r.size.height;
+    return x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y &&
+           y < r.origin.y + r.size.height;
 }
 
 }  // namespace
 
-AlertDialog::Layout AlertDialog::CalcLayout(float scale, const Size& message, const std::vector<Size>& labels) {
+AlertDialog::Layout AlertDialog::CalcLayout(float scale, const Size& message,
+                                            const std::vector<Size>& labels) {
     const auto px = [scale](float units) { return std::floor(units * scale); };
     Layout layout;
     const float messageWidth = std::floor(message.width);
@@ -73,10 +76,12 @@ AlertDialog::Layout AlertDialog::CalcLayout(float scale, const Size& message, co
         }
         const float share = std::floor(width * 0.75f);
         if (buttonWidth * static_cast<float>(count) <= share) {
-            const float gap = count > 1 ? std::min(px(30), std::floor((share - buttonWidth * static_cast<float>(count)) /
-                                                                       static_cast<float>(count - 1)))
-                                        : 0.0f;
-            const float rowWidth = buttonWidth * static_cast<float>(count) + gap * static_cast<float>(count - 1);
+            const float gap =
+                count > 1 ? std::min(px(30), std::floor((share - buttonWidth * static_cast<float>(count)) /
+                                                        static_cast<float>(count - 1)))
+                          : 0.0f;
+            const float rowWidth =
+                buttonWidth * static_cast<float>(count) + gap * static_cast<float>(count - 1);
             const float top = std::max(px(130), messageHeight + px(12));
             float x = std::floor((width - rowWidth) / 2);
             for (int i = 0; i < count; ++i) {
@@ -294,13 +299,17 @@ void AlertDialog::OnEnd(GestureRecognizer*) {
 }
 
 void AlertDialog::OnShowPress(GestureRecognizer*, int x, int y) {
-    if (pressed_ < 0 || FindButton(static_cast<float>(x) * scale_, static_cast<float>(y) * scale_) != pressed_) return;
+    if (pressed_ < 0 ||
+        FindButton(static_cast<float>(x) * scale_, static_cast<float>(y) * scale_) != pressed_)
+        return;
     buttons_[static_cast<size_t>(pressed_)]->highlight.Reset(0);
     selected_ = pressed_;
 }
 
 void AlertDialog::OnTap(GestureRecognizer*, int x, int y) {
-    if (pressed_ < 0 || FindButton(static_cast<float>(x) * scale_, static_cast<float>(y) * scale_) != pressed_) return;
+    if (pressed_ < 0 ||
+        FindButton(static_cast<float>(x) * scale_, static_cast<float>(y) * scale_) != pressed_)
+        return;
     Choose(pressed_, SYSSE_DECIDE);
 }
 
@@ -336,22 +345,29 @@ void AlertDialog::RenderContents() {
     glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     DisableDepthStencil();
     ClearSurface(1, 0x00000000, 1.0f, 0);
-    Shaders::SetWVP(Matrix::OrthoOffCenter(0, size.width, size.height, 0, -1, 1));
+    // Texts set a WVP of their own; the plates go back to the window's.
+    const Matrix projection = Matrix::OrthoOffCenter(0, size.width, size.height, 0, -1, 1);
+    Shaders::SetWVP(projection);
 
     if (g_sysTex) {
         const float frameCorner = std::floor(kFrameCorner * scale_);
         const float frameShare = kFrameCorner / kFrameSprite;
         DrawNinePatch(g_sysTex->GetTextureByName("dialog_frame"), Rect(0, 0, size.width, size.height),
-                      NinePatch{frameCorner, frameCorner, frameCorner, frameCorner, frameShare, frameShare, frameShare,
-                                frameShare},
+                      NinePatch{frameCorner, frameCorner, frameCorner, frameCorner, frameShare, frameShare,
+                                frameShare, frameShare},
                       0xFFFFFFFF, Shaders::BLEND_ALPHA);
     }
     message_.Render(size);
 
     const unsigned plate = g_sysTex ? g_sysTex->GetTextureByName("dialog_button") : 0;
     const float corner = std::floor(kButtonCorner * scale_);
-    const NinePatch patch{corner, corner, corner, corner, kButtonCorner / kButtonSpriteWidth,
-                          kButtonCorner / kButtonSpriteHeight, kButtonCorner / kButtonSpriteWidth,
+    const NinePatch patch{corner,
+                          corner,
+                          corner,
+                          corner,
+                          kButtonCorner / kButtonSpriteWidth,
+                          kButtonCorner / kButtonSpriteHeight,
+                          kButtonCorner / kButtonSpriteWidth,
                           kButtonCorner / kButtonSpriteHeight};
     const Point& origin = layout_.contentOrigin;
     for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -359,6 +375,7 @@ void AlertDialog::RenderContents() {
         const Rect& r = layout_.buttons[i];
         const Rect rect(origin.x + r.origin.x, origin.y + r.origin.y, r.size.width, r.size.height);
         const float highlight = std::clamp(button.highlight.GetCurrentPos(), 0.0f, 1.0f);
+        Shaders::SetWVP(projection);
         if (static_cast<int>(i) == selected_ && buttons_.size() > 1) {
             const float ring = std::floor(6 * scale_);
             DrawNinePatch(plate,
@@ -389,8 +406,8 @@ void AlertDialog::Render() {
     const float alpha = std::clamp(alpha_.GetCurrentPos(), 0.0f, 1.0f);
     const uint32_t a = static_cast<uint32_t>(std::lround(alpha * 255.0f));
     const float y = position_.y + slide_.GetCurrentPos() * kSlidePixels;
-    DrawSprite(texture_->GetTexture(), Rect(position_.x, y, layout_.window.width, layout_.window.height), UVRect{},
-               a << 24 | a << 16 | a << 8 | a, Shaders::BLEND_PM_ALPHA);
+    DrawSprite(texture_->GetTexture(), Rect(position_.x, y, layout_.window.width, layout_.window.height),
+               UVRect{}, a << 24 | a << 16 | a << 8 | a, Shaders::BLEND_PM_ALPHA);
 }
 
 std::unique_ptr<Task> CreateAlertDialog(const AlertDialogParam& param) {

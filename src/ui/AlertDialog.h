@@ -75,7 +75,9 @@ public:
     const Point& GetPosition() const { return position_; }
     const Layout& GetLayout() const { return layout_; }
     float GetScale() const { return scale_; }
-    float GetHighlight(int button) const { return buttons_[static_cast<size_t>(button)]->highlight.GetCurrentPos(); }
+    float GetHighlight(int button) const {
+        return buttons_[static_cast<size_t>(button)]->highlight.GetCurrentPos();
+    }
 
 private:
     struct Button {

@@ -33,6 +33,8 @@ std::vector<std::string> AlertDialogParam::GetButtonLabels() const {
     return labels;
 }
 
-int AlertDialogParam::GetButtonCount() const { return static_cast<int>(GetButtonLabels().size()); }
+int AlertDialogParam::GetButtonCount() const {
+    return static_cast<int>(GetButtonLabels().size());
+}
 
 }  // namespace rinto

@@ -12,14 +12,24 @@ std::nullptr_t NotYet(const char* screen) {
 
 }  // namespace
 
-std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> /*done*/) { return NotYet("load menu"); }
+std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> /*done*/) {
+    return NotYet("load menu");
+}
 
-std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> /*done*/) { return NotYet("configuration menu"); }
+std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> /*done*/) {
+    return NotYet("configuration menu");
+}
 
-std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) { return NotYet("name entry"); }
+std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) {
+    return NotYet("name entry");
+}
 
-std::unique_ptr<Task> CreateWordList(std::function<void(int)> /*done*/) { return NotYet("word list"); }
+std::unique_ptr<Task> CreateWordList(std::function<void(int)> /*done*/) {
+    return NotYet("word list");
+}
 
-SceneFactory CreateOmakeMode(int /*item*/) { return NotYet("extras"); }
+SceneFactory CreateOmakeMode(int /*item*/) {
+    return NotYet("extras");
+}
 
 }  // namespace rinto

@@ -28,7 +28,9 @@ void ScrollBar::SetLength(float length, int orientation) {
     vertical_ = orientation != 0;
 }
 
-ScrollBar::Span ScrollBar::GetTrack() const { return Span{0, length_}; }
+ScrollBar::Span ScrollBar::GetTrack() const {
+    return Span{0, length_};
+}
 
 bool ScrollBar::GetThumb(Span& thumb) const {
     const float range = info_.total - info_.minimum;

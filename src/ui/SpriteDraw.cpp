@@ -9,13 +9,19 @@
 namespace rinto {
 namespace {
 
-uint32_t Byte(float value) { return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+uint32_t Byte(float value) {
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
-Matrix ScreenProjection() { return Matrix::OrthoOffCenter(0, 1920, 1080, 0, -1, 1); }
+Matrix ScreenProjection() {
+    return Matrix::OrthoOffCenter(0, 1920, 1080, 0, -1, 1);
+}
 
-uint32_t AlphaColor(float alpha) { return Byte(alpha) << 24 | 0xFFFFFF; }
+uint32_t AlphaColor(float alpha) {
+    return Byte(alpha) << 24 | 0xFFFFFF;
+}
 
 uint32_t FadeColor(uint32_t argb, float alpha) {
     const float a = static_cast<float>(argb >> 24) / 255.0f * alpha;
@@ -27,15 +33,17 @@ uint32_t BlendWeights(float weight) {
     return w | w << 8 | w << 16 | w << 24;
 }
 
-void DrawSprite(unsigned texture, const Rect& rect, const UVRect& uv, uint32_t argb, Shaders::BLENDFUNC blend) {
+void DrawSprite(unsigned texture, const Rect& rect, const UVRect& uv, uint32_t argb,
+                Shaders::BLENDFUNC blend) {
     DrawBlendedSprite(texture, 0, rect, uv, argb, 0, blend);
 }
 
-void DrawBlendedSprite(unsigned first, unsigned second, const Rect& rect, const UVRect& uv, uint32_t argb, float weight,
-                       Shaders::BLENDFUNC blend) {
+void DrawBlendedSprite(unsigned first, unsigned second, const Rect& rect, const UVRect& uv, uint32_t argb,
+                       float weight, Shaders::BLENDFUNC blend) {
     if (!first) return;
     Primitive quad;
-    quad.SetXYXY(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height);
+    quad.SetXYXY(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
+                 rect.origin.y + rect.size.height);
     quad.SetUVUV(uv.u0, uv.v0, uv.u1, uv.v1);
     quad.SetColor(argb);
     Shaders::SetTexture2D(0, first);
@@ -50,8 +58,8 @@ void DrawBlendedSprite(unsigned first, unsigned second, const Rect& rect, const 
     quad.DrawSprite(blend);
 }
 
-void DrawSpriteGrid(unsigned texture, const float* xs, const float* us, int columns, const float* ys, const float* vs,
-                    int rows, uint32_t argb, Shaders::BLENDFUNC blend) {
+void DrawSpriteGrid(unsigned texture, const float* xs, const float* us, int columns, const float* ys,
+                    const float* vs, int rows, uint32_t argb, Shaders::BLENDFUNC blend) {
     if (!texture) return;
     for (int j = 0; j + 1 < rows; ++j) {
         if (ys[j + 1] <= ys[j]) continue;

@@ -29,15 +29,16 @@ struct UVRect {
     float v1 = 1.0f;
 };
 
-void DrawSprite(unsigned texture, const Rect& rect, const UVRect& uv, uint32_t argb, Shaders::BLENDFUNC blend);
+void DrawSprite(unsigned texture, const Rect& rect, const UVRect& uv, uint32_t argb,
+                Shaders::BLENDFUNC blend);
 // `second` mixed over `first` by `weight`; just `first` when `second` is 0.
-void DrawBlendedSprite(unsigned first, unsigned second, const Rect& rect, const UVRect& uv, uint32_t argb, float weight,
-                       Shaders::BLENDFUNC blend);
+void DrawBlendedSprite(unsigned first, unsigned second, const Rect& rect, const UVRect& uv, uint32_t argb,
+                       float weight, Shaders::BLENDFUNC blend);
 
 // A grid of (columns - 1) x (rows - 1) cells: cell (i, j) spans xs[i] ... xs[i + 1] and
 // ys[j] ... ys[j + 1] with the texture's us[i] ... us[i + 1] and vs[j] ... vs[j + 1].
-void DrawSpriteGrid(unsigned texture, const float* xs, const float* us, int columns, const float* ys, const float* vs,
-                    int rows, uint32_t argb, Shaders::BLENDFUNC blend);
+void DrawSpriteGrid(unsigned texture, const float* xs, const float* us, int columns, const float* ys,
+                    const float* vs, int rows, uint32_t argb, Shaders::BLENDFUNC blend);
 
 // Corners of a nine-patch: their size on screen, and their share of the sprite's width and
 // height. Corners larger than the rectangle shrink to fit it.

@@ -11,11 +11,11 @@
 #include "app/Application.h"
 #include "app/Pad.h"
 #include "app/PlatformServices.h"
-#include "app/Settings.h"
 #include "app/UITask.h"
 #include "app/UpdateTask.h"
 #include "base/Rect.h"
 #include "base/RunSeed.h"
+#include "base/Settings.h"
 #include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
@@ -66,7 +66,9 @@ constexpr int kClearedValues = 120;
 constexpr int kUnlockFirst = 150;
 constexpr int kUnlockEnd = 230;
 
-unsigned Sprite(const TXA4* atlas, const char* name) { return atlas ? atlas->GetTextureByName(name) : 0; }
+unsigned Sprite(const TXA4* atlas, const char* name) {
+    return atlas ? atlas->GetTextureByName(name) : 0;
+}
 
 void FillScreen(float top, float bottom, float alpha) {
     Primitive quad;
@@ -110,7 +112,9 @@ void Title::InitMenu(int item) {
     }
 }
 
-void Title::SetAtlas(std::unique_ptr<TXA4>&& atlas) { atlas_ = std::move(atlas); }
+void Title::SetAtlas(std::unique_ptr<TXA4>&& atlas) {
+    atlas_ = std::move(atlas);
+}
 
 void Title::MenuItemInit(bool hidden) {
     for (MenuItem& item : items_) {
@@ -193,7 +197,8 @@ void Title::MenuItemOut(int index) {
 }
 
 bool Title::IsMenuMoving() const {
-    return std::any_of(items_.begin(), items_.end(), [](const MenuItem& item) { return item.slide.IsMoving(); });
+    return std::any_of(items_.begin(), items_.end(),
+                       [](const MenuItem& item) { return item.slide.IsMoving(); });
 }
 
 void Title::SetCursor(int index) {
@@ -234,7 +239,8 @@ void Title::ReadKeys() {
 }
 
 void Title::Raise(int index) {
-    items_[static_cast<size_t>(index)].slide.Start(kRaisedSlide, kRaiseRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    items_[static_cast<size_t>(index)].slide.Start(kRaisedSlide, kRaiseRate,
+                                                   Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
 }
 
 void Title::Lower(int index) {
@@ -326,7 +332,9 @@ bool Title::OnBegin(GestureRecognizer*, int x, int y) {
     return pressed_ >= 0;
 }
 
-void Title::OnEnd(GestureRecognizer*) { pressed_ = -1; }
+void Title::OnEnd(GestureRecognizer*) {
+    pressed_ = -1;
+}
 
 void Title::OnShowPress(GestureRecognizer*, int, int) {
     if (pressed_ < 0 || pressed_ == kDebugCorner) return;
@@ -410,14 +418,17 @@ void Title::DebugUnlockAll() {
     if (!g_saveData) return;
     AchieveData& achieve = g_saveData->achieve;
     if (const Script* script = g_script.get()) {
-        for (int i = 0; i < script->GetPictureCount(); ++i) AchieveData::Mark(achieve.pictureFlags, static_cast<u32>(i));
+        for (int i = 0; i < script->GetPictureCount(); ++i)
+            AchieveData::Mark(achieve.pictureFlags, static_cast<u32>(i));
         for (int i = 0; i < script->GetMusicCount(); ++i) {
             AchieveData::Mark(achieve.musicFlags, static_cast<u32>(i));
             const MusicInfo* music = script->GetMusicInfo(i);
-            if (music && music->number >= 0) AchieveData::Mark(achieve.musicFlags, static_cast<u32>(music->number));
+            if (music && music->number >= 0)
+                AchieveData::Mark(achieve.musicFlags, static_cast<u32>(music->number));
         }
         // A word met sets its even bit; opening it (odd) stays the player's.
-        for (int i = 0; i < script->GetWordCount(); ++i) AchieveData::Mark(achieve.tipsFlags, static_cast<u32>(2 * i));
+        for (int i = 0; i < script->GetWordCount(); ++i)
+            AchieveData::Mark(achieve.tipsFlags, static_cast<u32>(2 * i));
     }
     for (int i = kUnlockFirst; i < kUnlockEnd; ++i) g_saveData->system.SetValue(i, 1);
     PlaySysSound(SYSSE_DECIDE, 1);
@@ -439,21 +450,28 @@ void Title::Update(float frames) {
     ++frameCount_;
 }
 
-int Title::SparkleFrame(long frameCount) { return static_cast<int>((frameCount % 60) / 4); }
+int Title::SparkleFrame(long frameCount) {
+    return static_cast<int>((frameCount % 60) / 4);
+}
 
-float Title::SparkleBlend(long frameCount) { return static_cast<float>(frameCount % 4) * 0.25f; }
+float Title::SparkleBlend(long frameCount) {
+    return static_cast<float>(frameCount % 4) * 0.25f;
+}
 
 void Title::Render() {
     DisableDepthStencil();
     SetCullingMode(0);
     Shaders::SetWVP(ScreenProjection());
     if (atlas_) {
-        DrawSprite(Sprite(atlas_.get(), "bg"), Rect(144, 80, 1632, 944), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
+        DrawSprite(Sprite(atlas_.get(), "bg"), Rect(144, 80, 1632, 944), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_OPAQUE);
         RenderItems();
-        DrawSprite(Sprite(atlas_.get(), "waku"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+        DrawSprite(Sprite(atlas_.get(), "waku"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_ALPHA);
         RenderLogo();
         if (testBuild_ && debugVisible_) {
-            DrawSprite(Sprite(atlas_.get(), "debug"), Rect(0, 0, 480, 96), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+            DrawSprite(Sprite(atlas_.get(), "debug"), Rect(0, 0, 480, 96), UVRect{}, 0xFFFFFFFF,
+                       Shaders::BLEND_ALPHA);
         }
     }
     const float b = bands_.GetCurrentPos();
@@ -481,8 +499,8 @@ void Title::RenderItems() {
                 DrawSprite(off, rect, UVRect{}, AlphaColor(1 - slide / kHiddenSlide), Shaders::BLEND_ALPHA);
                 continue;
             }
-            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF, slide / kRaisedSlide,
-                              Shaders::BLEND_ALPHA);
+            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF,
+                              slide / kRaisedSlide, Shaders::BLEND_ALPHA);
             if (glow > 0) DrawSprite(off, rect, UVRect{}, AlphaColor(glow), Shaders::BLEND_ADD);
             continue;
         }
@@ -496,14 +514,15 @@ void Title::RenderItems() {
 
 void Title::RenderLogo() {
     const float top = logo_.GetCurrentPos();
-    DrawSprite(Sprite(atlas_.get(), "logo"), Rect(512, top, 896, 496), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+    DrawSprite(Sprite(atlas_.get(), "logo"), Rect(512, top, 896, 496), UVRect{}, 0xFFFFFFFF,
+               Shaders::BLEND_ALPHA);
     const int frame = SparkleFrame(frameCount_);
     char name[16];
     char next[16];
     std::snprintf(name, sizeof name, "kirakira%02d", frame);
     std::snprintf(next, sizeof next, "kirakira%02d", (frame + 1) % kSparkleFrames);
-    DrawBlendedSprite(Sprite(atlas_.get(), name), Sprite(atlas_.get(), next), Rect(685, top + 328, 550, 150), UVRect{},
-                      0xFFFFFFFF, SparkleBlend(frameCount_), Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(Sprite(atlas_.get(), name), Sprite(atlas_.get(), next), Rect(685, top + 328, 550, 150),
+                      UVRect{}, 0xFFFFFFFF, SparkleBlend(frameCount_), Shaders::BLEND_ALPHA);
 }
 
 SceneFactory CreateTitle(int item) {

@@ -63,6 +63,12 @@ bool Title::First::TakeFiles() {
 
 void Title::First::Update(float frames) {
     if (done_) return;
+    // The files opened with the title are first asked for in the next frame, so that a fixed-step
+    // run sees them arrive in the same frame every time.
+    if (!asked_) {
+        asked_ = true;
+        return;
+    }
     if (!started_) {
         if (!TakeFiles()) return;
         started_ = true;
@@ -74,6 +80,8 @@ void Title::First::Update(float frames) {
     title_->Start();
 }
 
-void Title::First::Render() { dissolver_.Render(); }
+void Title::First::Render() {
+    dissolver_.Render();
+}
 
 }  // namespace rinto

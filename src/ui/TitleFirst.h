@@ -32,6 +32,7 @@ private:
 
     Title* title_;
     bool withMenu_;
+    bool asked_ = false;
     bool started_ = false;
     bool done_ = false;
     CachedFile::EntryRef atlas_;

@@ -54,13 +54,17 @@ void Title::PressStart::Render() {
                Shaders::BLEND_ALPHA);
 }
 
-bool Title::PressStart::OnBegin(GestureRecognizer*, int, int) { return true; }
+bool Title::PressStart::OnBegin(GestureRecognizer*, int, int) {
+    return true;
+}
 
 void Title::PressStart::OnEnd(GestureRecognizer*) {}
 
 void Title::PressStart::OnShowPress(GestureRecognizer*, int, int) {}
 
-void Title::PressStart::OnTap(GestureRecognizer*, int, int) { Decide(); }
+void Title::PressStart::OnTap(GestureRecognizer*, int, int) {
+    Decide();
+}
 
 void Title::PressStart::OnLongPress(GestureRecognizer*, int, int) {}
 

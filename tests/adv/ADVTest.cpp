@@ -1,7 +1,5 @@
 // The scene itself, on the headless GL context, without archives: the new game, the buttons
 // and their input, event skip after play, the rebuild, budgets, misfits and the story's end.
-#include "adv/ADV.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "StoryFixture.h"
+#include "adv/ADV.h"
 #include "adv/Context.h"
 #include "adv/GameState.h"
 #include "adv/SceneLoader.h"
@@ -20,6 +19,7 @@
 #include "app/FrameBuffer.h"
 #include "app/TouchFixture.h"
 #include "app/UpdateTask.h"
+#include "base/RunSeed.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderFixture.h"
 #include "graphics/RenderTexture.h"
@@ -122,7 +122,8 @@ TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
         return scene_->GetContext() != nullptr;
     }));
     EXPECT_EQ(scene_->GetAtlas(), nullptr) << "no archive holds /adv.txa: the story goes on without it";
-    EXPECT_NEAR(dissolveFrames, ADV::SceneLoader::kStartDissolveFrames, 1) << "the mask is missing: an even fade";
+    EXPECT_NEAR(dissolveFrames, ADV::SceneLoader::kStartDissolveFrames, 1)
+        << "the mask is missing: an even fade";
     const GameData& data = scene_->GetContext()->GetGameData();
     EXPECT_TRUE(data.used);
     EXPECT_EQ(data.selector, 0);
@@ -138,12 +139,28 @@ TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
     EXPECT_EQ(g_saveData->last.position, 2u);
 }
 
+TEST(ADVNewGameTest, FixedRunSeedFixesTheStorySeed) {
+    RunSeed::Set(5);
+    const GameData first = ADV::NewGameData(0);
+    RunSeed::Set(5);
+    EXPECT_EQ(ADV::NewGameData(0).seed, first.seed);
+    RunSeed::Set(6);
+    EXPECT_NE(ADV::NewGameData(0).seed, first.seed);
+    const GameData special = ADV::NewGameData(16);
+    EXPECT_TRUE(special.used);
+    EXPECT_EQ(special.selector, 16);
+    EXPECT_EQ(special.position, 0u);
+    EXPECT_TRUE(special.history.empty());
+    EXPECT_NE(special.month, 0) << "stamped with the date";
+}
+
 TEST_F(ADVTest, RestrictedStoriesHaveNoButtons) {
     struct Case {
         int selector;
         bool restricted;
     };
-    const Case cases[] = {{0, false}, {9, false}, {10, false}, {12, true}, {15, true}, {16, false}, {99, true}, {100, false}};
+    const Case cases[] = {{0, false}, {9, false},  {10, false}, {12, true},
+                          {15, true}, {16, false}, {99, true},  {100, false}};
     for (const Case& c : cases) EXPECT_EQ(ADV::IsRestrictedSelector(c.selector), c.restricted) << c.selector;
 
     for (const int selector : {0, 12}) {
@@ -177,7 +194,8 @@ TEST_F(ADVTest, EventSkipAfterAChoiceMadeAfterLoadingFollowsThatChoice) {
     ASSERT_TRUE(RunUntil([&] { return Playing(); }));
     EXPECT_EQ(State().event, -1);
     EXPECT_GE(State().position, 9);
-    EXPECT_EQ(scene_->GetContext()->GetRegs().GetValue(kSecond), 1) << "the look-ahead replayed the live choice";
+    EXPECT_EQ(scene_->GetContext()->GetRegs().GetValue(kSecond), 1)
+        << "the look-ahead replayed the live choice";
     EXPECT_FALSE(scene_->GetContext()->GetMisfit().Any()) << scene_->GetContext()->GetMisfit().details;
 }
 
@@ -203,7 +221,8 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     state.screenProperties[Layer::PROP_Y] = 40;
     scene_->Jump(context, ADV::SceneLoader::MODE_JUMP);
     ASSERT_NE(scene_->GetDissolver().GetSource(), nullptr) << "the dissolve starts from the screen of now";
-    EXPECT_EQ(scene_->GetDissolver().GetSource()->GetWidth(), scene_->GetRootGroup().GetTexture()->GetWidth());
+    EXPECT_EQ(scene_->GetDissolver().GetSource()->GetWidth(),
+              scene_->GetRootGroup().GetTexture()->GetWidth());
     ASSERT_TRUE(RunUntil([&] { return Playing(); }));
 
     struct Case {
@@ -224,7 +243,11 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     EXPECT_EQ(scene_->GetScreenLayer()->GetPropertyValue(Layer::PROP_Y), 40);
 }
 
-TEST_F(ADVTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
+// The touch driver's host stage ends the application (and with it the shader set) when it goes,
+// so its test has a suite of its own.
+class ADVInputTest : public ADVTest {};
+
+TEST_F(ADVInputTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
     TouchDriver touch;
     Start(ADV::NewGameData(0));
     ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->IsControlEnabled(); }));
@@ -247,7 +270,76 @@ TEST_F(ADVTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
         touch.Frame(16);
         Frame();
     }
-    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0) << "the press before the task must not become a tap after it";
+    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0)
+        << "the press before the task must not become a tap after it";
+}
+
+TEST_F(ADVInputTest, DesktopKeysDriveTheModesAndTheWindow) {
+    TouchDriver keys;
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
+    auto frame = [&] {
+        keys.Frame(16);
+        Frame();
+    };
+    keys.Key(host::Key::Ctrl, true);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_SKIP, 0) << "skip while Ctrl is held";
+    keys.Key(host::Key::Ctrl, false);
+    frame();
+    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0);
+
+    keys.Key(host::Key::A, true);
+    keys.Key(host::Key::A, false);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0);
+    keys.Wheel(1);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0) << "no backlog yet: nothing opens, the modes stay";
+    keys.Key(host::Key::Escape, true);
+    keys.Key(host::Key::Escape, false);
+    frame();
+    EXPECT_EQ(scene_->GetModeBits(), 0) << "the menu key clears the modes";
+
+    // The menu, without its pictures here, gives the story back once its backdrop has gone.
+    ASSERT_TRUE(RunUntil([&] { return scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
+    keys.Key(host::Key::H, true);
+    keys.Key(host::Key::H, false);
+    frame();
+    EXPECT_EQ(scene_->GetHiddenCount(), 1);
+    keys.Key(host::Key::Enter, true);
+    keys.Key(host::Key::Enter, false);
+    frame();
+    frame();
+    EXPECT_EQ(scene_->GetHiddenCount(), 0) << "any key that acts on the story brings the window back";
+}
+
+TEST_F(ADVTest, SelectedLayersAreTheAllocatedIdsOfTheRange) {
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    ADV::GameState& state = scene_->GetContext()->GetState();
+    for (const int id : {500, 3, 10, 1023}) state.allocator.Alloc(id);
+    struct Case {
+        int low, high;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {0, 1023, {500, 3, 10, 1023}},  // longer than the allocated ids: in the allocator's order
+        {3, 10, {3, 10}},               // shorter: in increasing order
+        {4, 9, {}},
+        {10, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + "-" + std::to_string(c.high));
+        state.selectionLow = static_cast<u16>(c.low);
+        state.selectionHigh = static_cast<u16>(c.high);
+        std::vector<int> ids;
+        scene_->EnumSelectedLayers(scene_->GetContext(), [&](int id, int slot) {
+            EXPECT_EQ(slot, state.allocator.Find(id));
+            ids.push_back(id);
+        });
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
 TEST_F(ADVTest, StoryThatNeverWaitsGivesTheFrameBack) {

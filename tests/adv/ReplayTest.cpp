@@ -48,7 +48,9 @@ GameData Moved(GameData data, unsigned position) {
     return data;
 }
 
-std::string Utf8(const char* sjis) { return UTF::ToUTF8(SJIS::ToUTF16(sjis ? sjis : "")); }
+std::string Utf8(const char* sjis) {
+    return UTF::ToUTF8(SJIS::ToUTF16(sjis ? sjis : ""));
+}
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -65,7 +67,8 @@ TEST_F(ReplayTest, LoadWithoutSnapshotsStopsAtTheMessageThatMakesItsPosition) {
     StoryRunner runner(*script);
     const std::unique_ptr<ADV::Context> context = runner.Load(SaveAt(450));
     EXPECT_EQ(context->GetState().position, 450);
-    ASSERT_NE(dynamic_cast<ADV::MSGSET*>(context->GetCommand()), nullptr) << "the message stays current for Run";
+    ASSERT_NE(dynamic_cast<ADV::MSGSET*>(context->GetCommand()), nullptr)
+        << "the message stays current for Run";
     EXPECT_EQ(context->GetRegs().GetValue(1), 449);
 }
 
@@ -77,6 +80,8 @@ TEST_F(ReplayTest, OneSnapshotPerTwoHundredPositions) {
         unsigned target;
         std::vector<int> positions;
     };
+    // A snapshot is taken as a counted command is decoded, before it counts: the message that
+    // makes position 200 is decoded at 199 (one snapshot), the next one at 200 (the second).
     const Case cases[] = {
         {1, {0}}, {199, {0}}, {200, {0}}, {201, {0, 200}}, {450, {0, 200, 400}},
     };
@@ -236,7 +241,9 @@ TEST_F(ReplayTest, HistoriesOfAnotherVersionResumeAndReportWhatDidNotFit) {
         {"the same story", original, kAnswers, nullptr},
         {"an extra SGET", replace("SELECT reg=choice", "SGET reg=later index=9\nSELECT reg=choice"), kAnswers,
          &ADV::Context::Misfit::readsPastHistory},
-        {"a choice without its last item", replace(R"(, "家に戻る"])", "]"), {3, 2, 1, 0},
+        {"a choice without its last item",
+         replace(R"(, "家に戻る"])", "]"),
+         {3, 2, 1, 0},
          &ADV::Context::Misfit::cursorsClamped},
         {"a story that ends after the event", replace("EVEND", "EVEND\nexit"), kAnswers,
          &ADV::Context::Misfit::targetsMissed},

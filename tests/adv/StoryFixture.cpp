@@ -9,7 +9,9 @@
 
 namespace rinto::test {
 
-std::string AdvDataPath(const std::string& name) { return std::string(RINTO_SOURCE_DIR) + "/tests/adv/data/" + name; }
+std::string AdvDataPath(const std::string& name) {
+    return std::string(RINTO_SOURCE_DIR) + "/tests/adv/data/" + name;
+}
 
 std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,7 +33,9 @@ std::unique_ptr<Script> CompileStory(const std::string& source) {
     return std::make_unique<Script>(image.data(), static_cast<uint32_t>(image.size()));
 }
 
-std::unique_ptr<Script> CompileStoryFile(const std::string& name) { return CompileStory(ReadTextFile(AdvDataPath(name))); }
+std::unique_ptr<Script> CompileStoryFile(const std::string& name) {
+    return CompileStory(ReadTextFile(AdvDataPath(name)));
+}
 
 GameData RecordGame(const Script& script, const std::vector<int>& answers, unsigned position) {
     tool::snr::TraceListener listener(answers);
@@ -44,7 +48,8 @@ GameData RecordGame(const Script& script, const std::vector<int>& answers, unsig
     data.used = true;
     data.position = position;
     const size_t bytes = (listener.GetHistoryBits() + 7) / 8;
-    data.history.assign(listener.GetHistory().begin(), listener.GetHistory().begin() + static_cast<long>(bytes));
+    data.history.assign(listener.GetHistory().begin(),
+                        listener.GetHistory().begin() + static_cast<long>(bytes));
     return data;
 }
 

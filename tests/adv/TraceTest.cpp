@@ -3,6 +3,7 @@
 // command lines are exactly those of `rinto-tool snr run` with the same answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ protected:
         // The demo's archives, and the fixture story as the patch that overrides them.
         fs::create_directories(temp_ / "assets");
         for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
-            if (entry.path().extension() == ".rom") fs::create_symlink(entry.path(), temp_ / "assets" / entry.path().filename());
+            if (entry.path().extension() == ".rom")
+                fs::create_symlink(entry.path(), temp_ / "assets" / entry.path().filename());
         }
         fs::create_directories(temp_ / "patch");
         const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath("fixture.scn")));
@@ -48,17 +50,18 @@ protected:
         snr_ = temp_ / "patch" / "main.snr";
         WriteBytes(snr_, image);
         testing::internal::CaptureStdout();
-        const int status = RunToolCommand({"rom", "build", (temp_ / "assets" / "patch-common.rom").string(),
-                                           (temp_ / "patch").string()});
+        const int status = RunToolCommand(
+            {"rom", "build", (temp_ / "assets" / "patch-common.rom").string(), (temp_ / "patch").string()});
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(status, 0);
     }
 
     // The player's exit status.
     int Play(const std::string& flags) {
-        const std::string command = std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --frames 30000 --data-dir " +
-                                    (temp_ / "data").string() + " --set asset-dir=" + (temp_ / "assets").string() +
-                                    " --log " + (temp_ / "log.txt").string() + " " + flags + " > /dev/null 2>&1";
+        const std::string command =
+            std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --frames 30000 --data-dir " +
+            (temp_ / "data").string() + " --set asset-dir=" + (temp_ / "assets").string() + " --log " +
+            (temp_ / "log.txt").string() + " " + flags + " > /dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -87,8 +90,8 @@ TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
         SCOPED_TRACE(c.gameAnswers);
         const fs::path trace = temp_ / "trace.txt";
         fs::remove_all(temp_ / "data");
-        ASSERT_EQ(Play(std::string("--new-game --auto --answers ") + c.gameAnswers + " --trace " + trace.string() +
-                       " --quit-after-story"),
+        ASSERT_EQ(Play(std::string("--new-game --auto --answers ") + c.gameAnswers + " --trace " +
+                       trace.string() + " --quit-after-story"),
                   0)
             << ReadTextFile((temp_ / "log.txt").string());
         const std::vector<std::string> all = Lines(ReadTextFile(trace.string()));
@@ -97,6 +100,9 @@ TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
         for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
         EXPECT_EQ(commands, SnrRun(c.snrAnswers));
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
+        EXPECT_NE(std::find_if(notes.begin(), notes.end(),
+                               [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
+                  notes.end());
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
         EXPECT_EQ(notes.back(), "# save OK");
     }

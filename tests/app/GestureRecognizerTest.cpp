@@ -1,11 +1,10 @@
-#include "app/GestureRecognizer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TouchFixture.h"
+#include "app/GestureRecognizer.h"
 #include "app/Pad.h"
 
 namespace rinto::test {
@@ -52,11 +51,20 @@ protected:
         for (const Step& step : steps) {
             const int finger = (step.event >= 'A' && step.event <= 'Z') ? 1 : 0;
             switch (step.event | 0x20) {
-            case 'b': Touch(Phase::Began, step.x, step.y, finger); break;
-            case 'm': Touch(Phase::Moved, step.x, step.y, finger); break;
-            case 'e': Touch(Phase::Ended, step.x, step.y, finger); break;
-            case 'c': Touch(Phase::Cancelled, step.x, step.y, finger); break;
-            default: break;
+                case 'b':
+                    Touch(Phase::Began, step.x, step.y, finger);
+                    break;
+                case 'm':
+                    Touch(Phase::Moved, step.x, step.y, finger);
+                    break;
+                case 'e':
+                    Touch(Phase::Ended, step.x, step.y, finger);
+                    break;
+                case 'c':
+                    Touch(Phase::Cancelled, step.x, step.y, finger);
+                    break;
+                default:
+                    break;
             }
             Frame(step.milliseconds);
             tracking += recognizer.Update() ? '1' : '0';
@@ -128,11 +136,21 @@ TEST_F(GestureRecognizerTest, ScriptedSequences) {
          {{'b', 100, 100, 0}, {'e', 100, 100}, {'b', 400, 400}, {'e', 400, 400}},
          "begin 100,100; tap 100,100; end; begin 400,400; tap 400,400; end",
          "1111"},
-        {"released and pressed within one frame: one touch that moved",
+        {"pressed and released within one frame: still a tap",
          false,
-         {{'b', 100, 100, 0}, {'-', 0, 0}, {'e', 100, 100, -1}, {'b', 400, 400}, {'e', 400, 400}},
-         "begin 100,100; scroll 100,100 400,400; fling 300,300; end",
-         "1111"},
+         {{'b', 100, 200, -1}, {'e', 100, 200}, {'-', 0, 0}},
+         "begin 100,200; tap 100,200; end",
+         "11"},
+        {"released and pressed again within one frame: the tap, then the new touch",
+         false,
+         {{'b', 100, 100, 0},
+          {'-', 0, 0},
+          {'e', 100, 100, -1},
+          {'b', 400, 400},
+          {'e', 400, 400},
+          {'-', 0, 0}},
+         "begin 100,100; tap 100,100; end; begin 400,400; tap 400,400; end",
+         "11111"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +163,10 @@ TEST_F(GestureRecognizerTest, ScriptedSequences) {
         std::string tracking;
         for (const Step& step : c.steps) {
             if (step.milliseconds < 0) {
-                Touch(step.event == 'e' ? Phase::Ended : Phase::Moved, step.x, step.y);
+                Touch(step.event == 'e'   ? Phase::Ended
+                      : step.event == 'b' ? Phase::Began
+                                          : Phase::Moved,
+                      step.x, step.y);
                 continue;
             }
             tracking += Play(recognizer, {step});

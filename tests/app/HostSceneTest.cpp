@@ -1,15 +1,14 @@
-#include "app/HostScene.h"
-
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "support/GLTest.h"
 #include "app/Application.h"
+#include "app/HostScene.h"
+#include "app/Pad.h"
 #include "graphics/Shaders.h"
 #include "save/SaveData.h"
+#include "support/GLTest.h"
 
 namespace rinto {
 namespace {
@@ -36,7 +35,8 @@ TEST(HostSceneDisplayTest, ResolutionTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << " x " << c.frameHeight);
-        const HostScene::Display display = HostScene::ComputeDisplay(1920, 1080, c.frameWidth, c.frameHeight, c.maxTexture);
+        const HostScene::Display display =
+            HostScene::ComputeDisplay(1920, 1080, c.frameWidth, c.frameHeight, c.maxTexture);
         EXPECT_EQ(display.width, c.width);
         EXPECT_EQ(display.height, c.height);
         EXPECT_EQ(display.resolutionLevel, c.level);
@@ -51,7 +51,9 @@ std::vector<std::string> g_sceneTrace;
 
 class TracedScene : public Scene {
 public:
-    explicit TracedScene(std::string name) : name_(std::move(name)) { g_sceneTrace.push_back("new " + name_); }
+    explicit TracedScene(std::string name) : name_(std::move(name)) {
+        g_sceneTrace.push_back("new " + name_);
+    }
     ~TracedScene() override { g_sceneTrace.push_back("delete " + name_); }
     void Update(float frames) override {
         lastFrames = frames;
@@ -108,8 +110,8 @@ TEST_F(ApplicationTest, SwitchAskedForWhileBuildingASceneHappensNextFrame) {
     });
     scene_->Update(1.0 / 60);
     scene_->Update(1.0 / 60);
-    EXPECT_EQ(g_sceneTrace, (std::vector<std::string>{"new A", "update A", "render A", "delete A", "new B", "update B",
-                                                      "render B"}));
+    EXPECT_EQ(g_sceneTrace, (std::vector<std::string>{"new A", "update A", "render A", "delete A", "new B",
+                                                      "update B", "render B"}));
 }
 
 TEST_F(ApplicationTest, FrameDeltaIsCutToFiveFrames) {
@@ -156,16 +158,20 @@ TEST_F(ApplicationTest, TouchesKeepOnlyTheFirstFingerInLogicalCoordinates) {
     host::Touch first{0, 100.7f, 1080 - 200.2f};
     host::Touch second{1, 500, 500};
     scene_->DispatchTouch(host::TouchPhase::Began, first);
-    EXPECT_EQ(scene_->touchPhase, 0);
-    EXPECT_EQ(scene_->touchX, 100);
-    EXPECT_EQ(scene_->touchY, 200);
     scene_->DispatchTouch(host::TouchPhase::Began, second);
     scene_->DispatchTouch(host::TouchPhase::Moved, second);
     scene_->DispatchTouch(host::TouchPhase::Ended, second);
-    EXPECT_EQ(scene_->touchPhase, 0);
-    EXPECT_EQ(scene_->touchX, 100);
+    scene_->Update(1.0 / 60);
+    ASSERT_EQ(Pad::GetTouchCount(), 1u);
+    Pad::TouchData touch = Pad::GetTouchDataByIndex(0);
+    EXPECT_EQ(touch.state, Pad::STATE_BEGAN);
+    EXPECT_EQ(touch.x, 100);
+    EXPECT_EQ(touch.y, 200);
     scene_->DispatchTouch(host::TouchPhase::Cancelled, first);
-    EXPECT_EQ(scene_->touchPhase, 3);
+    scene_->Update(1.0 / 60);
+    touch = Pad::GetTouchDataByIndex(0);
+    EXPECT_EQ(touch.state, Pad::STATE_CANCELLED);
+    EXPECT_EQ(touch.x, 100);
 }
 
 TEST_F(ApplicationTest, UpdateWithoutFrameIsIgnored) {

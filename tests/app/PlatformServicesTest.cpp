@@ -1,5 +1,3 @@
-#include "app/PlatformServices.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,9 +5,10 @@
 #include <string>
 
 #include "app/Application.h"
-#include "app/Settings.h"
+#include "app/PlatformServices.h"
 #include "base/Point.h"
 #include "base/Rect.h"
+#include "base/Settings.h"
 #include "host/AppServices.h"
 #include "host/Files.h"
 
@@ -20,8 +19,8 @@ class PlatformServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dataDir_ = std::filesystem::temp_directory_path() /
-                   ("rinto-services-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("rinto-services-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir_);
     }
     void TearDown() override {

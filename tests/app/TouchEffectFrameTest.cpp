@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "PlayerRun.h"
 #include "TXAWriter.h"
 #include "app/Application.h"
-#include "app/HostApp.h"
 #include "graphics/TXA4.h"
-#include "host/Engine.h"
 #include "host/PngImage.h"
-#include "support/TempDir.h"
 
 namespace rinto {
 namespace {
-
-using test::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -40,51 +36,31 @@ tool::TXAWriter::Sprite Solid(const char* name, uint32_t side, uint32_t rgba) {
 }
 
 TEST(TouchEffectFrameTest, TapAndDragShowOverTheFinishedFrame) {
-    const TempDir temp("rinto-touch-frame");
-    const fs::path& directory = temp.path();
-    const std::string script = (directory / "input.txt").string();
-    FILE* file = std::fopen(script.c_str(), "w");
-    ASSERT_NE(file, nullptr);
+    test::PlayerRun run("rinto-touch-frame", 32);
+    const fs::path& directory = run.Temp().path();
     // A tap at (960, 540); a drag along y = 900 from x = 200 to 800.
-    std::fputs("2 began 960 540\n4 ended 960 540\n20 began 200 900\n", file);
-    for (int i = 1; i <= 10; ++i) std::fprintf(file, "%d moved %d 900\n", 20 + i, 200 + 60 * i);
-    std::fputs("31 ended 800 900\n", file);
-    std::fclose(file);
-
-    host::RunOptions options;
-    options.headless = true;
-    options.fixedStep = true;
-    options.audio = false;
-    options.frames = 32;
-    options.windowWidth = 480;
-    options.windowHeight = 270;
-    options.inputFile = script;
-    options.screenshotEvery = 2;
-    options.screenshotDir = (directory / "shots").string();
-    options.dataDir = (directory / "data").string();
-    host::Engine engine(options);
-    HostApp app;
-    struct Launch : host::AppListener {
-        HostApp& app;
-        explicit Launch(HostApp& app) : app(app) {}
-        host::ContextAttributes OnContextAttributes() override { return app.OnContextAttributes(); }
-        bool OnLaunch() override {
-            if (!app.OnLaunch()) return false;
-            std::vector<uint8_t> bytes;
-            std::string error;
-            if (!tool::TXAWriter::Build({Solid("touch", 8, 0xFF0000FF), Solid("sakura", 10, 0x00FF00FF),
-                                         Solid("drag", 8, 0x0000FFFF)},
-                                        {}, &bytes, &error)) {
-                return false;
-            }
-            g_sysTex = std::make_unique<TXA4>(bytes.data(), unsigned(bytes.size()));
-            ChangeScene([] { return new EmptyScene(); });
-            return true;
+    std::string script = "2 began 960 540\n4 ended 960 540\n20 began 200 900\n";
+    for (int i = 1; i <= 10; ++i)
+        script += std::to_string(20 + i) + " moved " + std::to_string(200 + 60 * i) + " 900\n";
+    script += "31 ended 800 900\n";
+    run.Script(script.c_str());
+    run.options.windowWidth = 480;
+    run.options.windowHeight = 270;
+    run.options.screenshotEvery = 2;
+    run.options.screenshotDir = (directory / "shots").string();
+    ASSERT_EQ(run.Run([] {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!tool::TXAWriter::Build({Solid("touch", 8, 0xFF0000FF), Solid("sakura", 10, 0x00FF00FF),
+                                     Solid("drag", 8, 0x0000FFFF)},
+                                    {}, &bytes, &error)) {
+            return false;
         }
-        void OnEnterBackground() override { app.OnEnterBackground(); }
-        void OnEnterForeground() override { app.OnEnterForeground(); }
-    } listener(app);
-    ASSERT_EQ(engine.Run(listener), 0);
+        g_sysTex = std::make_unique<TXA4>(bytes.data(), unsigned(bytes.size()));
+        ChangeScene([] { return new EmptyScene(); });
+        return true;
+    }),
+              0);
     EXPECT_EQ(g_sysTex, nullptr) << "released at shut-down";
 
     auto load = [&](int frame) {

@@ -1,5 +1,5 @@
-// Drives the pad from scripted touches without an engine: a HostScene that is never initialised
-// receives the touches through its stage, as the engine would deliver them, and every frame
+// Drives the pad from scripted touches and keys without an engine: a HostScene that is never
+// initialised receives them through its stage, as the engine would deliver them, and every frame
 // advances its clock and updates the pad.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include "app/HostScene.h"
 #include "app/Pad.h"
+#include "host/KeyListener.h"
 #include "host/TouchListener.h"
 
 namespace rinto::test {
@@ -17,6 +18,7 @@ class TouchDriver {
 public:
     TouchDriver() : scene_(std::make_unique<HostScene>()) {
         scene_->AddTouchListener(scene_.get(), true);
+        scene_->AddKeyListener(scene_.get());
         Pad::Initialize();
     }
     ~TouchDriver() { Pad::Finalize(); }
@@ -31,6 +33,8 @@ public:
         touch.y = 1080.0f - static_cast<float>(y);
         scene_->DispatchTouch(phase, touch);
     }
+    void Key(host::Key key, bool down, bool repeat = false) { scene_->DispatchKey(key, down, repeat); }
+    void Wheel(int notches) { scene_->DispatchScroll(960, 540, notches); }
     // One frame of the application: the clock moves on, then the pad reads the last touch.
     void Frame(double milliseconds) {
         scene_->elapsedSeconds += milliseconds / 1000.0;
@@ -48,6 +52,8 @@ protected:
 
     void Touch(host::TouchPhase phase, int x, int y, int finger = 0) { driver_->Touch(phase, x, y, finger); }
     void Frame(double milliseconds) { driver_->Frame(milliseconds); }
+    void Key(host::Key key, bool down, bool repeat = false) { driver_->Key(key, down, repeat); }
+    void Wheel(int notches) { driver_->Wheel(notches); }
 
     std::unique_ptr<TouchDriver> driver_;
 };

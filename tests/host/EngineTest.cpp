@@ -1,17 +1,17 @@
-#include "host/Engine.h"
-
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/Engine.h"
 #include "host/PngImage.h"
 #include "host/Stage.h"
 #include "host/Surface.h"
@@ -29,8 +29,13 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+const char* const kKeyNames[] = {"up",    "down",  "left",   "right",     "pageup", "pagedown",
+                                 "enter", "space", "escape", "backspace", "ctrl",   "delete",
+                                 "tab",   "home",  "end",    "a",         "h",      "mouse-right"};
+static_assert(std::size(kKeyNames) == kKeyCount);
+
 // Records what reaches it, prefixed with the tick of the frame clock.
-class RecordingStage : public Stage, public TouchListener {
+class RecordingStage : public Stage, public TouchListener, public KeyListener {
 public:
     RecordingStage(std::vector<std::string>* log) : Stage(1920, 1080), log_(log) {}
     void Update(double seconds) override {
@@ -59,6 +64,11 @@ public:
     void OnTouchMoved(const Touch& touch) override { Record("moved", touch); }
     void OnTouchEnded(const Touch& touch) override { Record("ended", touch); }
     void OnTouchCancelled(const Touch& touch) override { Record("cancelled", touch); }
+    void OnKeyDown(Key key, bool repeat) override {
+        Add(Format("key %s down%s", kKeyNames[static_cast<int>(key)], repeat ? " repeat" : ""));
+    }
+    void OnKeyUp(Key key) override { Add(Format("key %s up", kKeyNames[static_cast<int>(key)])); }
+    void OnWheel(int notches) override { Add(Format("wheel %d", notches)); }
 
     void Add(const std::string& line) { log_->push_back(Format("%ld ", Engine::Current()->Tick()) + line); }
 
@@ -66,7 +76,9 @@ public:
     std::function<void()> onUpdate;
 
 private:
-    void Record(const char* phase, const Touch& touch) { Add(Format("%s %d %.1f %.1f", phase, touch.id, touch.x, touch.y)); }
+    void Record(const char* phase, const Touch& touch) {
+        Add(Format("%s %d %.1f %.1f", phase, touch.id, touch.x, touch.y));
+    }
     std::vector<std::string>* log_;
 };
 
@@ -79,6 +91,7 @@ public:
         auto stage = std::make_unique<RecordingStage>(&log);
         stage->ScheduleUpdate();
         stage->AddTouchListener(stage.get(), true);
+        stage->AddKeyListener(stage.get());
         this->stage = stage.get();
         if (setUp) setUp(*this->stage);
         engine->RunStage(std::move(stage));
@@ -101,8 +114,9 @@ public:
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     (std::string("rinto-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ =
+            std::filesystem::temp_directory_path() /
+            (std::string("rinto-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         options_.headless = true;
@@ -165,7 +179,8 @@ TEST_F(EngineTest, BackgroundStopsFramesUntilForeground) {
         "7 foreground\n");
     ASSERT_EQ(Run(7), 0);
     const std::vector<std::string> expected = {
-        "1 update 0.0167", "2 update 0.0167", "3 background", "6 foreground", "6 update 0.0167", "7 update 0.0167",
+        "1 update 0.0167", "2 update 0.0167", "3 background",
+        "6 foreground",    "6 update 0.0167", "7 update 0.0167",
     };
     EXPECT_EQ(app_.log, expected);
 }
@@ -198,6 +213,103 @@ TEST_F(EngineTest, BackgroundCancelsTheTouchesDownAndTakesNoneUntilForeground) {
         // The end of a cancelled touch goes nowhere; a new one begins as usual.
         "7 began 0 500.0 580.0",
         "7 update 0.0167",
+    };
+    EXPECT_EQ(app_.log, expected);
+}
+
+TEST_F(EngineTest, ScriptedKeysWheelAndTextArriveBeforeTheirFrame) {
+    WriteScript(
+        "2 key decide\n"
+        "3 key ctrl down\n"
+        "3 key ctrl down\n"
+        "4 wheel 2\n"
+        "4 text ひより\n"
+        "5 key ctrl up\n"
+        "5 key ctrl up\n"
+        "5 text-cancel\n");
+    size_t answersAtFour = 0;
+    app_.setUp = [&](RecordingStage& stage) {
+        stage.onUpdate = [&] {
+            if (Engine::Current()->Tick() == 4) answersAtFour = Engine::Current()->TextInput().Size();
+        };
+    };
+    ASSERT_EQ(Run(5), 0);
+    const std::vector<std::string> expected = {
+        "1 update 0.0167",
+        "2 key enter down",
+        "2 key enter up",
+        "2 update 0.0167",
+        "3 key ctrl down",
+        // A second down of a held key is its repeat.
+        "3 key ctrl down repeat",
+        "3 update 0.0167",
+        "4 wheel 2",
+        "4 update 0.0167",
+        // An up of a key not held goes nowhere.
+        "5 key ctrl up",
+        "5 update 0.0167",
+    };
+    EXPECT_EQ(app_.log, expected);
+    EXPECT_EQ(answersAtFour, 1u);
+}
+
+// SDL's own events, as a keyboard and a mouse would send them.
+TEST_F(EngineTest, KeyboardAndMouseEventsBecomeKeysAndWheelNotches) {
+    auto key = [](Uint32 type, SDL_Keycode code, bool repeat = false) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = code;
+        event.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&event);
+    };
+    app_.setUp = [&](RecordingStage& stage) {
+        stage.onUpdate = [&] {
+            SDL_Event event{};
+            switch (Engine::Current()->Tick()) {
+                case 1:
+                    key(SDL_KEYDOWN, SDLK_KP_ENTER);
+                    key(SDL_KEYDOWN, SDLK_KP_ENTER, true);
+                    key(SDL_KEYUP, SDLK_KP_ENTER);
+                    key(SDL_KEYDOWN, SDLK_F1);
+                    key(SDL_KEYDOWN, SDLK_RCTRL);
+                    break;
+                case 2:
+                    event.type = SDL_MOUSEBUTTONDOWN;
+                    event.button.button = SDL_BUTTON_RIGHT;
+                    SDL_PushEvent(&event);
+                    event.type = SDL_MOUSEBUTTONUP;
+                    SDL_PushEvent(&event);
+                    event = SDL_Event{};
+                    event.type = SDL_MOUSEWHEEL;
+                    event.wheel.y = 1;
+                    event.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+                    SDL_PushEvent(&event);
+                    // A repeat of a key that went down before the window had the keyboard.
+                    key(SDL_KEYDOWN, SDLK_h, true);
+                    break;
+                default:
+                    break;
+            }
+        };
+    };
+    WriteScript("4 background\n");
+    ASSERT_EQ(Run(4), 0);
+    const std::vector<std::string> expected = {
+        "1 update 0.0167",
+        "2 key enter down",
+        "2 key enter down repeat",
+        "2 key enter up",
+        "2 key ctrl down",
+        "2 update 0.0167",
+        "3 key mouse-right down",
+        "3 key mouse-right up",
+        "3 wheel -1",
+        "3 key h down",
+        "3 update 0.0167",
+        // Keys still down are let go when the application leaves the screen.
+        "4 key ctrl up",
+        "4 key h up",
+        "4 background",
     };
     EXPECT_EQ(app_.log, expected);
 }
@@ -258,7 +370,8 @@ TEST_F(EngineTest, ScreenshotsShowTheFrameUprightAndLetterBoxed) {
     const struct {
         int row;
         uint32_t rgb;
-    } rows[] = {{0, 0x000000}, {86, 0x000000}, {88, 0xFF0000}, {190, 0xFF0000}, {210, 0x0000FF}, {311, 0x0000FF}, {313, 0x000000}, {399, 0x000000}};
+    } rows[] = {{0, 0x000000},   {86, 0x000000},  {88, 0xFF0000},  {190, 0xFF0000},
+                {210, 0x0000FF}, {311, 0x0000FF}, {313, 0x000000}, {399, 0x000000}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         EXPECT_EQ(pixel(200, r.row), r.rgb);

@@ -33,6 +33,10 @@ TEST(RunOptionsTest, AcceptsTheFlagsAndDerivesDefaults) {
     EXPECT_EQ(options.logFile, "run.log");
     EXPECT_EQ(options.settings, (std::vector<std::string>{"server-url=http://x/", "a=b"}));
     EXPECT_TRUE(options.testBuild);
+    EXPECT_FALSE(options.seedGiven);
+    ASSERT_TRUE(ParseLine({"--seed", "18446744073709551615"}, &options, &error));
+    EXPECT_TRUE(options.seedGiven);
+    EXPECT_EQ(options.seed, 18446744073709551615u);
 
     ASSERT_TRUE(ParseLine({}, &options, &error));
     EXPECT_FALSE(options.fixedStep);
@@ -56,6 +60,11 @@ TEST(RunOptionsTest, RejectsBadInputWithAMessage) {
         {"--screenshot-every", "10"},
         {"--screenshot-dir", "out"},
         {"--data-dir", ""},
+        {"--seed"},
+        {"--seed", ""},
+        {"--seed", "-1"},
+        {"--seed", "7x"},
+        {"--seed", "18446744073709551616"},
         {"--bogus"},
     };
     for (const auto& args : cases) {

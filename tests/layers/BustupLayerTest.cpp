@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "PictureFixture.h"
+#include "base/RunSeed.h"
 #include "layers/BustupLayer.h"
 #include "pic/BustupWriter.h"
 
@@ -160,20 +161,36 @@ std::vector<int> EyeStates(BustupLayer& layer, int updates, float frames = 1) {
 
 TEST_F(BustupLayerTest, ABlinkTakesFourteenUpdatesWhateverTheirLength) {
     const Character character;
-    BustupLayer layer(character.file.data(), unsigned(character.file.size()), "smile", {1}, nullptr);
-    // The first countdown is below 60, later ones 45 ... 344 updates.
-    const std::vector<int> states = EyeStates(layer, 800, 5.0f);
-    const std::vector<int> blink = {1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
-    auto first = std::search(states.begin(), states.end(), blink.begin(), blink.end());
-    ASSERT_NE(first, states.end());
-    EXPECT_LT(first - states.begin(), 61);
-    auto second = std::search(first + 1, states.end(), blink.begin(), blink.end());
-    ASSERT_NE(second, states.end());
-    const long openBetween = long(second - first) - long(blink.size()) + 1;
-    EXPECT_GE(openBetween, 45);
-    EXPECT_LE(openBetween, 345);
-    // Nothing but whole blinks and open eyes.
-    EXPECT_EQ(std::count(states.begin(), states.end(), 2) % 5, 0);
+    for (uint64_t seed : {1u, 7u, 20240501u}) {
+        SCOPED_TRACE(seed);
+        RunSeed::Set(seed);
+        BustupLayer layer(character.file.data(), unsigned(character.file.size()), "smile", {1}, nullptr);
+        // The first countdown is below 60, later ones 45 ... 344 updates.
+        const std::vector<int> states = EyeStates(layer, 800, 5.0f);
+        const std::vector<int> blink = {1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
+        auto first = std::search(states.begin(), states.end(), blink.begin(), blink.end());
+        ASSERT_NE(first, states.end());
+        EXPECT_LT(first - states.begin(), 61);
+        auto second = std::search(first + 1, states.end(), blink.begin(), blink.end());
+        ASSERT_NE(second, states.end());
+        const long openBetween = long(second - first) - long(blink.size()) + 1;
+        EXPECT_GE(openBetween, 45);
+        EXPECT_LE(openBetween, 345);
+        // Nothing but whole blinks and open eyes: every closed stretch is five updates long, but
+        // the last one, when the updates end inside it.
+        for (size_t i = 0; i < states.size();) {
+            size_t end = i;
+            while (end < states.size() && states[end] == 2) ++end;
+            if (end > i && end < states.size()) {
+                EXPECT_EQ(end - i, 5u) << "closed from update " << i;
+            }
+            i = end + 1;
+        }
+
+        RunSeed::Set(seed);
+        BustupLayer again(character.file.data(), unsigned(character.file.size()), "smile", {1}, nullptr);
+        EXPECT_EQ(EyeStates(again, 800, 5.0f), states) << "one seed, one sequence of blinks";
+    }
 }
 
 TEST_F(BustupLayerTest, AnExpressionChangeKeepsTheBlinkAndBlinkOffLetsItFinish) {

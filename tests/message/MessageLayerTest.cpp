@@ -429,6 +429,21 @@ TEST_F(MessageLayerTest, DrawsTheWindowNamePlateAndText) {
     EXPECT_TRUE(Near(CanvasPixel(430, 700), 0xFF000000)) << Hex(CanvasPixel(430, 700));
 }
 
+TEST_F(MessageLayerTest, DrawsShownFadingAndHiddenCharactersApart) {
+    // Repeated glyphs share draw calls once shown; the ones still fading are drawn on their own.
+    Start("@rあいあいあいあいあい", MessageLayer::LAYOUT_WINDOW0, 0, false);
+    RunUntil([&] { return Alpha(3) >= 1.0f; });
+    ASSERT_GT(Alpha(4), 0.0f);
+    ASSERT_LT(Alpha(4), 1.0f);
+    ASSERT_EQ(Alpha(8), 0.0f);
+    Render(*layer_);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near(BodyPixel(i), MessageLayer::kTextColor)) << i << " " << Hex(BodyPixel(i));
+    const uint32_t fading = BodyPixel(4);
+    EXPECT_FALSE(Near(fading, MessageLayer::kTextColor, 8)) << Hex(fading);
+    EXPECT_GT((fading >> 16) & 0xFF, 8u) << "partly drawn " << Hex(fading);
+    EXPECT_TRUE(Near(BodyPixel(8), 0xFF000000)) << "not yet shown " << Hex(BodyPixel(8));
+}
+
 TEST_F(MessageLayerTest, TheNameIsVisibleFromTheStart) {
     LoadWindowAtlas();
     Start("あい@rうえお", MessageLayer::LAYOUT_WINDOW0, 0, false);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SaveFixtures.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
 #include "support/ToolRun.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SaveFixtures.h"
-#include "app/Settings.h"
 #include "base/BitStream.h"
+#include "base/Settings.h"
 #include "save/SaveData.h"
 
 namespace rinto {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SaveFixtures.h"
-#include "app/Settings.h"
 #include "base/BitStream.h"
+#include "base/Settings.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"

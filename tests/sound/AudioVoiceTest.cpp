@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/AudioOutput.h"
 #include "host/audio/NullAudioDevice.h"
 #include "sound/Audio.h"
 #include "sound/AudioManager.h"
@@ -56,7 +57,7 @@ TEST(AudioEngineTest, RunsSilentWithoutAnOutputDevice) {
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = previous ? previous : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_TRUE(Audio::Initialize());
+    EXPECT_TRUE(Audio::Initialize(host::AudioOutput::Open(true, {})));
     auto voice = MakeVoice(2, 44100);
     ASSERT_TRUE(voice);
     EXPECT_TRUE(Enqueue(*voice, Ramp(100, 0)));

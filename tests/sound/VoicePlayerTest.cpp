@@ -256,7 +256,6 @@ TEST_F(VoicePlayerTest, SystemVoicesPlayTheirCharactersLineOrTheSound) {
     EXPECT_EQ(g_sysVoice->GetStatus(), 3);
     StopSysVoice();
     EXPECT_EQ(g_sysVoice->GetStatus(), 0);
-    srand48(1);
     PlaySysVoiceWithChar(2, kSysVoiceRandom, 1.0f);
     EXPECT_EQ(g_sysVoice->GetStatus(), 3);
 

@@ -76,21 +76,31 @@ TEST_F(ArchiveTest, RejectsWhatIsNotAnArchive) {
     struct Case {
         const char* name;
         std::function<void(std::vector<u8>&)> damage;
+        const char* why;
     } cases[] = {
-        {"empty", [](std::vector<u8>& b) { b.clear(); }},
-        {"header cut", [](std::vector<u8>& b) { b.resize(31); }},
-        {"magic", [](std::vector<u8>& b) { b[3] = '1'; }},
-        {"index cut", [](std::vector<u8>& b) { b.resize(rom::kHeaderBytes + rom::ReadU32LE(&b[8]) - 1); }},
-        {"index size beyond the file", [](std::vector<u8>& b) { rom::WriteU32LE(&b[8], 0xFFFFFFF0u); }},
+        {"empty", [](std::vector<u8>& b) { b.clear(); }, "shorter than an archive header"},
+        {"header cut", [](std::vector<u8>& b) { b.resize(31); }, "shorter than an archive header"},
+        {"magic", [](std::vector<u8>& b) { b[3] = '1'; }, "not a ROM2 archive"},
+        {"index cut", [](std::vector<u8>& b) { b.resize(rom::kHeaderBytes + rom::ReadU32LE(&b[8]) - 1); },
+         "its index runs past the end of the file"},
+        {"index size beyond the file", [](std::vector<u8>& b) { rom::WriteU32LE(&b[8], 0xFFFFFFF0u); },
+         "its index runs past the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<u8> bytes = good;
         c.damage(bytes);
         test::WriteDiskFile(Dir() + "bad.rom", bytes);
-        EXPECT_EQ(File::Archive::Open(Dir() + "bad.rom"), nullptr);
+        std::string why;
+        EXPECT_EQ(File::Archive::Open(Dir() + "bad.rom", &why), nullptr);
+        EXPECT_EQ(why, c.why);
     }
-    EXPECT_EQ(File::Archive::Open(Dir() + "missing.rom"), nullptr);
+    std::string why;
+    EXPECT_EQ(File::Archive::Open(Dir() + "missing.rom", &why), nullptr);
+    EXPECT_EQ(why, "no such file");
+    std::filesystem::create_directories(Dir() + "folder.rom");
+    EXPECT_EQ(File::Archive::Open(Dir() + "folder.rom", &why), nullptr);
+    EXPECT_EQ(why, "cannot be read");
 }
 
 // Builds the index of { a.txt, sub/ { b.txt } } by hand so each field can be broken.

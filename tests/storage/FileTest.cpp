@@ -1,9 +1,8 @@
-#include "storage/File.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "storage/File.h"
 #include "storage/StorageFixture.h"
 
 namespace rinto {
@@ -231,6 +230,25 @@ TEST_F(FileTest, ArchiveEndingInsideAnEntryFinishesWithTheBytesThatExist) {
     handle.Seek(u32(kept) + 10);
     EXPECT_EQ(handle.ReadSync(out.data(), 10, bytes), File::WAIT_DONE);
     EXPECT_EQ(bytes, 0u);
+}
+
+TEST_F(FileTest, WaitIdleReturnsOnceNothingIsQueuedOrInFlight) {
+    const std::vector<u8> data = Pattern(3 << 20, 6);
+    Build("a", {{"/f", data}});
+    Mount({{"a", 0}});
+    EXPECT_TRUE(File::WaitIdle(std::chrono::milliseconds(0))) << "idle before any read";
+    test::SliceRecorder recorder(true);
+    File::HandleRef handle("/f", false);
+    std::vector<u8> out(data.size());
+    ASSERT_TRUE(handle.Read(out.data(), u32(out.size())));
+    recorder.WaitHeld();
+    EXPECT_FALSE(File::WaitIdle(std::chrono::milliseconds(20))) << "a slice is held in flight";
+    recorder.Release();
+    EXPECT_TRUE(File::WaitIdle(std::chrono::seconds(20)));
+    u32 bytes = 0;
+    EXPECT_EQ(handle.Poll(bytes), File::WAIT_DONE) << "the whole request, all three slices";
+    EXPECT_EQ(bytes, data.size());
+    EXPECT_TRUE(out == data);
 }
 
 TEST_F(FileTest, WaitersAreReleasedWhenTheReaderStops) {

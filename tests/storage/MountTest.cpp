@@ -1,10 +1,14 @@
-#include "storage/Mount.h"
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/PlatformServices.h"
 #include "base/Strings.h"
 #include "host/AppServices.h"
+#include "storage/Mount.h"
 #include "storage/StorageFixture.h"
 
 namespace rinto {
@@ -50,6 +54,39 @@ TEST_F(MountTest, WithoutADirectoryTheCachesDirectoryIsUsed) {
     EXPECT_EQ(info.path, caches + "first-res.rom");
 }
 
+TEST_F(MountTest, AFolderWithoutTheTrailingSeparatorMountsTheSame) {
+    Build("first-common", {{"/systex.txa", Pattern(7, 1)}});
+    MountFirst(dir_.string());
+    File::ExistInfo info;
+    ASSERT_TRUE(File::Exist("/systex.txa", info));
+    EXPECT_EQ(info.path, Dir() + "first-common.rom");
+}
+
+TEST_F(MountTest, EachArchiveThatCannotBeMountedLogsOneLineNamingIt) {
+    Build("first-common", {{"/a", Pattern(1, 1)}});
+    test::WriteDiskFile(dir_ / "data0-common.rom", {'R', 'O', 'M', '1'});
+    std::filesystem::create_directories(dir_ / "data0-res.rom");
+    test::LogCapture log;
+    MountFirst(Dir());
+    MountAll(Dir());
+    MountAll(Dir());
+    const std::vector<std::string> lines = log.Lines();
+    auto said = [&lines](const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line + "\n");
+    };
+    EXPECT_EQ(said("archive open error : " + Dir() + "first-res.rom (no such file)"), 1)
+        << "a retry does not say it again";
+    EXPECT_EQ(said("archive open error : " + Dir() + "data0-common.rom (shorter than an archive header)"), 1);
+    EXPECT_EQ(said("archive open error : " + Dir() + "data0-res.rom (cannot be read)"), 1);
+    EXPECT_EQ(lines.size(), 18u) << "one for each of the 19 archives but first-common";
+
+    // A folder that is not there is one line, not one per archive.
+    test::LogCapture missing;
+    MountAll(Dir() + "nowhere");
+    EXPECT_EQ(missing.Lines(),
+              std::vector<std::string>{"archive folder not found : " + Dir() + "nowhere/\n"});
+}
+
 TEST_F(MountTest, EveryMountedArchiveIsDownloaded) {
     MountAll(Dir());
     const std::vector<std::string> patterns = GetDownloadFiles();
@@ -58,7 +95,8 @@ TEST_F(MountTest, EveryMountedArchiveIsDownloaded) {
     for (const File::ArchiveInfo& info : File::GetMountTable()) {
         SCOPED_TRACE(info.name);
         int matches = 0;
-        for (const std::string& pattern : patterns) matches += IsMatchWildcard(pattern, info.name + ".rom", false);
+        for (const std::string& pattern : patterns)
+            matches += IsMatchWildcard(pattern, info.name + ".rom", false);
         EXPECT_EQ(matches, 1);
     }
 }

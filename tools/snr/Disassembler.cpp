@@ -273,10 +273,8 @@ void Line(std::string& out, const std::string& text) {
     out += '\n';
 }
 
-}  // namespace
-
-std::string Disassembler::Dump(const Script& script) {
-    std::string out;
+// The header words; returns where the code ends: where the first table after it begins.
+uint32_t DumpHeader(const Script& script, std::string& out) {
     const uint32_t size = script.GetSize();
     const uint32_t entry = script.GetEntryPoint();
     Line(out, "size " + std::to_string(size) + " bytes");
@@ -286,7 +284,6 @@ std::string Disassembler::Dump(const Script& script) {
                       std::to_string(script.GetInt32(4)));
     }
     Line(out, "entry " + Hex(entry));
-    // The code ends where the first table after it begins.
     uint32_t codeEnd = size;
     static const char* const kTableNames[] = {"masks", "pictures", "bustups", "music", "sounds", "movies",
                                               "voice masks", "gallery", "music room", "words", "chapters"};
@@ -295,7 +292,10 @@ std::string Disassembler::Dump(const Script& script) {
         Line(out, std::string(kTableNames[(offset - kMaskTableOffset) / 4]) + " at " + Hex(table));
         if (table > entry && table < codeEnd) codeEnd = table;
     }
+    return codeEnd;
+}
 
+void DumpTables(const Script& script, std::string& out) {
     Line(out, "\nmasks " + std::to_string(script.GetMaskCount()));
     for (int i = 0; i < script.GetMaskCount(); ++i) Line(out, "  " + std::to_string(i) + " " + Quote(script.GetMaskInfo(i)->name));
     Line(out, "pictures " + std::to_string(script.GetPictureCount()));
@@ -354,7 +354,11 @@ std::string Disassembler::Dump(const Script& script) {
         for (const char* page : n->pages) Line(out, "    " + Quote(page));
     }
 
-    // Two sweeps: the first finds the targets, the second prints with labels.
+}
+
+// Two sweeps: the first finds the targets, the second prints with labels.
+void DumpCode(const Script& script, uint32_t codeEnd, std::string& out) {
+    const uint32_t entry = script.GetEntryPoint();
     Decoder decoder(script, codeEnd);
     std::set<uint32_t> targets;
     targets.insert(entry);
@@ -384,6 +388,15 @@ std::string Disassembler::Dump(const Script& script) {
         }
         Line(out, "  " + Hex(pc) + "  " + text);
     }
+}
+
+}  // namespace
+
+std::string Disassembler::Dump(const Script& script) {
+    std::string out;
+    const uint32_t codeEnd = DumpHeader(script, out);
+    DumpTables(script, out);
+    DumpCode(script, codeEnd, out);
     return out;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ToolArgs.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderTexture.h"

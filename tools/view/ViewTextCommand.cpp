@@ -61,13 +61,13 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 int RunView(int argc, char** argv) {
     // Without --text the argument is an asset file.
     bool textGiven = false;
-    bool layerGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) return RunViewMessage(argc, argv);
+        if (std::strcmp(argv[i], "--layer") == 0) return RunViewLayer(argc, argv);
+        if (std::strcmp(argv[i], "--message") == 0 || std::strcmp(argv[i], "--choices") == 0) {
+            return RunViewMessage(argc, argv);
+        }
         textGiven = textGiven || std::strcmp(argv[i], "--text") == 0;
-        layerGiven = layerGiven || std::strcmp(argv[i], "--layer") == 0;
     }
-    if (layerGiven) return RunViewLayer(argc, argv);
     if (!textGiven) return RunViewAsset(argc, argv);
     std::string markup;
     std::string fontPath;
@@ -180,6 +180,7 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG", RunView);
+RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG",
+                   RunView);
 
 }  // namespace rinto::tool

@@ -8,6 +8,8 @@ ADV::EVEND::EVEND(ADV* scene, Context* context, const Scripter::ArgsEVEND& args)
     StoryDecoder::Decode(context->GetState(), *context, args);
 }
 
-int ADV::EVEND::Resume() { return context_->CheckCmds() ? 0 : 1; }
+int ADV::EVEND::Resume() {
+    return context_->CheckCmds() ? 0 : 1;
+}
 
 }  // namespace rinto

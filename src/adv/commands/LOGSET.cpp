@@ -2,6 +2,7 @@
 
 namespace rinto {
 
-ADV::LOGSET::LOGSET(ADV* scene, Context* context, const Scripter::ArgsLOGSET& /*args*/) : Command(scene, context) {}
+ADV::LOGSET::LOGSET(ADV* scene, Context* context, const Scripter::ArgsLOGSET& /*args*/)
+    : Command(scene, context) {}
 
 }  // namespace rinto

@@ -4,7 +4,8 @@
 
 namespace rinto {
 
-ADV::MSGINIT::MSGINIT(ADV* scene, Context* context, const Scripter::ArgsMSGINIT& args) : Command(scene, context) {
+ADV::MSGINIT::MSGINIT(ADV* scene, Context* context, const Scripter::ArgsMSGINIT& args)
+    : Command(scene, context) {
     StoryDecoder::Decode(context->GetState(), *context, args);
 }
 

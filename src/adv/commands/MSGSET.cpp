@@ -15,13 +15,21 @@ ADV::MSGSET::MSGSET(ADV* scene, Context* context, const Scripter::ArgsMSGSET& ar
     event_ = state.event >= 0;
 }
 
-int ADV::MSGSET::GetMessageLayout(int value) { return value >= 0 && value <= 3 ? value : 0; }
+int ADV::MSGSET::GetMessageLayout(int value) {
+    return value >= 0 && value <= 3 ? value : 0;
+}
 
-int ADV::MSGSET::GetMessageAlign(int value) { return value >= 0 && value <= 3 ? value : 0; }
+int ADV::MSGSET::GetMessageAlign(int value) {
+    return value >= 0 && value <= 3 ? value : 0;
+}
 
-int ADV::MSGSET::Resume() { return context_->CheckCmds() ? 0 : 1; }
+int ADV::MSGSET::Resume() {
+    return context_->CheckCmds() ? 0 : 1;
+}
 
-int ADV::MSGSET::Skip() { return !event_ && context_->IsSkipReadOnly() && !read_ ? 0 : 1; }
+int ADV::MSGSET::Skip() {
+    return !event_ && context_->IsSkipReadOnly() && !read_ ? 0 : 1;
+}
 
 int ADV::MSGSET::Run() {
     MessageLayer* message = scene_->GetMessageLayer();

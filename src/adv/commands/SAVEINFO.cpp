@@ -4,7 +4,8 @@
 
 namespace rinto {
 
-ADV::SAVEINFO::SAVEINFO(ADV* scene, Context* context, const Scripter::ArgsSAVEINFO& args) : Command(scene, context) {
+ADV::SAVEINFO::SAVEINFO(ADV* scene, Context* context, const Scripter::ArgsSAVEINFO& args)
+    : Command(scene, context) {
     StoryDecoder::Decode(context->GetState(), *context, args);
 }
 

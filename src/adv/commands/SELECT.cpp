@@ -41,7 +41,8 @@ void ADV::SELECT::Take(int cursor) {
     if (g_saveData) {
         AchieveData& achieve = g_saveData->achieve;
         if (args_.setId >= 0) AchieveData::Mark(achieve.choiceFlags, static_cast<u32>(args_.setId + item));
-        if (args_.recordIndex >= 0) AchieveData::SetValue(achieve.choiceValues, static_cast<u32>(args_.recordIndex), item + 1);
+        if (args_.recordIndex >= 0)
+            AchieveData::SetValue(achieve.choiceValues, static_cast<u32>(args_.recordIndex), item + 1);
     }
     context_->GetRegs().SetValue(args_.reg, static_cast<short>(item));
     context_->WriteSelectItem(cursor);

@@ -4,7 +4,8 @@
 
 namespace rinto {
 
-ADV::SGET::SGET(ADV* scene, Context* context, const Scripter::ArgsSGET& args) : Command(scene, context), args_(args) {}
+ADV::SGET::SGET(ADV* scene, Context* context, const Scripter::ArgsSGET& args)
+    : Command(scene, context), args_(args) {}
 
 int ADV::SGET::Run() {
     int value = 0;

@@ -4,7 +4,8 @@
 
 namespace rinto {
 
-ADV::SSET::SSET(ADV* scene, Context* context, const Scripter::ArgsSSET& args) : Command(scene, context), args_(args) {}
+ADV::SSET::SSET(ADV* scene, Context* context, const Scripter::ArgsSSET& args)
+    : Command(scene, context), args_(args) {}
 
 int ADV::SSET::Run() {
     if (args_.index < 0) {

@@ -6,7 +6,8 @@
 
 namespace rinto {
 
-ADV::TIPS::TIPS(ADV* scene, Context* context, const Scripter::ArgsTIPS& args) : Command(scene, context), args_(args) {}
+ADV::TIPS::TIPS(ADV* scene, Context* context, const Scripter::ArgsTIPS& args)
+    : Command(scene, context), args_(args) {}
 
 int ADV::TIPS::Run() {
     if (args_.tips < 0) {

@@ -2,7 +2,8 @@
 
 namespace rinto {
 
-ADV::WAIT::WAIT(ADV* scene, Context* context, const Scripter::ArgsWAIT& args) : Command(scene, context), args_(args) {}
+ADV::WAIT::WAIT(ADV* scene, Context* context, const Scripter::ArgsWAIT& args)
+    : Command(scene, context), args_(args) {}
 
 int ADV::WAIT::Run() {
     if (!started_) {

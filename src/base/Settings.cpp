@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -25,7 +25,8 @@ const Settings::Entry* Find(std::string_view name) {
 
 std::string EnvironmentName(std::string_view name) {
     std::string result = "RINTO_SET_";
-    for (char c : name) result += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : name)
+        result += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return result;
 }
 
@@ -36,7 +37,8 @@ const std::vector<Settings::Entry>& Settings::Known() {
         {"server-url", RINTO_DEFAULT_SERVER_URL, "base URL of the content server"},
         {"test-server-url", RINTO_DEFAULT_TEST_SERVER_URL, "base URL of the content server in test builds"},
         {"test-build", RINTO_TEST_BUILD ? "1" : "0", "whether this is a test build"},
-        {"asset-dir", RINTO_DEFAULT_ASSET_DIR, "folder of the demo's built archives, mounted by the start scene"},
+        {"asset-dir", RINTO_DEFAULT_ASSET_DIR,
+         "folder of the demo's built archives, mounted by the start scene"},
         {"save-key", RINTO_DEFAULT_SAVE_KEY, "fixed key of the save file, 32 hex digits"},
         {"default-family-name", RINTO_DEFAULT_FAMILY_NAME, "default family name of the heroine"},
         {"default-given-name", RINTO_DEFAULT_GIVEN_NAME, "default given name of the heroine"},

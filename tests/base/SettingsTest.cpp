@@ -1,8 +1,8 @@
-#include "app/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "base/Settings.h"
 
 namespace rinto {
 namespace {

@@ -4,7 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "graphics/Font.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    rinto::fuzz::SilenceLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rinto::Font font(data, static_cast<unsigned>(size));

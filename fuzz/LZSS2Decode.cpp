@@ -5,7 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "base/LZSS2.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    rinto::fuzz::SilenceLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

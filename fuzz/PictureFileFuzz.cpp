@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "layers/BustupFile.h"
 #include "layers/PictureBlock.h"
 #include "layers/PictureFile.h"
@@ -18,6 +19,11 @@ void DecodeBlock(const File& file, rinto::u32 offset, std::vector<uint8_t>& scra
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    rinto::fuzz::SilenceLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> scratch;

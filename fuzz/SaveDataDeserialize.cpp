@@ -6,18 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "base/BitStream.h"
-#include "host/Log.h"
 #include "save/SaveData.h"
 
-namespace {
-
-void Quiet(const char*, void*) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    host::SetLogSink(&Quiet, nullptr);
+    rinto::fuzz::SilenceLog();
     return 0;
 }
 

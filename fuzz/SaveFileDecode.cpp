@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/Log.h"
+#include "FuzzSupport.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
 
@@ -14,12 +14,10 @@ namespace {
 const rinto::SaveFile::Key kKey = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe,
                                    0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
 
-void Quiet(const char*, void*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    host::SetLogSink(&Quiet, nullptr);
+    rinto::fuzz::SilenceLog();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 
 namespace host {
 
@@ -55,22 +56,9 @@ bool Texture::UploadFormat(const uint8_t* pixels, int width, int height, unsigne
         Log("texture : cannot upload %d x %d (limit %d)", width, height, maxSize);
         return false;
     }
-    GLint previous = 0;
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, bytesPerPixel == 4 ? 4 : 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    name_ = name;
+    TextureUpload upload(GL_LINEAR, GL_LINEAR, bytesPerPixel == 4 ? 4 : 1);
+    upload.Level(0, format, GL_UNSIGNED_BYTE, width, height, pixels);
+    name_ = upload.Release();
     width_ = width;
     height_ = height;
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LZSS2Encoder.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
@@ -22,7 +23,13 @@ void PrintUsage(FILE* out) {
                  "holds them (12 for atlases and pictures, 10 for glyph bitmaps).\n");
 }
 
-int Decompress(const std::vector<u8>& in, u32 offsetBits, const char* outPath) {
+int Decompress(const std::vector<u8>& in, u32 offsetBits, const char* inPath, const char* outPath) {
+    // Every format stores data that compress to nothing as stored data instead, so an empty stream
+    // is a file given by mistake.
+    if (in.empty()) {
+        std::fprintf(stderr, "rinto-tool lzss: '%s' is empty: there is no stream to decompress\n", inPath);
+        return 1;
+    }
     // A reference is two bytes for at most MaxMatch bytes of output, so this bound always holds
     // the whole stream and a full output means the input is longer than any real resource.
     const u64 bound = (u64(in.size()) / 2 + 1) * LZSS2::MaxMatch(offsetBits);
@@ -33,19 +40,25 @@ int Decompress(const std::vector<u8>& in, u32 offsetBits, const char* outPath) {
     Buffer out{u32(bound)};
     if (out.IsEmpty()) return 1;
     LZSS2::DecodeStatus status;
-    const u32 written = LZSS2::Decode(out.data, out.size, in.data(), u32(in.size()), offsetBits, &status);
+    u32 written = 0;
+    {
+        // The decoder's log line says what the status below reports again.
+        ReaderLog log;
+        written = LZSS2::Decode(out.data, out.size, in.data(), u32(in.size()), offsetBits, &status);
+    }
     switch (status) {
         case LZSS2::DECODE_END_OF_INPUT:
             break;
         case LZSS2::DECODE_TRUNCATED:
-            std::fprintf(stderr, "rinto-tool lzss: the data end inside a reference\n");
+            std::fprintf(stderr, "rinto-tool lzss: '%s': the data end inside a reference\n", inPath);
             return 1;
         case LZSS2::DECODE_BAD_REFERENCE:
-            std::fprintf(stderr, "rinto-tool lzss: a reference points before the start (after %u bytes)\n",
-                         written);
+            std::fprintf(stderr,
+                         "rinto-tool lzss: '%s': a reference points before the start (after %u bytes)\n",
+                         inPath, written);
             return 1;
         default:
-            std::fprintf(stderr, "rinto-tool lzss: the data are malformed\n");
+            std::fprintf(stderr, "rinto-tool lzss: '%s': the data are malformed\n", inPath);
             return 1;
     }
     if (!ReportFileResult("rinto-tool lzss", WriteWholeFile(outPath, out.data, written), outPath)) return 1;
@@ -91,7 +104,7 @@ int RunLzss(int argc, char** argv) {
         std::fprintf(stderr, "rinto-tool lzss: input too large\n");
         return 1;
     }
-    if (mode == 2) return Decompress(in, offsetBits, paths[1]);
+    if (mode == 2) return Decompress(in, offsetBits, paths[0], paths[1]);
     const std::vector<u8> out = LZSS2Encoder(offsetBits).Encode(in.data(), in.size());
     if (!ReportFileResult("rinto-tool lzss", WriteWholeFile(paths[1], out), paths[1])) return 1;
     std::printf("%zu -> %zu bytes\n", in.size(), out.size());

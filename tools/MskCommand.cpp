@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MaskWriter.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
@@ -30,21 +31,6 @@ void PrintUsage(FILE* out) {
                  "       at --size (default 480x270; stretched over the screen when used).\n"
                  "       --compress stores the rows LZSS2-compressed when that makes them smaller\n"
                  "view   writes the mask's values as a greyscale PNG of the mask's size\n");
-}
-
-bool ParseSize(const std::string& text, unsigned* width, unsigned* height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    const std::string w = text.substr(0, x);
-    const std::string h = text.substr(x + 1);
-    auto parse = [](const std::string& s, unsigned* value) {
-        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-        const unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
-        if (v < 1 || v > 65535) return false;
-        *value = unsigned(v);
-        return true;
-    };
-    return parse(w, width) && parse(h, height);
 }
 
 int Build(int argc, char** argv) {
@@ -92,10 +78,7 @@ int Build(int argc, char** argv) {
         }
     } else {
         host::PngImage image;
-        if (!host::PngImage::Load(png, &image)) {
-            std::fprintf(stderr, "msk: cannot read the PNG '%s'\n", png.c_str());
-            return 1;
-        }
+        if (!LoadPngInput("msk", png, &image)) return 1;
         if (image.width < 1 || image.height < 1 || image.width > 65535 || image.height > 65535) {
             std::fprintf(stderr, "msk: '%s' is %d x %d; masks are 1 to 65535 pixels a side\n", png.c_str(),
                          image.width, image.height);
@@ -122,15 +105,17 @@ int View(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    const std::string path = argv[2];
+    const Signature signature = {"a mask", MaskFile::kSignature, sizeof(MaskFile::kSignature)};
     std::vector<u8> bytes;
-    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
-        std::fprintf(stderr, "msk: cannot read '%s'\n", argv[2]);
-        return 1;
-    }
+    if (!ReadInput("msk", path, &bytes, &signature)) return 1;
     MaskFile mask;
-    if (!mask.Parse(bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "msk: '%s' is not a valid mask\n", argv[2]);
-        return 1;
+    {
+        ReaderLog log;
+        if (!mask.Parse(bytes.data(), bytes.size())) {
+            PrintError("msk", "%s", log.Explain("'" + path + "' is not a valid mask").c_str());
+            return 1;
+        }
     }
     host::PngImage image;
     image.width = int(mask.GetWidth());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,21 +95,78 @@ int RunEncode(int argc, char** argv) {
     return 0;
 }
 
+// Walks the Ogg pages: each must lie whole in the file right after the one before, and the last
+// must end the stream. The decoder stops quietly at a page cut off by the end of the file, so a
+// truncated file would otherwise look like a shorter sound. Empty when the pages are sound.
+std::string CheckPages(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kHeaderBytes = 27;
+    constexpr uint8_t kEndOfStream = 0x04;
+    size_t offset = 0;
+    bool ended = false;
+    size_t pages = 0;
+    while (offset < bytes.size()) {
+        const uint8_t* page = bytes.data() + offset;
+        const size_t left = bytes.size() - offset;
+        const std::string cut = "it ends inside page " + std::to_string(pages + 1);
+        if (left >= 4 && std::memcmp(page, "OggS", 4) != 0) {
+            return "bytes that are no Ogg page follow page " + std::to_string(pages);
+        }
+        if (left < kHeaderBytes || left < kHeaderBytes + page[26]) return cut;
+        const size_t segments = page[26];
+        size_t size = kHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i) size += page[kHeaderBytes + i];
+        if (left < size) return cut;
+        ended = (page[5] & kEndOfStream) != 0;
+        offset += size;
+        ++pages;
+    }
+    if (!ended) return "its last page does not end the stream";
+    return {};
+}
+
+// Decodes to the end as the game would; empty when every frame the file declares comes out.
+std::string CheckDecoding(VorbisDecoder& decoder) {
+    const uint64_t declared = decoder.GetTotalFrames();
+    const unsigned frameBytes = decoder.GetChannels() * 2;
+    std::vector<uint8_t> buffer(16384);
+    uint64_t frames = 0;
+    for (;;) {
+        const long got = decoder.Read(buffer.data(), static_cast<int>(buffer.size()));
+        if (got == 0) break;
+        if (got < 0) return "it does not decode after " + std::to_string(frames) + " frames";
+        frames += static_cast<uint64_t>(got) / frameBytes;
+    }
+    if (frames != declared) {
+        return std::to_string(frames) + " of its " + std::to_string(declared) + " frames decode";
+    }
+    return decoder.Seek(0) ? "" : "it cannot seek back to its start";
+}
+
 int RunInfo(int argc, char** argv) {
     if (argc != 3) {
         PrintUsage(stderr);
         return 2;
     }
     const std::string path = argv[2];
+    const Signature signature = {"an Ogg file", "OggS", 4};
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, &bytes) != FILE_OK || bytes.size() > 0xFFFFFFFFu) {
-        std::fprintf(stderr, "ogg: cannot read %s\n", path.c_str());
+    if (!ReadInput("ogg", path, &bytes, &signature)) return 1;
+    if (bytes.size() > 0xFFFFFFFFu) {
+        PrintError("ogg", "'%s' is too large", path.c_str());
+        return 1;
+    }
+    if (const std::string problem = CheckPages(bytes); !problem.empty()) {
+        PrintError("ogg", "'%s' is cut off or damaged: %s", path.c_str(), problem.c_str());
         return 1;
     }
     MemoryInputStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()));
     VorbisDecoder decoder;
     if (!decoder.Open(&stream)) {
-        std::fprintf(stderr, "ogg: %s is not an Ogg Vorbis file\n", path.c_str());
+        PrintError("ogg", "'%s' is not an Ogg Vorbis file", path.c_str());
+        return 1;
+    }
+    if (const std::string problem = CheckDecoding(decoder); !problem.empty()) {
+        PrintError("ogg", "'%s' is damaged: %s", path.c_str(), problem.c_str());
         return 1;
     }
     const uint64_t frames = decoder.GetTotalFrames();

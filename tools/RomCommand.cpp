@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,12 @@
 
 #include "RomWriter.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/SJIS.h"
 #include "base/UTF.h"
 #include "storage/Archive.h"
 #include "storage/File.h"
+#include "storage/RomFormat.h"
 
 namespace rinto::tool {
 namespace {
@@ -56,6 +59,8 @@ public:
             std::fprintf(stderr, "rom: '%s': the archive's name must end in .rom\n", path.c_str());
             return false;
         }
+        const Signature signature = {"a ROM2 archive", rom::kMagic, sizeof(rom::kMagic)};
+        if (!CheckInputFile("rom", path, signature)) return false;
         std::string directory = file.parent_path().string();
         if (!directory.empty()) directory += "/";
         File::MountArchives({{file.stem().string(), 0}}, directory);
@@ -63,15 +68,37 @@ public:
             if (info.name == file.stem().string()) archive_ = info.archive;
         }
         if (!archive_) {
-            std::fprintf(stderr, "rom: '%s' is missing or not a ROM2 archive\n", path.c_str());
+            std::fprintf(stderr, "rom: '%s' is cut off: it ends inside its header or index\n", path.c_str());
             return false;
         }
-        return true;
+        return CheckEntriesFit(path);
     }
 
     const File::Archive& Archive() const { return *archive_; }
 
 private:
+    // The reader would hand out the part of an entry that the file still holds; an archive cut
+    // short is refused as a whole instead.
+    bool CheckEntriesFit(const std::string& path) const {
+        std::error_code ec;
+        const uintmax_t fileBytes = fs::file_size(path, ec);
+        if (ec) {
+            std::fprintf(stderr, "rom: cannot read '%s': %s\n", path.c_str(), ec.message().c_str());
+            return false;
+        }
+        size_t files = 0;
+        size_t beyond = 0;
+        archive_->Walk([&](const File::Archive::WalkItem& item) {
+            if (item.directory) return;
+            ++files;
+            if (item.entry.offsetBytes + item.entry.sizeBytes > fileBytes) ++beyond;
+        });
+        if (beyond == 0) return true;
+        std::fprintf(stderr, "rom: '%s' is cut off: %zu of %zu files end beyond its %ju bytes\n",
+                     path.c_str(), beyond, files, fileBytes);
+        return false;
+    }
+
     std::shared_ptr<File::Archive> archive_;
 };
 
@@ -107,6 +134,20 @@ int RunBuild(const std::vector<std::string>& args) {
     const auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     if (!root.empty() && mismatch.first == root.end()) {
         std::fprintf(stderr, "rom build: the archive '%s' must not be inside '%s'\n", out.c_str(), directory.c_str());
+        return 1;
+    }
+
+    // An archive of nothing mounts and serves no file: most likely the wrong folder was named.
+    bool anyFile = false;
+    for (auto it = fs::recursive_directory_iterator(directory, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_directory(ec)) {
+            anyFile = true;
+            break;
+        }
+    }
+    if (!anyFile && fs::is_directory(directory, ec)) {
+        std::fprintf(stderr, "rom build: '%s' holds no file to pack\n", directory.c_str());
         return 1;
     }
 

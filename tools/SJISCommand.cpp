@@ -43,10 +43,13 @@ public:
             std::fputc('\n', stderr);
         }
     }
+    // A single problem's own line says it all; several get a count.
     int Finish() const {
         if (_count == 0) return 0;
-        std::fprintf(stderr, "rinto-tool sjis: %d character%s could not be converted\n", _count,
-                     _count == 1 ? "" : "s");
+        if (_count > 1) {
+            std::fprintf(stderr, "rinto-tool sjis: '%s': %d characters could not be converted\n", _path,
+                         _count);
+        }
         return 1;
     }
 
@@ -137,6 +140,13 @@ int RunSjis(int argc, char** argv) {
     }
     std::string in;
     if (!ReportFileResult("rinto-tool sjis", ReadWholeFile(paths[0], &in), paths[0])) return 1;
+    // Neither encoding's text holds a NUL byte; a file that does is no text file at all.
+    if (in.empty() || in.find('\0') != std::string::npos) {
+        std::fprintf(
+            stderr, "rinto-tool sjis: '%s' %s\n", paths[0],
+            in.empty() ? "is empty: there is nothing to convert" : "holds NUL bytes: it is no text file");
+        return 1;
+    }
     Reporter reporter(paths[0]);
     std::string out;
     if (mode == 1) {

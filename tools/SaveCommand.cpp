@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/BitStream.h"
 #include "base/UTF.h"
 #include "save/SaveData.h"
@@ -417,19 +419,29 @@ int Run(int argc, char** argv) {
         return 0;
     }
 
+    if (!CheckInputPath("rinto-tool save", file)) return 1;
     std::vector<u8> image;
     std::vector<u8> plain;
-    SaveFile::Result result = SaveFile::ReadImage(file, image);
-    if (result == SaveFile::RESULT_OK) result = SaveFile::Decipher(image.data(), image.size(), key, plain);
     auto data = std::make_unique<SaveData>();
-    if (result == SaveFile::RESULT_OK) {
-        BitStream stream(&plain, 0);
-        if (!data->Deserialize(stream)) result = SaveFile::RESULT_VERSION;
+    SaveFile::Result result;
+    {
+        // The save file's own log lines say what its result code says again.
+        ReaderLog log;
+        result = SaveFile::ReadImage(file, image);
+        if (result == SaveFile::RESULT_OK)
+            result = SaveFile::Decipher(image.data(), image.size(), key, plain);
+        if (result == SaveFile::RESULT_OK) {
+            BitStream stream(&plain, 0);
+            if (!data->Deserialize(stream)) result = SaveFile::RESULT_VERSION;
+        }
     }
     if (result == SaveFile::RESULT_VERSION) {
         return Fail(file + ": " + SaveFile::ResultText(result) + ", version " + std::to_string(plain[0]));
     }
     if (result == SaveFile::RESULT_NO_FILE) return Fail(file + ": no such file");
+    if (result == SaveFile::RESULT_CORRUPT) {
+        return Fail(file + ": not a save file, or a damaged one: " + SaveFile::ResultText(result));
+    }
     if (result != SaveFile::RESULT_OK) return Fail(file + ": " + SaveFile::ResultText(result));
 
     if (action == "dump") {

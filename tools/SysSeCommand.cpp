@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ReaderLog.h"
 #include "SysSeWriter.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
@@ -28,18 +30,6 @@ void PrintUsage(FILE* out) {
                  "extract writes each sound as OUT_DIR/NAME.wav, decoded as the game decodes it\n");
 }
 
-bool ReadBank(const std::string& path, std::vector<uint8_t>* bytes) {
-    if (ReadWholeFile(path, bytes) != FILE_OK) {
-        std::fprintf(stderr, "sysse: cannot read %s\n", path.c_str());
-        return false;
-    }
-    if (bytes->size() > 0xFFFFFFFFu) {
-        std::fprintf(stderr, "sysse: %s is too large\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::vector<int16_t> DecodeAll(const SystemSound::Entry& entry, unsigned* channels, unsigned* rate) {
     SystemSoundDecoder decoder(entry.sound, entry.bytes);
     *channels = decoder.GetChannels();
@@ -51,6 +41,51 @@ std::vector<int16_t> DecodeAll(const SystemSound::Entry& entry, unsigned* channe
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + frames * *channels);
     }
     return samples;
+}
+
+uint32_t Get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// What would make the game play the bank only in part: sounds the entry table names but the
+// file does not hold, and sounds that end before their frame count. Empty when nothing does.
+std::string CheckBank(const std::vector<uint8_t>& bytes, const SystemSound& bank) {
+    if (bytes.size() < SystemSound::kEntriesOffset) return "it ends inside its header";
+    const uint32_t declared = Get32(&bytes[SystemSound::kCountOffset]);
+    const size_t held = bank.GetEntries().size();
+    if (held != declared) {
+        return std::to_string(declared - held) + " of " + std::to_string(declared) +
+               " sounds lie outside the file";
+    }
+    for (const SystemSound::Entry& entry : bank.GetEntries()) {
+        unsigned channels = 0, rate = 0;
+        const size_t samples = DecodeAll(entry, &channels, &rate).size();
+        const uint32_t frames = SystemSoundDecoder(entry.sound, entry.bytes).GetFrameCount();
+        if (channels == 0 || rate == 0) return "sound '" + entry.name + "' has no channels or no rate";
+        if (samples / channels != frames) {
+            return "sound '" + entry.name + "' ends after " + std::to_string(samples / channels) +
+                   " of its " + std::to_string(frames) + " frames";
+        }
+    }
+    return {};
+}
+
+// A bank the game would play whole, or null after one line on standard error.
+std::unique_ptr<SystemSound> OpenBank(const std::string& path, std::vector<uint8_t>* bytes) {
+    const Signature signature = {"a sound bank", SysSeWriter::kSignature, sizeof(SysSeWriter::kSignature)};
+    if (!ReadInput("sysse", path, bytes, &signature)) return nullptr;
+    if (bytes->size() > 0xFFFFFFFFu) {
+        PrintError("sysse", "'%s' is too large", path.c_str());
+        return nullptr;
+    }
+    ReaderLog log;
+    auto bank = std::make_unique<SystemSound>(bytes->data(), static_cast<unsigned>(bytes->size()));
+    if (const std::string problem = CheckBank(*bytes, *bank); !problem.empty()) {
+        PrintError("sysse", "%s", log.Explain("'" + path + "' is cut off or damaged: " + problem).c_str());
+        return nullptr;
+    }
+    return bank;
 }
 
 int RunBuild(int argc, char** argv) {
@@ -93,9 +128,9 @@ int RunList(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadBank(argv[2], &bytes)) return 1;
-    const SystemSound bank(bytes.data(), static_cast<unsigned>(bytes.size()));
-    for (const SystemSound::Entry& entry : bank.GetEntries()) {
+    const std::unique_ptr<SystemSound> bank = OpenBank(argv[2], &bytes);
+    if (!bank) return 1;
+    for (const SystemSound::Entry& entry : bank->GetEntries()) {
         const SystemSoundDecoder decoder(entry.sound, entry.bytes);
         std::printf("%s\t%u\t%u\t%u\n", entry.name.c_str(), decoder.GetChannels(), decoder.GetRate(),
                     decoder.GetFrameCount());
@@ -109,12 +144,12 @@ int RunExtract(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadBank(argv[2], &bytes)) return 1;
-    const SystemSound bank(bytes.data(), static_cast<unsigned>(bytes.size()));
+    const std::unique_ptr<SystemSound> bank = OpenBank(argv[2], &bytes);
+    if (!bank) return 1;
     std::error_code code;
     std::filesystem::create_directories(argv[3], code);
     int status = 0;
-    for (const SystemSound::Entry& entry : bank.GetEntries()) {
+    for (const SystemSound::Entry& entry : bank->GetEntries()) {
         unsigned channels = 0, rate = 0;
         const std::vector<int16_t> samples = DecodeAll(entry, &channels, &rate);
         if (channels == 0 || rate == 0 || entry.name.empty() || entry.name.find('/') != std::string::npos ||

@@ -79,7 +79,7 @@ bool SysSeWriter::Build(const std::vector<Sound>& sounds, std::vector<uint8_t>* 
 
     const size_t entriesEnd = SystemSound::kEntriesOffset + SystemSound::kEntryBytes * sounds.size();
     out->assign(entriesEnd, 0);
-    std::memcpy(out->data(), "SYSSE\0\0\0", 8);
+    std::memcpy(out->data(), kSignature, sizeof(kSignature));
     Put32(*out, SystemSound::kCountOffset, static_cast<uint32_t>(sounds.size()));
     for (size_t i = 0; i < sounds.size(); ++i) {
         const Sound& sound = sounds[i];

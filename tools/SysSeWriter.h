@@ -12,6 +12,9 @@ namespace rinto::tool {
 
 class SysSeWriter {
 public:
+    // What the writer puts in the first 8 bytes, which the runtime does not read.
+    static constexpr char kSignature[8] = {'S', 'Y', 'S', 'S', 'E', 0, 0, 0};
+
     struct Sound {
         std::string name;              // 1 to 15 bytes
         unsigned channels = 0;         // 1 or 2

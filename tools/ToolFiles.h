@@ -1,5 +1,6 @@
-// Whole-file reads and writes for rinto-tool subcommands. Each subcommand prints its own message
-// (with its own prefix), so these only say which step failed.
+// Whole-file reads and writes for rinto-tool subcommands, and the checks every input file passes
+// before a subcommand looks inside: a path that is no readable file, an empty file or one that
+// does not begin with its format's signature is refused in one line "PREFIX: …" naming the file.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "base/Types.h"
+
+namespace host {
+struct PngImage;
+}  // namespace host
 
 namespace rinto::tool {
 
@@ -31,5 +36,33 @@ FileResult WriteWholeFile(const std::string& path, const void* data, size_t size
 inline FileResult WriteWholeFile(const std::string& path, const std::vector<u8>& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
+
+// The bytes a format's files begin with, and what to call such a file in a message.
+struct Signature {
+    const char* what;  // "an atlas"
+    const char* bytes;
+    size_t size;
+};
+
+// Prints "PREFIX: MESSAGE" and a line end to standard error.
+void PrintError(const char* prefix, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Why a file a subcommand takes as input cannot be read ("no such file", "it is a folder", "it is
+// empty"); empty when nothing is wrong with the path.
+std::string InputPathProblem(const std::string& path);
+// False after "PREFIX: cannot read 'PATH': PROBLEM" on standard error when there is a problem.
+bool CheckInputPath(const char* prefix, const std::string& path);
+// False after one line on standard error when the `size` bytes at `start` (the beginning of the
+// file at `path`) are not `signature` or end inside it.
+bool CheckSignature(const char* prefix, const std::string& path, const u8* start, size_t size,
+                    const Signature& signature);
+// CheckInputPath and CheckSignature on a file too large to read whole for them.
+bool CheckInputFile(const char* prefix, const std::string& path, const Signature& signature);
+// Reads such a file whole. False after one line on standard error when CheckInputPath refuses it,
+// a read fails, or it does not begin with `signature` (when one is given).
+bool ReadInput(const char* prefix, const std::string& path, std::vector<u8>* bytes,
+               const Signature* signature = nullptr);
+// Loads a PNG given as input; false after "PREFIX: cannot read the PNG 'PATH': REASON".
+bool LoadPngInput(const char* prefix, const std::string& path, host::PngImage* image);
 
 }  // namespace rinto::tool

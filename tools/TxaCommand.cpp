@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "TXAWriter.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
@@ -43,9 +45,11 @@ struct Input {
 };
 
 bool ReadManifest(const std::string& path, std::vector<Input>* inputs) {
+    std::string problem = InputPathProblem(path);
     std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "txa: cannot read the manifest '%s'\n", path.c_str());
+    if (problem.empty() && !in) problem = "it does not open";
+    if (!problem.empty()) {
+        std::fprintf(stderr, "txa: cannot read the manifest '%s': %s\n", path.c_str(), problem.c_str());
         return false;
     }
     const fs::path folder = fs::path(path).parent_path();
@@ -63,6 +67,14 @@ bool ReadManifest(const std::string& path, std::vector<Input>* inputs) {
         }
         input.png = (folder / input.png).string();
         inputs->push_back(input);
+    }
+    if (in.bad()) {
+        std::fprintf(stderr, "txa: cannot read the manifest '%s'\n", path.c_str());
+        return false;
+    }
+    if (inputs->empty()) {
+        std::fprintf(stderr, "txa: the manifest '%s' names no sprite\n", path.c_str());
+        return false;
     }
     return true;
 }
@@ -118,10 +130,7 @@ int Build(int argc, char** argv) {
     std::vector<TXAWriter::Sprite> sprites;
     for (const Input& input : inputs) {
         host::PngImage image;
-        if (!host::PngImage::Load(input.png, &image)) {
-            std::fprintf(stderr, "txa: cannot read the PNG '%s'\n", input.png.c_str());
-            return 1;
-        }
+        if (!LoadPngInput("txa", input.png, &image)) return 1;
         TXAWriter::Sprite sprite;
         sprite.name = input.name.empty() ? fs::path(input.png).stem().string() : input.name;
         sprite.width = static_cast<u32>(image.width);
@@ -143,15 +152,23 @@ int Build(int argc, char** argv) {
 }
 
 bool OpenAtlas(const std::string& path, std::vector<u8>* bytes, TXAFile* file) {
-    if (ReadWholeFile(path, bytes) != FILE_OK) {
-        std::fprintf(stderr, "txa: cannot read '%s'\n", path.c_str());
-        return false;
-    }
+    const Signature signature = {"an atlas", TXAFile::kMagic, sizeof(TXAFile::kMagic)};
+    if (!ReadInput("txa", path, bytes, &signature)) return false;
+    ReaderLog log;
     if (bytes->size() > 0xFFFFFFFFu || !file->Open(bytes->data(), static_cast<u32>(bytes->size()))) {
-        std::fprintf(stderr, "txa: '%s' is not an atlas\n", path.c_str());
+        PrintError("txa", "%s", log.Explain("'" + path + "' is not an atlas").c_str());
         return false;
     }
     return true;
+}
+
+// One line for an atlas whose table or pixels are broken; true when there is none.
+bool ReportDamage(const std::string& path, const TXAFile& file) {
+    ReaderLog log;
+    const std::string problem = CheckAtlas(file);
+    if (problem.empty()) return true;
+    PrintError("txa", "%s", log.Explain("'" + path + "' is damaged: " + problem).c_str());
+    return false;
 }
 
 // Index order, as callers number the sprites.
@@ -174,12 +191,8 @@ int List(int argc, char** argv) {
         std::printf("%u\t%s\t%u\t%u\t%s%s\n", entry.index, entry.name, entry.width, entry.height,
                     file.IsPalette() ? "palette" : "direct", entry.compressedBytes != 0 ? "+lzss2" : "");
     }
-    if (file.GetEntries().size() != file.GetDeclaredCount()) {
-        std::fprintf(stderr, "txa: the entry table ends after %zu of %u entries\n", file.GetEntries().size(),
-                     file.GetDeclaredCount());
-        return 1;
-    }
-    return 0;
+    std::fflush(stdout);
+    return ReportDamage(argv[2], file) ? 0 : 1;
 }
 
 // A name from a downloaded file must not leave the output folder.
@@ -195,11 +208,11 @@ int Extract(int argc, char** argv) {
     }
     std::vector<u8> bytes;
     TXAFile file;
-    if (!OpenAtlas(argv[2], &bytes, &file)) return 1;
+    if (!OpenAtlas(argv[2], &bytes, &file) || !ReportDamage(argv[2], file)) return 1;
     const fs::path folder = argv[3];
     std::error_code code;
     fs::create_directories(folder, code);
-    int status = file.GetEntries().size() == file.GetDeclaredCount() ? 0 : 1;
+    int status = 0;
     std::vector<u8> scratch;
     std::vector<u8> bgra;
     for (const TXAFile::Entry& entry : ByIndex(file)) {

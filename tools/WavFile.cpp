@@ -32,12 +32,22 @@ std::vector<int16_t> WavFile::ToS16() const {
 
 bool WavFile::Read(const std::string& path, WavFile* out, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (const FileResult result = ReadWholeFile(path, &bytes); result != FILE_OK) {
-        *error = (result == FILE_CANNOT_OPEN ? "cannot open " : "cannot read ") + path;
+    std::string problem = InputPathProblem(path);
+    if (problem.empty()) {
+        if (const FileResult result = ReadWholeFile(path, &bytes); result != FILE_OK)
+            problem = FileResultText(result);
+    }
+    if (!problem.empty()) {
+        *error = "cannot read '" + path + "': " + problem;
         return false;
     }
     if (!Parse(bytes.data(), bytes.size(), out, error)) {
         *error = path + ": " + *error;
+        return false;
+    }
+    if (out->missingBytes != 0) {
+        *error =
+            path + ": cut off: the data chunk lacks its last " + std::to_string(out->missingBytes) + " bytes";
         return false;
     }
     return true;
@@ -51,6 +61,7 @@ bool WavFile::Parse(const uint8_t* data, size_t size, WavFile* out, std::string*
     uint32_t format = 0, channels = 0, rate = 0, bits = 0;
     const uint8_t* pcm = nullptr;
     size_t pcmBytes = 0;
+    size_t missingBytes = 0;
     for (size_t offset = 12; offset + 8 <= size;) {
         const uint32_t chunkBytes = Get32(data + offset + 4);
         const uint8_t* body = data + offset + 8;
@@ -74,6 +85,8 @@ bool WavFile::Parse(const uint8_t* data, size_t size, WavFile* out, std::string*
         } else if (std::memcmp(data + offset, "data", 4) == 0) {
             pcm = body;
             pcmBytes = chunkBytes < available ? chunkBytes : available;  // a truncated file keeps what it has
+            // Writers that stream put the largest size there, meaning "to the end of the file".
+            missingBytes = chunkBytes == 0xFFFFFFFFu ? 0 : chunkBytes - pcmBytes;
         }
         if (chunkBytes > available) break;
         offset += 8 + static_cast<size_t>(chunkBytes) + (chunkBytes & 1);
@@ -101,6 +114,7 @@ bool WavFile::Parse(const uint8_t* data, size_t size, WavFile* out, std::string*
     const size_t frames = pcmBytes / (bytesPerSample * channels);
     out->channels = channels;
     out->rate = rate;
+    out->missingBytes = missingBytes;
     out->samples.resize(frames * channels);
     for (size_t i = 0; i < out->samples.size(); ++i) {
         const uint8_t* p = pcm + i * bytesPerSample;

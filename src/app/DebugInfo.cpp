@@ -9,6 +9,7 @@
 #include "base/Matrix.h"
 #include "graphics/Shaders.h"
 #include "host/FrameStats.h"
+#include "host/TextureUpload.h"
 
 namespace rinto {
 namespace {
@@ -178,22 +179,9 @@ void DebugInfo::BuildTexture() {
             }
         }
     }
-    GLint previous = 0;
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    texture_ = name;
+    host::TextureUpload upload(GL_NEAREST, GL_NEAREST, 2);
+    upload.Level(0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, kTextureSize, kTextureSize, pixels);
+    texture_ = upload.Release();
 }
 
 void DebugInfo::Render() {

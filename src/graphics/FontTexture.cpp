@@ -9,6 +9,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontFile.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 
 namespace rinto {
 namespace {
@@ -31,19 +32,7 @@ unsigned CreateTexture(const Font::GlyphInfo& info, const std::vector<u8>& bits)
     const unsigned height = info.bitmapHeight;
     if (width == 0 || height == 0) return 0;
 
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    host::TextureUpload upload(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1);
 
     // The file holds four levels; the mipmap chain must be complete down to 1 × 1 or GL samples
     // black, so the remaining levels (and a level the file cannot hold because one side halved
@@ -63,14 +52,11 @@ unsigned CreateTexture(const Font::GlyphInfo& info, const std::vector<u8>& bits)
             filler.assign(static_cast<size_t>(w) * h, 255);
             pixels = filler.data();
         }
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k), GL_LUMINANCE, static_cast<GLsizei>(w),
-                     static_cast<GLsizei>(h), 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, pixels);
+        upload.Level(static_cast<int>(k), GL_LUMINANCE, GL_UNSIGNED_BYTE, static_cast<int>(w),
+                     static_cast<int>(h), pixels);
         if (w == 1 && h == 1) break;
     }
-
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    return texture;
+    return upload.Release();
 }
 
 Glyph* Acquire(const Font* font, char32_t code) {

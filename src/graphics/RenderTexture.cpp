@@ -10,6 +10,7 @@
 #include "graphics/Shaders.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 
 namespace rinto {
 namespace {
@@ -69,17 +70,9 @@ void SetEnabled(GLenum capability, GLboolean enabled) {
 }  // namespace
 
 RenderTexture::RenderTexture(unsigned width, unsigned height) : width_(width), height_(height) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
+    upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, static_cast<int>(width), static_cast<int>(height), nullptr);
+    texture_ = upload.Release();
 }
 
 RenderTexture::~RenderTexture() {

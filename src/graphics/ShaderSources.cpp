@@ -5,14 +5,14 @@
 
 namespace rinto {
 
-const char clear_vert[] = R"(#version 100
+constexpr const char* clear_vert = R"(#version 100
 attribute vec3 a_pos;
 void main() {
     gl_Position = vec4(a_pos, 1.0);
 }
 )";
 
-const char clear_frag[] = R"(#version 100
+constexpr const char* clear_frag = R"(#version 100
 precision mediump float;
 uniform vec4 u_color;
 void main() {
@@ -20,7 +20,7 @@ void main() {
 }
 )";
 
-const char fill_vert[] = R"(#version 100
+constexpr const char* fill_vert = R"(#version 100
 attribute vec3 a_pos;
 attribute vec4 a_color;
 uniform mat4 u_wvp;
@@ -31,7 +31,7 @@ void main() {
 }
 )";
 
-const char fill_frag[] = R"(#version 100
+constexpr const char* fill_frag = R"(#version 100
 precision mediump float;
 varying lowp vec4 v_color;
 void main() {
@@ -39,7 +39,7 @@ void main() {
 }
 )";
 
-const char fill_solid_vert[] = R"(#version 100
+constexpr const char* fill_solid_vert = R"(#version 100
 attribute vec3 a_pos;
 uniform mat4 u_wvp;
 void main() {
@@ -47,15 +47,9 @@ void main() {
 }
 )";
 
-const char fill_solid_frag[] = R"(#version 100
-precision mediump float;
-uniform vec4 u_color;
-void main() {
-    gl_FragColor = u_color;
-}
-)";
+constexpr const char* fill_solid_frag = clear_frag;
 
-const char sprite_tex1_vert[] = R"(#version 100
+constexpr const char* sprite_tex1_vert = R"(#version 100
 attribute vec3 a_pos;
 attribute vec4 a_color;
 attribute vec2 a_uv;
@@ -69,7 +63,7 @@ void main() {
 }
 )";
 
-const char sprite_tex1_frag[] = R"(#version 100
+constexpr const char* sprite_tex1_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 varying lowp vec4 v_color;
@@ -79,7 +73,7 @@ void main() {
 }
 )";
 
-const char sprite_tex2_vert[] = R"(#version 100
+constexpr const char* sprite_tex2_vert = R"(#version 100
 attribute vec3 a_pos;
 attribute vec4 a_color;
 attribute vec4 a_uv;
@@ -95,7 +89,7 @@ void main() {
 }
 )";
 
-const char sprite_tex2_frag[] = R"(#version 100
+constexpr const char* sprite_tex2_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -107,7 +101,7 @@ void main() {
 }
 )";
 
-const char sprite_2d_vert[] = R"(#version 100
+constexpr const char* sprite_2d_vert = R"(#version 100
 attribute vec4 a_pos;
 attribute vec4 a_color;
 uniform mat4 u_wvp;
@@ -121,7 +115,7 @@ void main() {
 )";
 
 // Already in clip space: draws the frame texture to the window.
-const char sprite_nt_vert[] = R"(#version 100
+constexpr const char* sprite_nt_vert = R"(#version 100
 attribute vec4 a_pos;
 varying mediump vec2 v_uv0;
 void main() {
@@ -130,7 +124,7 @@ void main() {
 }
 )";
 
-const char font_vert[] = R"(#version 100
+constexpr const char* font_vert = R"(#version 100
 attribute vec4 a_pos;
 attribute float a_r;
 uniform mat4 u_wvp;
@@ -144,7 +138,7 @@ void main() {
 )";
 
 // Glyph coverage is in the red channel.
-const char font_frag[] = R"(#version 100
+constexpr const char* font_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color1;
@@ -158,7 +152,7 @@ void main() {
 }
 )";
 
-const char font_border_vert[] = R"(#version 100
+constexpr const char* font_border_vert = R"(#version 100
 attribute vec4 a_pos;
 attribute float a_r;
 uniform mat4 u_wvp;
@@ -170,7 +164,7 @@ void main() {
 )";
 
 // The outline is the densest coverage among eight offsets around the pixel.
-const char font_border_frag[] = R"(#version 100
+constexpr const char* font_border_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_dists[4];
@@ -188,7 +182,7 @@ void main() {
 }
 )";
 
-const char layer_vert[] = R"(#version 100
+constexpr const char* layer_vert = R"(#version 100
 attribute vec4 a_pos;
 uniform mat4 u_wvp;
 varying mediump vec2 v_uv0;
@@ -198,7 +192,7 @@ void main() {
 }
 )";
 
-const char layer_normal_frag[] = R"(#version 100
+constexpr const char* layer_normal_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color;
@@ -209,7 +203,7 @@ void main() {
 )";
 
 // u_param.a moves towards grey, u_param.rgb tints the result (sepia and other tonings).
-const char layer_mono_frag[] = R"(#version 100
+constexpr const char* layer_mono_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color;
@@ -223,7 +217,7 @@ void main() {
 }
 )";
 
-const char layer_fill_frag[] = R"(#version 100
+constexpr const char* layer_fill_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color;
@@ -235,7 +229,7 @@ void main() {
 }
 )";
 
-const char layer_negative_frag[] = R"(#version 100
+constexpr const char* layer_negative_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color;
@@ -248,7 +242,7 @@ void main() {
 }
 )";
 
-const char layer_gamma_frag[] = R"(#version 100
+constexpr const char* layer_gamma_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_color;
@@ -260,7 +254,7 @@ void main() {
 }
 )";
 
-const char dissolve_vert[] = R"(#version 100
+constexpr const char* dissolve_vert = R"(#version 100
 attribute vec2 a_pos;
 attribute vec4 a_uv;
 uniform mat4 u_wvp;
@@ -274,7 +268,7 @@ void main() {
 )";
 
 // The mask's red channel, stretched to the window u_minmax, becomes the alpha.
-const char dissolve_frag[] = R"(#version 100
+constexpr const char* dissolve_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -287,19 +281,11 @@ void main() {
 }
 )";
 
-const char tap_effect_vert[] = R"(#version 100
-attribute vec4 a_pos;
-uniform mat4 u_wvp;
-varying mediump vec2 v_uv0;
-void main() {
-    gl_Position = vec4(a_pos.xy, 0.0, 1.0) * u_wvp;
-    v_uv0 = a_pos.zw;
-}
-)";
+constexpr const char* tap_effect_vert = layer_vert;
 
 // u_params[0]: centre (xy) and reciprocal radius per axis (zw); u_params[1]: progress 0...1 (x)
 // and displacement amplitude (zw).
-const char tap_effect_frag[] = R"(#version 100
+constexpr const char* tap_effect_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_params[2];
@@ -315,17 +301,9 @@ void main() {
 }
 )";
 
-const char wiper_default_vert[] = R"(#version 100
-attribute vec4 a_pos;
-uniform mat4 u_wvp;
-varying mediump vec2 v_uv0;
-void main() {
-    gl_Position = vec4(a_pos.xy, 0.0, 1.0) * u_wvp;
-    v_uv0 = a_pos.zw;
-}
-)";
+constexpr const char* wiper_default_vert = layer_vert;
 
-const char wiper_default_frag[] = R"(#version 100
+constexpr const char* wiper_default_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -337,20 +315,9 @@ void main() {
 }
 )";
 
-const char wiper_mask_vert[] = R"(#version 100
-attribute vec2 a_pos;
-attribute vec4 a_uv;
-uniform mat4 u_wvp;
-varying mediump vec2 v_uv0;
-varying mediump vec2 v_uv1;
-void main() {
-    gl_Position = vec4(a_pos, 0.0, 1.0) * u_wvp;
-    v_uv0 = a_uv.xy;
-    v_uv1 = a_uv.zw;
-}
-)";
+constexpr const char* wiper_mask_vert = dissolve_vert;
 
-const char wiper_mask_frag[] = R"(#version 100
+constexpr const char* wiper_mask_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -364,18 +331,10 @@ void main() {
 }
 )";
 
-const char blur_vert[] = R"(#version 100
-attribute vec4 a_pos;
-uniform mat4 u_wvp;
-varying mediump vec2 v_uv0;
-void main() {
-    gl_Position = vec4(a_pos.xy, 0.0, 1.0) * u_wvp;
-    v_uv0 = a_pos.zw;
-}
-)";
+constexpr const char* blur_vert = layer_vert;
 
 // Four taps: the inner pair at +-u_dist.xy weighs u_weight.x, the outer at +-u_dist.zw u_weight.y.
-const char blur_frag[] = R"(#version 100
+constexpr const char* blur_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform vec4 u_dist;
@@ -392,7 +351,7 @@ void main() {
 )";
 
 // a_blend is taken in byte order: the lowest byte of the word weighs red.
-const char blend_vert[] = R"(#version 100
+constexpr const char* blend_vert = R"(#version 100
 attribute vec2 a_pos;
 attribute vec4 a_color;
 attribute vec4 a_blend;
@@ -411,7 +370,7 @@ void main() {
 }
 )";
 
-const char blend_frag[] = R"(#version 100
+constexpr const char* blend_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -425,7 +384,7 @@ void main() {
 )";
 
 // a_uv = (u of Y, u of U, u of V, v): the three planes share the row coordinate.
-const char yuv_vert[] = R"(#version 100
+constexpr const char* yuv_vert = R"(#version 100
 attribute vec2 a_pos;
 attribute vec4 a_uv;
 uniform mat4 u_wvp;
@@ -441,7 +400,7 @@ void main() {
 )";
 
 // Video-range BT.601.
-const char yuv_frag[] = R"(#version 100
+constexpr const char* yuv_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -460,21 +419,10 @@ void main() {
 }
 )";
 
-const char nv12_vert[] = R"(#version 100
-attribute vec2 a_pos;
-attribute vec4 a_uv;
-uniform mat4 u_wvp;
-varying mediump vec2 v_uv0;
-varying mediump vec2 v_uv1;
-void main() {
-    gl_Position = vec4(a_pos, 0.0, 1.0) * u_wvp;
-    v_uv0 = a_uv.xy;
-    v_uv1 = a_uv.zw;
-}
-)";
+constexpr const char* nv12_vert = dissolve_vert;
 
 // The interleaved chroma plane is a luminance-alpha texture: U in .r, V in .a.
-const char nv12_frag[] = R"(#version 100
+constexpr const char* nv12_frag = R"(#version 100
 precision mediump float;
 uniform lowp sampler2D u_tex0;
 uniform lowp sampler2D u_tex1;
@@ -491,7 +439,7 @@ void main() {
 )";
 
 // u_uvmatrix is the transform the movie decoder gives with each frame.
-const char android_movie_vert[] = R"(#version 100
+constexpr const char* android_movie_vert = R"(#version 100
 attribute vec4 a_pos;
 uniform mat4 u_wvp;
 uniform mat4 u_uvmatrix;
@@ -502,7 +450,7 @@ void main() {
 }
 )";
 
-const char android_movie_frag[] = R"(#version 100
+constexpr const char* android_movie_frag = R"(#version 100
 #extension GL_OES_EGL_image_external : require
 precision mediump float;
 uniform lowp samplerExternalOES u_tex0;

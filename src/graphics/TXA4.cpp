@@ -10,6 +10,7 @@
 #include "base/Types.h"
 #include "graphics/TXAFile.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 
 namespace rinto {
 
@@ -25,21 +26,14 @@ constexpr unsigned kNone = std::numeric_limits<unsigned>::max();
 bool NameLess(const TXA4::Source& a, const TXA4::Source& b) { return std::strcmp(a.name, b.name) < 0; }
 
 GLuint Upload(const TXAFile::Entry& entry, const std::vector<u8>& pixels) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, static_cast<GLsizei>(entry.width),
-                 static_cast<GLsizei>(entry.height), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+    host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 1);
+    const GLenum error = upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, static_cast<GLsizei>(entry.width),
+                                      static_cast<GLsizei>(entry.height), pixels.data());
+    if (error != GL_NO_ERROR) {
         host::Log("TXA4 : \"%s\" : glTexImage2D() failed.(0x%04x)", entry.name, error);
-        glDeleteTextures(1, &texture);
         return 0;
     }
-    return texture;
+    return upload.Release();
 }
 
 }  // namespace
@@ -51,16 +45,8 @@ TXA4::TXA4(const void* data, unsigned size) {
         return;
     }
 
-    GLint previousTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Errors left by earlier calls would be taken for failed uploads.
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 
     const std::vector<TXAFile::Entry>& entries = file.GetEntries();
     failedCount_ = file.GetDeclaredCount() - static_cast<unsigned>(entries.size());
@@ -82,9 +68,6 @@ TXA4::TXA4(const void* data, unsigned size) {
         sources_.push_back(source);
         indices.push_back(entry.index);
     }
-
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
 
     // Look-ups are a binary search; a file out of name order would hide some names.
     std::vector<unsigned> order(sources_.size());

@@ -15,6 +15,7 @@
 #include "graphics/RenderTexture.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
+#include "host/TextureUpload.h"
 #include "layers/PictureBlock.h"
 
 namespace rinto {
@@ -45,19 +46,6 @@ float Fraction(float value) {
 struct TargetVertex {
     float x, y, u, v;
 };
-
-// (0, 0) ... (960, 544) with texture coordinates 0 ... 1, through GetOrthoMatrix.
-void DrawTargetQuad() {
-    static const TargetVertex kQuad[4] = {
-        {0.0f, 0.0f, 0.0f, 0.0f},
-        {kTargetWidth, 0.0f, 1.0f, 0.0f},
-        {0.0f, kTargetHeight, 0.0f, 1.0f},
-        {kTargetWidth, kTargetHeight, 1.0f, 1.0f},
-    };
-    Shaders::SetVertexArray(kQuad);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    host::FrameStats::AddDraw(1, 4);
-}
 
 void SetColorUniforms(const Color& color, const Color& param) {
     const int colorLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR);
@@ -646,20 +634,16 @@ bool Layer::InitBlock(Block& block, const PictureBlock& record) {
         indices.insert(indices.end(), std::begin(quad), std::end(quad));
     }
 
-    GLint previousTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, GLsizei(width), GLsizei(height), 0, GL_BGRA_EXT,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
-    block.texture = texture;
+    {
+        host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
+        const GLenum error =
+            upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height), pixels.data());
+        if (error != GL_NO_ERROR) {
+            host::Log("Layer : block upload failed.(0x%04x)", error);
+            return false;
+        }
+        block.texture = upload.Release();
+    }
 
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
@@ -832,6 +816,18 @@ void Layer::RenderPreparedTexture(int order, bool opaquePass, RenderTexture* tex
     if (IsFilterNone(filter, param)) filter = 0;
     DrawTargetTexture(texture->GetTexture(), _shaders[filter],
                       color.Mul(Color(color.a, color.a, color.a, 1.0f)), param, order);
+}
+
+void Layer::DrawTargetQuad() {
+    static const TargetVertex kQuad[4] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {kTargetWidth, 0.0f, 1.0f, 0.0f},
+        {0.0f, kTargetHeight, 0.0f, 1.0f},
+        {kTargetWidth, kTargetHeight, 1.0f, 1.0f},
+    };
+    Shaders::SetVertexArray(kQuad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    host::FrameStats::AddDraw(1, 4);
 }
 
 void Layer::DrawTargetTexture(unsigned texture, Shaders::SHADER shader, const Color& color,

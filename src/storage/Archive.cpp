@@ -35,7 +35,7 @@ std::unique_ptr<File::Archive> File::Archive::Open(const std::string& path, std:
         return nullptr;
     };
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail(errno == ENOENT ? "no such file" : std::strerror(errno));
+    if (!file) return fail(errno == ENOENT ? kNoSuchFile : std::strerror(errno));
     std::unique_ptr<Archive> archive(new Archive());
     archive->file_ = file;  // closed by the destructor on every failure below
     archive->path_ = path;

@@ -29,7 +29,9 @@ public:
     };
 
     // Null when the file is missing, unreadable, shorter than its header and index, or not
-    // "ROM2"; `why` (when given) then says which, in a few words. No message.
+    // "ROM2"; `why` (when given) then says which, in a few words (kNoSuchFile when there is no
+    // such file). No message.
+    static constexpr const char* kNoSuchFile = "no such file";
     static std::unique_ptr<Archive> Open(const std::string& path, std::string* why = nullptr);
     // An archive without a file, over an index held in memory (fuzzing, inspectors).
     static std::unique_ptr<Archive> FromIndex(std::vector<u8> index, u32 unit);

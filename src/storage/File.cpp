@@ -285,12 +285,17 @@ void File::MountArchives(const std::vector<MountParam>& params, const std::strin
         !folder.empty() && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode));
     if (folderMissing && g.reported.insert(folder).second)
         host::Log("archive folder not found : %s\n", folder.c_str());
+    // Most archives of the table are optional (voices, patches): the absent ones share one line.
+    std::string absent;
     auto open = [&](const MountParam& param) -> std::shared_ptr<Archive> {
         if (folderMissing) return nullptr;
         const std::string path = folder + param.name + ".rom";
         std::string why;
         std::shared_ptr<Archive> archive = Archive::Open(path, &why);
-        if (!archive && g.reported.insert(path + ": " + why).second) {
+        if (archive || !g.reported.insert(path + ": " + why).second) return archive;
+        if (why == Archive::kNoSuchFile) {
+            absent += (absent.empty() ? "" : ", ") + param.name + ".rom";
+        } else {
             host::Log("archive open error : %s (%s)\n", path.c_str(), why.c_str());
         }
         return archive;
@@ -306,6 +311,7 @@ void File::MountArchives(const std::vector<MountParam>& params, const std::strin
         if (!it->archive) it->archive = open(param);
         it->identifier = param.identifier;
     }
+    if (!absent.empty()) host::Log("archive not found : %s (%s)\n", folder.c_str(), absent.c_str());
     std::stable_sort(table.begin(), table.end(),
                      [](const ArchiveInfo& a, const ArchiveInfo& b) { return a.identifier < b.identifier; });
     std::lock_guard<std::mutex> lock(g.mutex);

@@ -59,8 +59,9 @@ public:
     // Mounts `directory` + name + ".rom" for each parameter in order (`directory` with or without
     // a trailing separator). A name already mounted keeps its entry: the open is retried only when
     // that entry is empty, and its identifier is replaced. A missing or invalid archive becomes an
-    // empty entry and logs "archive open error : PATH (why)", a missing folder "archive folder not
-    // found : PATH" instead; each once per path and reason until Finalize. The table stays sorted
+    // empty entry and logs "archive open error : PATH (why)"; the absent ones of one call share
+    // one line "archive not found : FOLDER (NAME.rom, ...)", and a missing folder is "archive
+    // folder not found : PATH" instead; each once per path and reason until Finalize. The table stays sorted
     // by identifier (stable), and lookups try the highest identifier first.
     static void MountArchives(const std::vector<MountParam>& params, const std::string& directory);
     // The same in the caches directory.

@@ -1,12 +1,14 @@
 // rinto-tool fnt: builds ".fnt" bitmap fonts from TrueType or OpenType fonts and inspects them.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/UTF.h"
 #include "fnt/FontBuilder.h"
 #include "fnt/FontCharset.h"
@@ -29,19 +31,6 @@ void PrintUsage(FILE* out) {
                  "maps. --compress codes each glyph with LZSS2. --face picks a face of a collection\n"
                  "(default: its Japanese face).\n"
                  "list prints the header and the records of the characters given; --show draws them.\n");
-}
-
-bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-bool ReadFile(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 bool ParseNumber(const char* text, long low, long high, long* value) {
@@ -98,6 +87,7 @@ int Build(int argc, char** argv) {
     }
     if (!charsGiven) chars = FontCharset::Default();
 
+    if (!CheckInputPath("fnt", positional[1])) return 1;
     auto rasterizer = GlyphRasterizer::Open(positional[1], static_cast<int>(face), static_cast<unsigned>(size), &error);
     if (!rasterizer) {
         std::fprintf(stderr, "fnt: %s\n", error.c_str());
@@ -126,8 +116,13 @@ int Build(int argc, char** argv) {
             return 1;
         }
     }
+    if (builder.GlyphCount() == 0) {
+        std::fprintf(stderr, "fnt: %s has none of the %zu characters asked for; %s not written\n",
+                     rasterizer->FamilyName().c_str(), chars.size(), positional[0].c_str());
+        return 1;
+    }
     const std::vector<u8> file = builder.Build(compress);
-    if (!WriteFile(positional[0], file)) {
+    if (WriteWholeFile(positional[0], file) != FILE_OK) {
         std::fprintf(stderr, "fnt: cannot write %s\n", positional[0].c_str());
         return 1;
     }
@@ -197,17 +192,17 @@ int List(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    const Signature signature = {"a font", FontFile::kMagic, sizeof(FontFile::kMagic)};
     std::vector<u8> bytes;
-    if (!ReadFile(path, &bytes)) {
-        std::fprintf(stderr, "fnt: cannot read %s\n", path.c_str());
+    if (!ReadInput("fnt", path, &bytes, &signature)) return 1;
+    if (bytes.size() < FontFile::kRecordsOffset || bytes.size() > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "fnt: '%s' is cut off: %zu bytes, and the offset table alone takes %u\n",
+                     path.c_str(), bytes.size(), FontFile::kRecordsOffset);
         return 1;
     }
-    if (bytes.size() < FontFile::kRecordsOffset) {
-        std::fprintf(stderr, "fnt: %s is too short for a font (%zu bytes)\n", path.c_str(), bytes.size());
-        return 1;
-    }
+    // The reader's line for each broken glyph is held back; one line sums them up.
+    ReaderLog log;
     const Font font(bytes.data(), static_cast<unsigned>(bytes.size()));
-    const bool tagged = std::memcmp(bytes.data(), FontFile::kMagic, sizeof(FontFile::kMagic)) == 0;
     unsigned records = 0;
     unsigned broken = 0;
     unsigned compressed = 0;
@@ -222,13 +217,9 @@ int List(int argc, char** argv) {
         }
     }
     std::printf("file      %s (%zu bytes)\n", path.c_str(), bytes.size());
-    if (tagged) {
-        std::printf("header    %.4s version %u, rendered at %u px, %u glyphs\n",
-                    reinterpret_cast<const char*>(bytes.data()), FontFile::ReadU16(&bytes[4]),
-                    FontFile::ReadU16(&bytes[6]), FontFile::ReadU32(&bytes[8]));
-    } else {
-        std::printf("header    not written by rinto-tool\n");
-    }
+    std::printf("header    %.4s version %u, rendered at %u px, %u glyphs\n",
+                reinterpret_cast<const char*>(bytes.data()), FontFile::ReadU16(&bytes[4]),
+                FontFile::ReadU16(&bytes[6]), FontFile::ReadU32(&bytes[8]));
     std::printf("ascent    %d\ndescent   %d\nhash      %08X\nrecords   %u (%u compressed, %u outside the file)\n",
                 font.Ascent(), font.Descent(), font.GetHash(), records, compressed, broken);
 
@@ -247,6 +238,11 @@ int List(int argc, char** argv) {
                     header.compressedBytes ? (", " + std::to_string(header.compressedBytes) + " compressed").c_str()
                                            : "");
         if (show) ShowGlyph(font, info, code);
+    }
+    if (const std::string problem = CheckFont(font, bytes); !problem.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "fnt: %s\n", log.Explain("'" + path + "' is damaged: " + problem).c_str());
+        return 1;
     }
     return status;
 }

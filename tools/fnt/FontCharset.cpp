@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "ToolFiles.h"
 #include "base/SJIS.h"
 #include "base/Strings.h"
 #include "base/UTF.h"
@@ -71,15 +70,30 @@ bool FontCharset::AddRanges(const std::string& list, std::set<char32_t>* set, st
 }
 
 bool FontCharset::AddCharsOfFile(const std::string& path, std::set<char32_t>* set, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path;
+    std::string text;
+    std::string problem = InputPathProblem(path);
+    if (problem.empty() && ReadWholeFile(path, &text) != FILE_OK) problem = "a read failed";
+    if (!problem.empty()) {
+        *error = "cannot read '" + path + "': " + problem;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    for (char32_t c : UTF::ToUTF32(text.str())) {
-        if (c >= 0x20 && c != 0x7F) set->insert(c);
+    // Editors mark UTF-8 files with a byte order mark; it is no character of the text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    const std::u32string chars = UTF::ToUTF32(text);
+    // The decoder skips what is not UTF-8, so only a file that is comes back unchanged.
+    if (UTF::ToUTF8(chars) != text) {
+        *error = "'" + path + "' is not UTF-8 text";
+        return false;
+    }
+    bool any = false;
+    for (char32_t c : chars) {
+        if (c < 0x20 || c == 0x7F) continue;
+        set->insert(c);
+        any = true;
+    }
+    if (!any) {
+        *error = "'" + path + "' holds no characters";
+        return false;
     }
     return true;
 }

@@ -17,7 +17,8 @@ public:
     // and ranges, and the word "default" for the default set. False with `error` set for a
     // malformed list.
     static bool AddRanges(const std::string& list, std::set<char32_t>* set, std::string* error);
-    // Adds every character of a UTF-8 text file except control codes.
+    // Adds every character of a UTF-8 text file except control codes. False with `error` set for
+    // a file that cannot be read, is not UTF-8 or holds no character to add.
     static bool AddCharsOfFile(const std::string& path, std::set<char32_t>* set, std::string* error);
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
@@ -37,10 +39,7 @@ struct Pictures {
     int height = 0;
     bool Load(const std::string& path, BustupWriter::Picture* picture) {
         host::PngImage image;
-        if (!host::PngImage::Load(path, &image)) {
-            std::fprintf(stderr, "bup: cannot read %s\n", path.c_str());
-            return false;
-        }
+        if (!LoadPngInput("bup", path, &image)) return false;
         if (width == 0) {
             width = image.width;
             height = image.height;
@@ -203,14 +202,15 @@ int List(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    const std::string path = argv[2];
+    const Signature signature = {"a bust-up", BustupFile::kMagic, sizeof(BustupFile::kMagic)};
     std::vector<u8> bytes;
-    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
-        std::fprintf(stderr, "bup: cannot read %s\n", argv[2]);
-        return 1;
-    }
+    if (!ReadInput("bup", path, &bytes, &signature)) return 1;
+    // The reader's line for each broken block is held back; one line sums them up.
+    ReaderLog log;
     BustupFile file;
-    if (!file.Open(bytes.data(), u32(bytes.size()))) {
-        std::fprintf(stderr, "bup: %s is not a bust-up\n", argv[2]);
+    if (bytes.size() > 0xFFFFFFFFu || !file.Open(bytes.data(), u32(bytes.size()))) {
+        PrintError("bup", "%s", log.Explain("'" + path + "' is not a bust-up").c_str());
         return 1;
     }
     std::printf("bustup %d x %d, anchor %d,%d, body key %08X, %zu body blocks, %zu faces, %zu expressions\n",
@@ -231,7 +231,10 @@ int List(int argc, char** argv) {
         for (int k = 0; k < 3; ++k) ok = PrintBlock(file, eyes[k], e.eyes[k]) && ok;
         for (int k = 0; k < 3; ++k) ok = PrintBlock(file, mouths[k], e.mouths[k]) && ok;
     }
-    return ok ? 0 : 1;
+    if (ok) return 0;
+    std::fflush(stdout);
+    PrintError("bup", "%s", log.Explain("'" + path + "' is damaged: " + CheckBustup(file)).c_str());
+    return 1;
 }
 
 int RunBup(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
@@ -56,10 +57,7 @@ int Build(int argc, char** argv) {
         }
     }
     host::PngImage image;
-    if (!host::PngImage::Load(inPath, &image)) {
-        std::fprintf(stderr, "pic: cannot read %s\n", inPath.c_str());
-        return 1;
-    }
+    if (!LoadPngInput("pic", inPath, &image)) return 1;
     if (!anchorGiven) {
         options.anchorX = image.width / 2;
         options.anchorY = image.height / 2;
@@ -85,28 +83,29 @@ int List(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    const std::string path = argv[2];
+    const Signature signature = {"a picture", PictureFile::kMagic, sizeof(PictureFile::kMagic)};
     std::vector<u8> bytes;
-    if (ReadWholeFile(argv[2], &bytes) != FILE_OK) {
-        std::fprintf(stderr, "pic: cannot read %s\n", argv[2]);
-        return 1;
-    }
+    if (!ReadInput("pic", path, &bytes, &signature)) return 1;
+    // The reader's line for each broken block is held back; one line sums them up.
+    ReaderLog log;
     PictureFile file;
-    if (!file.Open(bytes.data(), u32(bytes.size()))) {
-        std::fprintf(stderr, "pic: %s is not a picture\n", argv[2]);
+    if (bytes.size() > 0xFFFFFFFFu || !file.Open(bytes.data(), u32(bytes.size()))) {
+        PrintError("pic", "%s", log.Explain("'" + path + "' is not a picture").c_str());
         return 1;
     }
     std::printf("picture %d x %d, anchor %d,%d, key %08X, %zu cells\n", file.GetWidth(), file.GetHeight(),
                 file.GetAnchorX(), file.GetAnchorY(), file.GetKey(), file.GetCells().size());
     std::set<u32> seen;
     std::vector<u8> scratch, pixels;
-    int status = 0;
+    size_t broken = 0;
     for (const PictureFile::Cell& cell : file.GetCells()) {
         std::printf("cell %d,%d block @%u%s\n", cell.x, cell.y, cell.offset, seen.count(cell.offset) ? " (shared)" : "");
         if (!seen.insert(cell.offset).second) continue;
         PictureBlock block;
         if (!file.OpenBlock(cell.offset, block) || !block.Decode(scratch, pixels)) {
             std::printf("  broken\n");
-            status = 1;
+            ++broken;
             continue;
         }
         std::printf("  origin %d,%d texture %u x %u, %s, %s, %u opaque + %u translucent rectangles\n",
@@ -119,7 +118,13 @@ int List(int argc, char** argv) {
                         r.x1, r.y1);
         }
     }
-    return status;
+    if (broken == 0) return 0;
+    std::fflush(stdout);
+    PrintError("pic", "%s",
+               log.Explain("'" + path + "' is damaged: " + std::to_string(broken) + " of " +
+                           std::to_string(seen.size()) + " blocks are cut off or do not decode")
+                   .c_str());
+    return 1;
 }
 
 int RunPic(int argc, char** argv) {

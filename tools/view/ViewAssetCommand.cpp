@@ -8,15 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/Matrix.h"
 #include "graphics/DepthStencil.h"
+#include "graphics/MaskFile.h"
 #include "graphics/MaskTexture.h"
 #include "graphics/MaskWiper.h"
 #include "graphics/Primitive.h"
@@ -31,6 +33,7 @@
 #include "layers/PictureFile.h"
 #include "layers/PictureLayer.h"
 #include "storage/File.h"
+#include "storage/RomFormat.h"
 #include "view/ViewAsset.h"
 
 namespace rinto::tool {
@@ -54,41 +57,65 @@ void PrintUsage(FILE* out) {
                  "range wide (default 0.125) and the wiper's flags F. The output defaults to view.png.\n");
 }
 
-bool ReadDisk(const std::string& path, std::vector<u8>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+constexpr Signature kPicture = {"a picture", PictureFile::kMagic, sizeof(PictureFile::kMagic)};
+constexpr Signature kBustup = {"a bust-up", BustupFile::kMagic, sizeof(BustupFile::kMagic)};
+constexpr Signature kAtlas = {"an atlas", TXAFile::kMagic, sizeof(TXAFile::kMagic)};
+constexpr Signature kMask = {"a mask", MaskFile::kSignature, sizeof(MaskFile::kSignature)};
+
+// The signature files of this name's extension begin with; null for an extension view does not
+// draw.
+const Signature* SignatureOf(const std::string& path) {
+    const std::string extension = fs::path(path).extension().string();
+    if (extension == ".pic") return &kPicture;
+    if (extension == ".bup") return &kBustup;
+    if (extension == ".txa") return &kAtlas;
+    if (extension == ".msk") return &kMask;
+    return nullptr;
 }
 
-// ARCHIVE.rom:PATH through the runtime's mount table and reader, else a disk file.
-bool ReadAsset(const std::string& spec, std::vector<u8>* bytes, std::string* path) {
+// ARCHIVE.rom:PATH through the runtime's mount table and reader, else a disk file. The file must
+// begin with `signature`. False after one line on standard error.
+bool ReadAsset(const std::string& spec, const Signature& signature, std::vector<u8>* bytes,
+               std::string* path) {
     const size_t split = spec.find(".rom:");
     if (split == std::string::npos) {
         *path = spec;
-        if (ReadDisk(spec, bytes)) return true;
-        std::fprintf(stderr, "view: cannot read %s\n", spec.c_str());
+        return ReadInput("view", spec, bytes, &signature);
+    }
+    const std::string archive = spec.substr(0, split + 4);
+    *path = spec.substr(split + 5);
+    if (!CheckInputFile("view", archive, {"a ROM2 archive", rom::kMagic, sizeof(rom::kMagic)})) return false;
+    bool found = false;
+    bool whole = false;
+    {
+        // The reader's "file open error" says less than the line below.
+        ReaderLog log;
+        File::Initialize();
+        std::string directory = fs::path(archive).parent_path().string();
+        if (!directory.empty()) directory += "/";
+        File::MountArchives({{fs::path(archive).stem().string(), 0}}, directory);
+        {
+            File::HandleRef handle(path->c_str(), false);
+            found = handle.IsOpen();
+            if (found) {
+                bytes->resize(handle.Size());
+                u32 got = 0;
+                whole = bytes->empty() ||
+                        (handle.ReadSync(bytes->data(), u32(bytes->size()), got) == File::WAIT_DONE &&
+                         got == bytes->size());
+            }
+        }
+        File::Finalize();
+    }
+    if (!found) {
+        PrintError("view", "'%s' is not in '%s' (or its index is cut off)", path->c_str(), archive.c_str());
         return false;
     }
-    const fs::path archive(spec.substr(0, split + 4));
-    *path = spec.substr(split + 5);
-    File::Initialize();
-    std::string directory = archive.parent_path().string();
-    if (!directory.empty()) directory += "/";
-    File::MountArchives({{archive.stem().string(), 0}}, directory);
-    bool ok = false;
-    {
-        File::HandleRef handle(path->c_str(), false);
-        if (handle.IsOpen()) {
-            bytes->resize(handle.Size());
-            u32 got = 0;
-            ok = bytes->empty() || (handle.ReadSync(bytes->data(), u32(bytes->size()), got) == File::WAIT_DONE &&
-                                    got == bytes->size());
-        }
+    if (!whole) {
+        PrintError("view", "'%s' is cut off in '%s'", path->c_str(), archive.c_str());
+        return false;
     }
-    File::Finalize();
-    if (!ok) std::fprintf(stderr, "view: %s is not in %s or cannot be read\n", path->c_str(), archive.c_str());
-    return ok;
+    return CheckSignature("view", spec, bytes->data(), bytes->size(), signature);
 }
 
 struct MouthLevel : BustupLayer::Listener {
@@ -171,6 +198,50 @@ struct Options {
     int mouth = 0;
 };
 
+// What keeps the file from being drawn whole ("is not a picture", "is damaged: …"), with its
+// pixel size; empty when nothing does. The readers' lines are held back by the caller.
+std::string Inspect(const std::string& extension, const std::vector<u8>& bytes, const Options& options,
+                    int* width, int* height) {
+    if (bytes.size() > 0xFFFFFFFFu) return "is too large";
+    if (extension == ".pic") {
+        PictureFile file;
+        if (!file.Open(bytes.data(), u32(bytes.size()))) return "is not a picture";
+        *width = file.GetWidth(), *height = file.GetHeight();
+        const std::string problem = CheckPicture(file);
+        return problem.empty() ? "" : "is damaged: " + problem;
+    }
+    if (extension == ".bup") {
+        BustupFile file;
+        if (!file.Open(bytes.data(), u32(bytes.size()))) return "is not a bust-up";
+        *width = file.GetWidth(), *height = file.GetHeight();
+        const std::string problem = CheckBustup(file);
+        return problem.empty() ? "" : "is damaged: " + problem;
+    }
+    TXAFile file;
+    if (!file.Open(bytes.data(), u32(bytes.size()))) return "is not an atlas";
+    for (const TXAFile::Entry& entry : file.GetEntries()) {
+        if (options.sprite != entry.name) continue;
+        std::vector<u8> scratch, pixels;
+        if (!file.Decode(entry, scratch, pixels))
+            return "is damaged: sprite \"" + options.sprite + "\" does not decode";
+        *width = int(entry.width), *height = int(entry.height);
+        return {};
+    }
+    return "has no sprite \"" + options.sprite + "\"";
+}
+
+// A picture for a page of the wipe, read and checked whole; false after one line.
+bool ReadPage(const std::string& spec, std::vector<u8>* bytes) {
+    std::string path;
+    if (!ReadAsset(spec, kPicture, bytes, &path)) return false;
+    ReaderLog log;
+    int width = 0, height = 0;
+    const std::string problem = Inspect(".pic", *bytes, Options(), &width, &height);
+    if (problem.empty()) return true;
+    PrintError("view", "%s", log.Explain("'" + spec + "' " + problem).c_str());
+    return false;
+}
+
 // A page of the wipe: the picture drawn by a PictureLayer at the centre of a frame-sized texture
 // on opaque `background`, or only the background without a picture.
 std::unique_ptr<RenderTexture> Page(const std::vector<u8>& picture, u32 background) {
@@ -194,11 +265,18 @@ std::unique_ptr<RenderTexture> Page(const std::vector<u8>& picture, u32 backgrou
     return page;
 }
 
-int RenderWipe(const std::vector<u8>& mask, const Options& options) {
+int RenderWipe(const std::string& path, const std::vector<u8>& mask, const Options& options) {
+    {
+        ReaderLog log;
+        MaskFile file;
+        if (!file.Parse(mask.data(), mask.size())) {
+            PrintError("view", "%s", log.Explain("'" + path + "' is not a valid mask").c_str());
+            return 1;
+        }
+    }
     std::vector<u8> from, to;
-    std::string ignored;
-    if (!options.from.empty() && !ReadAsset(options.from, &from, &ignored)) return 1;
-    if (!options.to.empty() && !ReadAsset(options.to, &to, &ignored)) return 1;
+    if (!options.from.empty() && !ReadPage(options.from, &from)) return 1;
+    if (!options.to.empty() && !ReadPage(options.to, &to)) return 1;
     std::string error;
     auto context = host::OffscreenContext::Create(16, 16, &error);
     if (!context) return std::fprintf(stderr, "view: no GL context: %s\n", error.c_str()), 1;
@@ -231,26 +309,15 @@ int RenderWipe(const std::vector<u8>& mask, const Options& options) {
 
 int Render(const std::string& path, const std::vector<u8>& bytes, const Options& options) {
     const std::string extension = fs::path(path).extension().string();
-    if (extension == ".msk") return RenderWipe(bytes, options);
+    if (extension == ".msk") return RenderWipe(path, bytes, options);
     int width = 0, height = 0;
-    if (extension == ".pic") {
-        PictureFile file;
-        if (!file.Open(bytes.data(), u32(bytes.size()))) return std::fprintf(stderr, "view: %s is not a picture\n", path.c_str()), 1;
-        width = file.GetWidth(), height = file.GetHeight();
-    } else if (extension == ".bup") {
-        BustupFile file;
-        if (!file.Open(bytes.data(), u32(bytes.size()))) return std::fprintf(stderr, "view: %s is not a bust-up\n", path.c_str()), 1;
-        width = file.GetWidth(), height = file.GetHeight();
-    } else if (extension == ".txa") {
-        TXAFile file;
-        if (!file.Open(bytes.data(), u32(bytes.size()))) return std::fprintf(stderr, "view: %s is not an atlas\n", path.c_str()), 1;
-        for (const TXAFile::Entry& entry : file.GetEntries()) {
-            if (options.sprite == entry.name) width = int(entry.width), height = int(entry.height);
+    {
+        ReaderLog log;
+        const std::string problem = Inspect(extension, bytes, options, &width, &height);
+        if (!problem.empty()) {
+            PrintError("view", "%s", log.Explain("'" + path + "' " + problem).c_str());
+            return 1;
         }
-        if (width == 0) return std::fprintf(stderr, "view: %s has no sprite \"%s\"\n", path.c_str(), options.sprite.c_str()), 1;
-    } else {
-        std::fprintf(stderr, "view: %s is not a .pic, .bup, .txa or .msk file\n", path.c_str());
-        return 1;
     }
     if (width < 1 || height < 1 || width > 8192 || height > 8192) {
         std::fprintf(stderr, "view: %s is %d x %d pixels, outside 1 ... 8192\n", path.c_str(), width, height);
@@ -291,12 +358,17 @@ int Render(const std::string& path, const std::vector<u8>& bytes, const Options&
                 DrawLayer(layer, AssetParam(file.GetAnchorX(), file.GetAnchorY(), width, height));
             }
         } else {
-            TXA4 atlas(bytes.data(), unsigned(bytes.size()));
+            // The other sprites may be broken; only the one drawn was checked.
+            std::unique_ptr<TXA4> atlas;
+            {
+                ReaderLog log;
+                atlas = std::make_unique<TXA4>(bytes.data(), unsigned(bytes.size()));
+            }
             Primitive quad;
             quad.SetXYXY(0, 0, float(width), float(height));
             Shaders::SetShaderAndWVP(Shaders::SHADER_SPRITE_TEX1,
                                      Matrix::OrthoOffCenter(0, float(width), float(height), 0, -1, 1));
-            Shaders::SetTexture2D(0, atlas.GetTextureByName(options.sprite.c_str()));
+            Shaders::SetTexture2D(0, atlas->GetTextureByName(options.sprite.c_str()));
             quad.DrawSprite(Shaders::BLEND_ALPHA);
         }
         if (status == 0) {
@@ -358,9 +430,16 @@ int RunViewAsset(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    const size_t split = input.find(".rom:");
+    const std::string named = split == std::string::npos ? input : input.substr(split + 5);
+    const Signature* signature = SignatureOf(named);
+    if (!signature) {
+        PrintError("view", "'%s' is not a .pic, .bup, .txa or .msk file", named.c_str());
+        return 1;
+    }
     std::vector<u8> bytes;
     std::string path;
-    if (!ReadAsset(input, &bytes, &path)) return 1;
+    if (!ReadAsset(input, *signature, &bytes, &path)) return 1;
     return Render(path, bytes, options);
 }
 

@@ -6,17 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
+#include "ReaderLog.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
 #include "base/Color.h"
 #include "base/Point.h"
 #include "base/Size.h"
 #include "graphics/Font.h"
+#include "graphics/FontFile.h"
 #include "graphics/Shaders.h"
 #include "graphics/Text.h"
 #include "host/OffscreenContext.h"
@@ -107,13 +110,25 @@ int RunView(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-    std::ifstream in(fontPath, std::ios::binary);
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Font font(bytes.data(), static_cast<unsigned>(bytes.size()));
-    if (!font) {
-        std::fprintf(stderr, "view: %s is not a font\n", fontPath.c_str());
-        return 1;
+    const Signature signature = {"a font", FontFile::kMagic, sizeof(FontFile::kMagic)};
+    std::vector<u8> bytes;
+    if (!ReadInput("view", fontPath, &bytes, &signature)) return 1;
+    std::unique_ptr<Font> loaded;
+    {
+        ReaderLog log;
+        if (bytes.size() <= 0xFFFFFFFFu)
+            loaded = std::make_unique<Font>(bytes.data(), static_cast<unsigned>(bytes.size()));
+        std::string problem = "is not a font";
+        if (loaded && *loaded) {
+            problem = CheckFont(*loaded, bytes);
+            if (!problem.empty()) problem = "is damaged: " + problem;
+        }
+        if (!problem.empty()) {
+            PrintError("view", "%s", log.Explain("'" + fontPath + "' " + problem).c_str());
+            return 1;
+        }
     }
+    const Font& font = *loaded;
 
     Text::Attribute attribute;
     attribute.width = width;

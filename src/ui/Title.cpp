@@ -134,6 +134,7 @@ void Title::Prepare() {
 }
 
 void Title::Start() {
+    started_ = true;
     if (cursor_ >= 0) {
         MenuItemIn();
         PlayBGM();
@@ -490,8 +491,8 @@ void Title::RenderItems() {
         const ItemInfo* info = GetItemInfo(item.type);
         if (!info) continue;
         const float slide = item.slide.GetCurrentPos();
-        // The cursor's item glows; it is what the keys choose.
-        const float glow = std::clamp(item.highlight.GetCurrentPos(), 0.0f, 1.0f) * 0.3f;
+        // The cursor's item is lit: it is what the keys choose.
+        const float highlight = std::clamp(item.highlight.GetCurrentPos(), 0.0f, 1.0f);
         if (item.type == ITEM_EXTRAS) {
             const Rect rect(info->position.x, info->position.y, info->touch.width, info->touch.height);
             const unsigned off = Sprite(atlas_.get(), "omake_off");
@@ -499,16 +500,17 @@ void Title::RenderItems() {
                 DrawSprite(off, rect, UVRect{}, AlphaColor(1 - slide / kHiddenSlide), Shaders::BLEND_ALPHA);
                 continue;
             }
-            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF,
-                              slide / kRaisedSlide, Shaders::BLEND_ALPHA);
-            if (glow > 0) DrawSprite(off, rect, UVRect{}, AlphaColor(glow), Shaders::BLEND_ADD);
+            // Fully lit while pressed, half under the cursor.
+            const float lit = std::max(slide / kRaisedSlide, highlight * 0.6f);
+            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF, lit,
+                              Shaders::BLEND_ALPHA);
             continue;
         }
         const Rect rect(info->position.x, info->position.y + slide, kBannerWidth, kBannerHeight);
         const float u = static_cast<float>(item.type) * 0.2f;
         const UVRect uv{u, 0, u + 0.2f, 1};
         DrawSprite(banners, rect, uv, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
-        if (glow > 0) DrawSprite(banners, rect, uv, AlphaColor(glow), Shaders::BLEND_ADD);
+        if (highlight > 0) DrawSprite(banners, rect, uv, AlphaColor(highlight * 0.3f), Shaders::BLEND_ADD);
     }
 }
 

@@ -34,13 +34,15 @@ struct RunOptions {
     // Without audio output, what the game plays is mixed on a virtual clock; when set it is
     // written to this WAV file.
     std::string audioWav;
+    // Names the archive that serves this archive path, then exits without running the game.
+    std::string which;
     bool help = false;
 
     // The story's automation flags: how the game starts and what stands in for the player.
     bool newGame = false;
-    int selector = 0;      // with newGame
+    int selector = 0;  // with newGame
     bool selectorGiven = false;
-    int loadSlot = -1;     // 0 ... 99; -1 none
+    int loadSlot = -1;  // 0 ... 99; -1 none
     bool loadLast = false;
     std::vector<int> answers;  // choice positions among the shown items
     bool autoMode = false;

@@ -9,7 +9,6 @@
 
 #include "Canvas.h"
 #include "host/Files.h"
-#include "host/PngImage.h"
 
 namespace {
 
@@ -135,18 +134,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rinto-systex-gen: cannot create %s\n", dir.c_str());
         return 1;
     }
-    const host::PngImage touch = Draw(128, 128, Ring, Transparent::KeepTint);
+    const host::PngImage touch = Draw(128, 128, Ring, Transparent::kKeepTint);
     const host::PngImage sakura = Draw(5 * 64, 64, [](float x, float y) {
         const int frame = std::min(4, int(x / 64));
         return Blossom(frame, x - 64 * float(frame), y);
-    }, Transparent::KeepTint);
-    const host::PngImage drag = Draw(32, 32, Spark, Transparent::KeepTint);
-    const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::KeepTint);
-    const host::PngImage button = Draw(96, 64, DialogButton, Transparent::KeepTint);
+    }, Transparent::kKeepTint);
+    const host::PngImage drag = Draw(32, 32, Spark, Transparent::kKeepTint);
+    const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::kKeepTint);
+    const host::PngImage button = Draw(96, 64, DialogButton, Transparent::kKeepTint);
     const host::PngImage scroll = Draw(
-        64, 64, [](float x, float y) { return ScrollStrips(false, x, y); }, Transparent::KeepTint);
+        64, 64, [](float x, float y) { return ScrollStrips(false, x, y); }, Transparent::kKeepTint);
     const host::PngImage scroll2 = Draw(
-        64, 64, [](float x, float y) { return ScrollStrips(true, x, y); }, Transparent::KeepTint);
+        64, 64, [](float x, float y) { return ScrollStrips(true, x, y); }, Transparent::kKeepTint);
     if (!touch.Save(dir + "touch.png") || !sakura.Save(dir + "sakura.png") || !drag.Save(dir + "drag.png") ||
         !frame.Save(dir + "dialog_frame.png") || !button.Save(dir + "dialog_button.png") ||
         !scroll.Save(dir + "scroll.png") || !scroll2.Save(dir + "scroll2.png")) {

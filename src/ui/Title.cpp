@@ -16,6 +16,7 @@
 #include "base/Rect.h"
 #include "base/RunSeed.h"
 #include "base/Settings.h"
+#include "delivery/SimpleDownloader.h"
 #include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
@@ -65,6 +66,8 @@ enum DEBUG_ACTION { DEBUG_TEST_MODE, DEBUG_ALL_CLEAR, DEBUG_UNLOCK_ALL, DEBUG_CA
 constexpr int kClearedValues = 120;
 constexpr int kUnlockFirst = 150;
 constexpr int kUnlockEnd = 230;
+// The scenario selector of the test story.
+constexpr int kTestSelector = -1;
 
 unsigned Sprite(const TXA4* atlas, const char* name) {
     return atlas ? atlas->GetTextureByName(name) : 0;
@@ -400,12 +403,26 @@ void Title::DebugMenu() {
 }
 
 void Title::DebugTestMode() {
-    // What a test story needs comes with the archives mounted again from scratch.
-    CachedFile::Flush();
-    std::string directory = Settings::Get("asset-dir");
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-    MountAll(directory);
-    StartADV(-1);
+    // The menu stays out while the test data arrive.
+    menuOut_ = true;
+    debugVisible_ = false;
+    const auto remountAndStart = [this](const std::string& directory) {
+        // A test story may come with archives the ones in the cache would hide.
+        CachedFile::Flush();
+        if (directory.empty()) {
+            MountAll();
+        } else {
+            MountAll(directory.back() == '/' ? directory : directory + '/');
+        }
+        StartADV(kTestSelector);
+    };
+    // Developers' runs mount a folder of built archives: there is nothing to download.
+    const std::string directory = Settings::Get("asset-dir");
+    if (!directory.empty()) {
+        remountAndStart(directory);
+        return;
+    }
+    pool_.AddTask(CreateDownloader([remountAndStart] { remountAndStart(""); }, {"*"}));
 }
 
 void Title::DebugAllClear() {

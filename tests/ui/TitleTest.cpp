@@ -10,6 +10,7 @@
 #include "SystemSoundProbe.h"
 #include "app/Application.h"
 #include "app/TouchFixture.h"
+#include "base/Settings.h"
 #include "graphics/RenderFixture.h"
 #include "host/AppServices.h"
 #include "save/SaveData.h"
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override {
         title_.reset();
+        Settings::ResetOverrides();
         g_nextScene = nullptr;
         g_saveData.reset();
         g_script.reset();
@@ -252,12 +254,16 @@ TEST_F(TitleTest, TheDebugMenuClearsTheGameOrUnlocksTheExtras) {
         int ups;
         bool cleared;
         bool unlocked;
+        bool story;
     };
     const Case cases[] = {
-        {"cancel", 0, false, false},
-        {"CG and music", 1, false, true},
-        {"all clear", 2, true, false},
+        {"cancel", 0, false, false, false},
+        {"CG and music", 1, false, true, false},
+        {"all clear", 2, true, false, false},
+        {"test mode, with a folder of archives to mount again", 3, false, false, true},
     };
+    // Developers' runs mount this folder instead of downloading.
+    Settings::Override("asset-dir", dir_.path().string());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_saveData = std::make_unique<SaveData>();
@@ -282,7 +288,8 @@ TEST_F(TitleTest, TheDebugMenuClearsTheGameOrUnlocksTheExtras) {
             c.unlocked);
         EXPECT_EQ(AchieveData::IsMarked(achieve.tipsFlags, 2), c.unlocked) << "the second word, met";
         EXPECT_FALSE(AchieveData::IsMarked(achieve.tipsFlags, 3)) << "opening a word stays the player's";
-        EXPECT_FALSE(title_->IsMenuOut()) << "the menu stays";
+        EXPECT_EQ(title_->IsMenuOut(), c.story) << "the menu stays, unless a story starts";
+        EXPECT_EQ(title_->GetBands() > 0, c.story) << "the bands close over the test story";
     }
 }
 

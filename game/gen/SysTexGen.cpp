@@ -52,16 +52,6 @@ Rgba Spark(float x, float y) {
     return {1.0f, 0.85f + 0.15f * core, 0.92f + 0.08f * core, a};
 }
 
-// Signed distance to a rounded box, positive inside.
-float RoundBox(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    const float cx = std::clamp(x, x0 + radius, x1 - radius);
-    const float cy = std::clamp(y, y0 + radius, y1 - radius);
-    const float inside = Box(x, y, x0, y0, x1, y1);
-    if (x >= x0 + radius && x <= x1 - radius) return inside;
-    if (y >= y0 + radius && y <= y1 - radius) return inside;
-    return radius - std::hypot(x - cx, y - cy);
-}
-
 // A blossom of five petals around (cx, cy), radius r: coverage 0 ... 1.
 float Flower(float x, float y, float cx, float cy, float r) {
     const float dx = x - cx, dy = y - cy;

@@ -495,6 +495,7 @@ struct Look {
     bool longHair;  // long and straight to the chest; otherwise a short bob with a clip
     bool cardigan;
     float eyeTilt;  // how far the outer corners of the eyes lift: round eyes 0, sharp ones 5
+    float height;   // pixels she stands taller than the canvas's own proportions
 };
 
 enum Expression { SMILE, ANGRY, SAD, SURPRISED };
@@ -773,28 +774,36 @@ int main(int argc, char** argv) {
         const char* name;
         Look look;
     } characters[] = {
-        {"hiyori", {{0.42f, 0.27f, 0.19f, 1}, {0.55f, 0.36f, 0.24f, 1}, kNavy, true, false, 1.0f}},
+        {"hiyori", {{0.42f, 0.27f, 0.19f, 1}, {0.55f, 0.36f, 0.24f, 1}, kNavy, true, false, 1.0f, 0}},
         {"akane",
-         {{0.74f, 0.28f, 0.22f, 1}, {0.22f, 0.52f, 0.38f, 1}, {0.9f, 0.84f, 0.74f, 1}, false, true, 5.5f}},
+         {{0.74f, 0.28f, 0.22f, 1},
+          {0.22f, 0.52f, 0.38f, 1},
+          {0.9f, 0.84f, 0.74f, 1},
+          false,
+          true,
+          5.5f,
+          28}},
     };
     for (const auto& character : characters) {
         const std::string prefix = dir + character.name;
         const Look& look = character.look;
+        // Every part is drawn `height` higher, so that all of them still fit one another.
+        const float up = look.height;
         ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                       return Body(look, x, y);
+                       return Body(look, x, y + up);
                    }).Save(prefix + "_body.png");
         for (int e = 0; e < 4; ++e) {
             const Expression expression = Expression(e);
             const std::string base = prefix + "_" + kExpressionNames[e];
             ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                           return Base(expression, x, y);
+                           return Base(expression, x, y + up);
                        }).Save(base + "_base.png");
             for (int k = 0; k < 3; ++k) {
                 ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                               return Eyes(look, expression, k, x, y);
+                               return Eyes(look, expression, k, x, y + up);
                            }).Save(base + "_eyes" + std::to_string(k) + ".png");
                 ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                               return Mouth(expression, k, x, y);
+                               return Mouth(expression, k, x, y + up);
                            }).Save(base + "_mouth" + std::to_string(k) + ".png");
             }
         }

@@ -202,6 +202,18 @@ Rgba Room(float x, float y) {
         c, {0.9f, 0.9f, 0.85f, 1},
         0.7f * Edge(1.2f - std::abs(y - 160 - 12 * std::sin(x / 30))) * Edge(Box(x, y, 110, 0, 300, 540)));
     c = Paint(c, {0.95f, 0.75f, 0.8f, 1}, 0.7f * Edge(1.2f - std::abs(std::hypot(x - 380, y - 200) - 34)));
+    // The wainscot along the bottom of the wall.
+    c = Paint(c, {0.78f, 0.68f, 0.55f, 1}, Edge(y - 336) * Edge(400 - y));
+    c = Paint(c, {0.62f, 0.5f, 0.38f, 1}, Edge(3 - std::abs(y - 336)));
+    // Canvases leaning against the wall between the blackboard and the window.
+    for (int i = 0; i < 3; ++i) {
+        const float left = 486 + 14 * float(i), top = 300 + 12 * float(i), lean = 0.12f;
+        const float canvasBack =
+            std::min({x - left - lean * (y - top), left + 70 - 4 * float(i) - x + lean * (y - top) * 0,
+                      y - top, 404 - y});
+        const Rgba back = Mix(Rgba{0.86f, 0.82f, 0.74f, 1}, Rgba{0.72f, 0.62f, 0.48f, 1}, float(i) / 2);
+        c = Outlined(c, back, canvasBack, 1.2f);
+    }
     // Floor boards.
     if (y > 400) {
         const float plank = std::fmod(x + 40 * std::floor((y - 400) / 35), 160.0f);

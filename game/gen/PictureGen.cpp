@@ -348,6 +348,7 @@ Rgba Street(float x, float y) {
 
 // The event picture: night, the lone cherry in bloom under the moon, petals in the air.
 Rgba Night(float x, float y) {
+    const float treeX = 230;  // left of the middle: the text of the scene goes on the right
     Rgba c = Mix(Rgba{0.05f, 0.06f, 0.18f, 1}, Rgba{0.2f, 0.16f, 0.35f, 1}, y / 540);
     if (Hash(int(x), int(y)) > 0.9993f) c = {1, 1, 0.9f, 1};
     const float moon = std::hypot(x - 760, y - 110);
@@ -356,24 +357,25 @@ Rgba Night(float x, float y) {
     c = Paint(c, {0.08f, 0.1f, 0.12f, 1}, Edge(y - (470 + 10 * std::sin(x / 80))));
     // Trunk and branches, reaching up into the crown.
     const float trunk =
-        24 - std::abs(x - 300 - 0.08f * (y - 500) - 6 * std::sin(y / 60)) + 0.09f * std::max(0.0f, y - 380);
+        24 - std::abs(x - treeX - 0.08f * (y - 500) - 6 * std::sin(y / 60)) + 0.09f * std::max(0.0f, y - 380);
     const Rgba bark = {0.16f, 0.1f, 0.12f, 1};
     c = Paint(c, bark, Edge(trunk) * Edge(y - 250));
     for (int i = 0; i < 6; ++i) {
         const float angle = -2.75f + 0.42f * float(i);
         const float length = 170 + 60 * Hash(i, 7);
-        const float ex = 300 + length * std::cos(angle), ey = 290 + length * 0.7f * std::sin(angle);
-        c = Paint(c, bark, Edge(Strand(x, y, 300, 300, ex, ey, 11, 2, 24 * (Hash(i, 8) - 0.5f))));
+        const float ex = treeX + length * std::cos(angle), ey = 290 + length * 0.7f * std::sin(angle);
+        c = Paint(c, bark, Edge(Strand(x, y, treeX, 300, ex, ey, 11, 2, 24 * (Hash(i, 8) - 0.5f))));
     }
     // Blossom crown: clumps of florets, darker underneath, lit by the moon on the right, and a
     // faint glow around them.
-    const float crownReach = std::hypot((x - 310) / 300, (y - 200) / 190);
+    const float crownReach = std::hypot((x - treeX - 10) / 280, (y - 200) / 190);
     c = Mix(c, Rgba{0.9f, 0.7f, 0.85f, 1}, 0.18f * Clamp01(1.25f - crownReach));
     if (crownReach < 1.25f) {
         for (int i = 0; i < 18; ++i) {
             const float angle = 2 * kPi * Hash(i, 3), reach = std::sqrt(Hash(i, 4));
-            const float cx = 310 + 220 * reach * std::cos(angle), cy = 205 + 115 * reach * std::sin(angle);
-            const float shade = 0.72f + 0.28f * Clamp01(0.5f + (x - 310) / 500 - (cy - 205) / 300);
+            const float cx = treeX + 10 + 195 * reach * std::cos(angle),
+                        cy = 205 + 115 * reach * std::sin(angle);
+            const float shade = 0.72f + 0.28f * Clamp01(0.5f + (x - treeX - 10) / 500 - (cy - 205) / 300);
             c = Blossom(c, x, y, cx, cy, 62 + 26 * Hash(i, 5), i * 13 + 3, 0.7f, -0.7f, shade,
                         {0.86f, 0.8f, 1.0f, 1});
         }

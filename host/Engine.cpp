@@ -208,6 +208,7 @@ int Engine::Run(AppListener& listener) {
             HandleEvents();
             ApplyScript();
             if (quit_) break;
+            textInputs_.Frame();
             if (animating_ && stage_) {
                 double seconds =
                     options_.fixedStep ? interval_ : static_cast<double>(tickStart - previous) / frequency;
@@ -382,6 +383,7 @@ void Engine::ApplyScript() {
 void Engine::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (textInputs_.HandleEvent(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 quit_ = true;

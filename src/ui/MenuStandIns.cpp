@@ -20,14 +20,6 @@ std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> /*done*/) {
     return NotYet("configuration menu");
 }
 
-std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) {
-    return NotYet("name entry");
-}
-
-std::unique_ptr<Task> CreateWordList(std::function<void(int)> /*done*/) {
-    return NotYet("word list");
-}
-
 SceneFactory CreateOmakeMode(int /*item*/) {
     return NotYet("extras");
 }

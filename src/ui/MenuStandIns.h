@@ -15,10 +15,6 @@ namespace rinto {
 std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> done);
 // Configuration menu.
 std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> done);
-// Name entry of the heroine.
-std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> done);
-// Word list.
-std::unique_ptr<Task> CreateWordList(std::function<void(int)> done);
 // The extras hub (a scene): empty.
 SceneFactory CreateOmakeMode(int item);
 

@@ -105,6 +105,8 @@ public:
     const std::string& GetName(int index) const { return names_[index]; }
     float GetOpening() const { return opening_; }
     int GetPressed() const { return pressed_; }
+    // The keys' cursor (a button).
+    int GetCursor() const { return cursor_; }
     float GetPress(int button) const { return buttons_[static_cast<size_t>(button)].press.GetCurrentPos(); }
     TaskPool& GetTaskPool() { return pool_; }
     const TXA4* GetAtlas() const { return atlas_.get(); }

@@ -34,20 +34,24 @@ find_package(Threads REQUIRED)
 
 set(WEB_GENERATED "${CMAKE_BINARY_DIR}/web-deps")
 
-# SDL2: video, events and audio only; the host draws with its own GL code.
-foreach(subsystem JOYSTICK HAPTIC HIDAPI SENSOR POWER RENDER LOCALE MISC)
-  set(SDL_${subsystem} OFF CACHE BOOL "" FORCE)
+# SDL2: video, events, timers, threads and audio only; the host draws with its own GL code.
+# Compiled from a list with SDL's own emscripten configuration header: SDL's CMake probes the
+# compiler a few hundred times, which costs minutes with emcc.
+set(WEB_SDL_FOLDERS . atomic audio audio/dummy audio/emscripten cpuinfo dynapi events file filesystem/emscripten
+    audio/disk libm loadso/dlopen locale locale/emscripten misc misc/emscripten stdlib thread thread/pthread timer
+    timer/unix video video/emscripten video/yuv2rgb)
+set(WEB_SDL_SOURCES "")
+foreach(folder ${WEB_SDL_FOLDERS})
+  file(GLOB found "${WEB_SDL_DIR}/src/${folder}/*.c")
+  list(APPEND WEB_SDL_SOURCES ${found})
 endforeach()
-set(SDL_SHARED OFF CACHE BOOL "" FORCE)
-set(SDL_STATIC ON CACHE BOOL "" FORCE)
-set(SDL_TEST OFF CACHE BOOL "" FORCE)
-set(SDL2_DISABLE_SDL2MAIN ON CACHE BOOL "" FORCE)
-set(SDL2_DISABLE_INSTALL ON CACHE BOOL "" FORCE)
-set(SDL2_DISABLE_UNINSTALL ON CACHE BOOL "" FORCE)
-set(SDL_CCACHE OFF CACHE BOOL "" FORCE)
-set(SDL_DISKAUDIO OFF CACHE BOOL "" FORCE)
-set(SDL_OFFSCREEN OFF CACHE BOOL "" FORCE)
-add_subdirectory("${WEB_SDL_DIR}" "${WEB_GENERATED}/sdl2" EXCLUDE_FROM_ALL SYSTEM)
+add_library(web_sdl2 STATIC EXCLUDE_FROM_ALL ${WEB_SDL_SOURCES})
+target_include_directories(web_sdl2 SYSTEM PUBLIC "${WEB_SDL_DIR}/include")
+target_include_directories(web_sdl2 PRIVATE "${WEB_SDL_DIR}/src" "${WEB_SDL_DIR}/src/video/khronos")
+target_compile_definitions(web_sdl2 PRIVATE SDL_JOYSTICK_DISABLED=1
+                           SDL_HAPTIC_DISABLED=1 SDL_SENSOR_DISABLED=1 SDL_POWER_DISABLED=1 SDL_RENDER_DISABLED=1
+                           SDL_HIDAPI_DISABLED=1)
+target_compile_options(web_sdl2 PRIVATE -w)
 
 # libogg: its one generated header, then the two sources.
 set(INCLUDE_INTTYPES_H 1)
@@ -113,7 +117,7 @@ add_library(rinto::runtime_deps INTERFACE IMPORTED)
 target_link_libraries(rinto::runtime_deps INTERFACE rinto::vorbis web_tinyxml2)
 
 add_library(rinto::host_deps INTERFACE IMPORTED)
-target_link_libraries(rinto::host_deps INTERFACE SDL2::SDL2-static web_png Threads::Threads)
+target_link_libraries(rinto::host_deps INTERFACE web_sdl2 web_png Threads::Threads)
 
 # What the linked player asks of the browser: WebGL 1 with client-side vertex arrays emulated
 # (the render core draws from memory), threads started with the page (a thread created later

@@ -1,7 +1,8 @@
 // Starts the player in this page: its flags from the address (?args=--seed%207 ...), the
 // persistent folder mounted and loaded before main, every atomic replace in it (a save, an
 // installed download) written back to the browser's storage, the sound started by the first
-// touch or key, and the log kept for whoever drives the page (window.rinto).
+// touch or key, and the log kept for whoever drives the page (window.rinto; files it sets in
+// window.rintoFiles before the page loads are written before main).
 'use strict';
 
 (function() {
@@ -48,6 +49,12 @@
     printErr: line,
     preRun: [function() {
       var FS = Module.FS;
+      // Files a driver of the page hands in before the start (input scripts, answers).
+      Object.keys(window.rintoFiles || {}).forEach(function(path) {
+        var folder = path.substring(0, path.lastIndexOf('/'));
+        if (folder) FS.mkdirTree(folder);
+        FS.writeFile(path, window.rintoFiles[path]);
+      });
       FS.mkdir(kPersistent);
       FS.mount(Module.IDBFS, {}, kPersistent);
       Module.addRunDependency('rinto-storage');

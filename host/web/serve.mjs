@@ -1,0 +1,51 @@
+// A static server for the browser build: the files of one folder over HTTP on this machine,
+// with the cross-origin isolation headers the player's threads need (unless told otherwise).
+// Used by the browser test, and by scripts/web.sh where rinto-tool has no serve command.
+//
+//   node host/web/serve.mjs DIR [PORT]
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Resolves with {server, base} once listening on 127.0.0.1:`port` (0: any free port).
+export async function serveFolder(folder, port = 0, isolated = true) {
+  const root = path.resolve(folder);
+  const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://local').pathname);
+    const file = path.join(root, name);
+    // Nothing outside the folder, and no listings.
+    if (!file.startsWith(root + path.sep)) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      const headers = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' };
+      if (isolated) {
+        headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+        headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+      }
+      response.writeHead(200, headers).end(request.method === 'HEAD' ? undefined : body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return { server, base: `http://127.0.0.1:${server.address().port}/` };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [folder, port] = process.argv.slice(2);
+  if (!folder) {
+    console.error('usage: node serve.mjs DIR [PORT]');
+    process.exit(2);
+  }
+  const { base } = await serveFolder(folder, Number(port || 0));
+  console.log(`serving ${folder} at ${base}`);
+}

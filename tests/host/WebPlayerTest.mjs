@@ -1,0 +1,222 @@
+// The browser build in headless Chromium (Debian's, WebGL on SwiftShader): the page served with
+// and without cross-origin isolation, the player's start-up and first scene on the screen,
+// input reaching it, the end of a run, and files kept across a reload.
+//
+//   node tests/host/WebPlayerTest.mjs BUILD_WEB_DIR [SCREENSHOT_DIR]
+//
+// playwright-core is taken from BUILD_WEB_DIR/node (scripts/test.sh installs it there).
+// Prints one line per case and "N passed, N failed"; exits 0 with a "skipped:" line when
+// Chromium cannot start here.
+import { writeFile, mkdir } from 'node:fs/promises';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const webDir = process.argv[2];
+if (!webDir) {
+  console.error('usage: node WebPlayerTest.mjs BUILD_WEB_DIR [SCREENSHOT_DIR]');
+  process.exit(2);
+}
+const shotDir = process.argv[3] || path.join(webDir, 'test-screenshots');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { serveFolder } = await import(path.join(here, '..', '..', 'host', 'web', 'serve.mjs'));
+const { chromium } = createRequire(path.join(path.resolve(webDir), 'node', 'package.json'))('playwright-core');
+
+// RGBA rows of an 8-bit RGBA or RGB PNG, enough for the player's and Chromium's screenshots.
+function decodePng(bytes) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 4;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('ascii', offset + 4, offset + 8);
+    const chunk = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      channels = chunk[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(chunk);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 4; ++k) {
+        out[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
+      }
+    }
+    previous = line;
+  }
+  return { width, height, pixel: (x, y) => [...out.subarray((y * width + x) * 4, (y * width + x) * 4 + 3)] };
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`[ OK ] ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`[FAIL] ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const userData = mkdtempSync(path.join(tmpdir(), 'rinto-chromium-'));
+const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
+  '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+let context;
+try {
+  context = await chromium.launchPersistentContext(userData, {
+    executablePath: process.env.RINTO_CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    viewport: { width: 1280, height: 720 },
+  });
+} catch (error) {
+  console.log(`skipped: Chromium cannot start here (${error.message.split('\n')[0]})`);
+  rmSync(userData, { recursive: true, force: true });
+  process.exit(0);
+}
+
+const isolated = await serveFolder(webDir, 0, true);
+const plain = await serveFolder(webDir, 0, false);
+await mkdir(shotDir, { recursive: true });
+
+// Opens the player with `flags`, `files` written into its file system before main.
+async function open(base, flags, files = {}) {
+  const page = await context.newPage();
+  const log = [];
+  page.on('console', (message) => log.push(message.text()));
+  page.on('pageerror', (error) => log.push('pageerror: ' + error.message));
+  await page.addInitScript((given) => { window.rintoFiles = given; }, files);
+  await page.goto(base + 'index.html?args=' + encodeURIComponent(flags.join(' ')));
+  return { page, log };
+}
+async function waitFor(page, predicate, what, timeoutMs = 60000) {
+  try {
+    await page.waitForFunction(predicate, null, { timeout: timeoutMs, polling: 100 });
+  } catch {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
+await check('without cross-origin isolation the page says why it cannot start', async () => {
+  const { page } = await open(plain.base, []);
+  const status = await page.textContent('#status');
+  expect(status.includes('COOP/COEP'), `status line is "${status}"`);
+  expect(!(await page.evaluate(() => !!window.Module)), 'the player was started');
+  await page.close();
+});
+
+await check('the first scene runs in WebGL with RGBA textures and a packed depth-stencil', async () => {
+  // The player's own screenshot of frame 90, then the run ends by itself.
+  const { page, log } = await open(isolated.base,
+    ['--fixed-step', '--seed', '7', '--frames', '120', '--screenshot-every', '90', '--screenshot-dir', '/shots']);
+  await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the run');
+  expect(await page.evaluate(() => window.rinto.exitStatus) === 0,
+    `exit status ${await page.evaluate(() => window.rinto.exitStatus)}\n${log.join('\n')}`);
+  const text = log.join('\n');
+  for (const line of ['Application initialize completed.', 'TextureFormat : no BGRA textures, using RGBA',
+    'DisplaySize : 960, 540']) {
+    expect(text.includes(line), `no "${line}" in the log:\n${text}`);
+  }
+  expect(!/DepthStencil|failed|abort/i.test(text), `a failure was logged:\n${text}`);
+  const png = Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile('/shots/frame-000090.png'))));
+  await writeFile(path.join(shotDir, 'web-first-scene.png'), png);
+  const image = decodePng(png);
+  // The scene's corner marks: red, green, blue and yellow; swapped channels would show blue
+  // where red belongs.
+  const corners = [[0.01, 0.02, [1, 0, 0]], [0.99, 0.02, [0, 1, 0]], [0.01, 0.98, [0, 0, 1]],
+    [0.99, 0.98, [1, 1, 0]]];
+  for (const [fx, fy, want] of corners) {
+    const got = image.pixel(Math.floor(fx * (image.width - 1)), Math.floor(fy * (image.height - 1)));
+    const matches = got.every((value, k) => (want[k] ? value > 150 : value < 110));
+    expect(matches, `corner (${fx}, ${fy}) is ${got}, wanted ${want}`);
+  }
+  await page.close();
+});
+
+await check('a click reaches the game as a touch', async () => {
+  // The first scene prints the last touch and the tap count in its overlay, on this row of the
+  // screen and nowhere else.
+  const { page } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
+  await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.includes('initialize completed')),
+    'the start-up');
+  await page.waitForTimeout(1000);
+  const touchRow = async () => {
+    const image = decodePng(await page.screenshot());
+    const values = [];
+    for (let y = 238; y < 266; y += 2) {
+      for (let x = 80; x < 600; x += 2) values.push(image.pixel(x, y).join(','));
+    }
+    return values;
+  };
+  const before = await touchRow();
+  const same = (await touchRow()).filter((v, i) => v === before[i]).length;
+  expect(same === before.length, 'the touch row changes without a touch');
+  await page.mouse.click(900, 500);
+  await page.waitForTimeout(1000);
+  const after = await touchRow();
+  const changed = after.filter((v, i) => v !== before[i]).length;
+  await writeFile(path.join(shotDir, 'web-after-click.png'), await page.screenshot());
+  expect(changed > 20, `the touch row did not change after the click (${changed} samples)`);
+  await page.close();
+});
+
+await check('a file replaced in the persistent folder survives a reload', async () => {
+  const { page } = await open(isolated.base, []);
+  await waitFor(page, () => window.rinto && window.rinto.ready, 'the runtime');
+  const before = await page.evaluate(() => window.rinto.syncs);
+  await page.evaluate(() => {
+    const FS = window.Module.FS;
+    FS.writeFile('/rinto/Documents/KEEP.tmp', 'kept across a reload');
+    FS.rename('/rinto/Documents/KEEP.tmp', '/rinto/Documents/KEEP');
+  });
+  await page.waitForFunction((count) => window.rinto.syncs > count && !window.rinto.syncing, before,
+    { timeout: 10000, polling: 100 }).catch(() => {});
+  expect(await page.evaluate((count) => window.rinto.syncs > count, before), 'no write-back after the rename');
+  await page.reload();
+  await waitFor(page, () => window.rinto && window.rinto.ready, 'the runtime after the reload');
+  const kept = await page.evaluate(() => {
+    try { return window.Module.FS.readFile('/rinto/Documents/KEEP', { encoding: 'utf8' }); } catch { return null; }
+  });
+  expect(kept === 'kept across a reload', `after the reload the file holds ${JSON.stringify(kept)}`);
+  await page.close();
+});
+
+await context.close();
+isolated.server.close();
+plain.server.close();
+rmSync(userData, { recursive: true, force: true });
+const passed = results.filter((ok) => ok).length;
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(passed === results.length ? 0 : 1);

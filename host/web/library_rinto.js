@@ -106,4 +106,112 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < data.length; i++) HEAP32[(params >> 2) + i] = data[i];
     }
   },
+
+  // Requests of the download thread, run by the page's fetch on the main thread. The thread
+  // starts one, then polls it and takes its body in pieces; the page keeps at most kHeld bytes
+  // it has not taken, so a slow taker slows the download instead of filling the memory.
+  $RintoFetch: {
+    kHeld: 8 << 20,
+    next: 1,
+    requests: {},
+  },
+
+  rinto_fetch_start__deps: ['$RintoFetch'],
+  rinto_fetch_start__proxy: 'sync',
+  rinto_fetch_start: function(url, head) {
+    var id = RintoFetch.next++;
+    var request = {state: 0, status: 0, length: -1, url: '', error: '', chunks: [], held: 0, resume: null,
+                   controller: new AbortController()};
+    RintoFetch.requests[id] = request;
+    var fail = function(error) {
+      if (request.state === 3) return;
+      request.error = String((error && error.message) || error);
+      request.state = 4;
+    };
+    fetch(UTF8ToString(url), {method: head ? 'HEAD' : 'GET', cache: 'no-store', redirect: 'follow',
+                              signal: request.controller.signal})
+        .then(function(response) {
+          request.status = response.status;
+          request.url = response.url;
+          var length = response.headers.get('Content-Length');
+          request.length = length !== null && /^[0-9]+$/.test(length) ? Number(length) : -1;
+          request.state = 1;
+          if (head || !response.body) {
+            request.state = 3;
+            return;
+          }
+          var reader = response.body.getReader();
+          var pump = function() {
+            return reader.read().then(function(part) {
+              if (part.done) {
+                request.state = 3;
+                return;
+              }
+              request.chunks.push(part.value);
+              request.held += part.value.length;
+              if (request.held < RintoFetch.kHeld) return pump();
+              return new Promise(function(resolve) { request.resume = resolve; }).then(pump);
+            });
+          };
+          return pump();
+        })
+        .catch(fail);
+    return id;
+  },
+
+  // 0 waiting for the headers, 1 headers in (status, length and final address known), 3 body
+  // complete, 4 failed; `info` gets the status, the length (-1: none) and the bytes held.
+  rinto_fetch_poll__deps: ['$RintoFetch'],
+  rinto_fetch_poll__proxy: 'sync',
+  rinto_fetch_poll: function(id, info) {
+    var request = RintoFetch.requests[id];
+    if (!request) return 4;
+    HEAPF64[info >> 3] = request.status;
+    HEAPF64[(info >> 3) + 1] = request.length;
+    HEAPF64[(info >> 3) + 2] = request.held;
+    return request.state;
+  },
+
+  // Copies up to `capacity` held bytes to `out`; returns how many.
+  rinto_fetch_take__deps: ['$RintoFetch'],
+  rinto_fetch_take__proxy: 'sync',
+  rinto_fetch_take: function(id, out, capacity) {
+    var request = RintoFetch.requests[id];
+    if (!request) return 0;
+    var taken = 0;
+    while (request.chunks.length && taken < capacity) {
+      var chunk = request.chunks[0];
+      var count = Math.min(chunk.length, capacity - taken);
+      HEAPU8.set(chunk.subarray(0, count), out + taken);
+      taken += count;
+      if (count === chunk.length) request.chunks.shift();
+      else request.chunks[0] = chunk.subarray(count);
+    }
+    request.held -= taken;
+    if (request.resume && request.held < RintoFetch.kHeld) {
+      var resume = request.resume;
+      request.resume = null;
+      resume();
+    }
+    return taken;
+  },
+
+  // The failure's text (state 4) or the final address (after redirects), as UTF-8 into `out`.
+  rinto_fetch_text__deps: ['$RintoFetch'],
+  rinto_fetch_text__proxy: 'sync',
+  rinto_fetch_text: function(id, which, out, capacity) {
+    var request = RintoFetch.requests[id];
+    stringToUTF8(request ? (which ? request.url : request.error) : 'no such request', out, capacity);
+  },
+
+  // Stops the request if it still runs and forgets it.
+  rinto_fetch_end__deps: ['$RintoFetch'],
+  rinto_fetch_end__proxy: 'sync',
+  rinto_fetch_end: function(id) {
+    var request = RintoFetch.requests[id];
+    if (!request) return;
+    if (request.state < 3) request.controller.abort();
+    if (request.resume) request.resume();
+    delete RintoFetch.requests[id];
+  },
 });

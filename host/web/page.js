@@ -32,8 +32,12 @@
   }
   function inPersistent(path) { return path === kPersistent || path.indexOf(kPersistent + '/') === 0; }
 
-  var args = ['--data-dir', kPersistent + '/',
-              '--size', Math.max(320, window.innerWidth) + 'x' + Math.max(180, window.innerHeight)];
+  // The player, or the transport checks of the browser test.
+  var program = new URLSearchParams(window.location.search).get('program') === 'checks' ? 'rinto-web-checks'
+                                                                                      : 'rinto-game';
+  var args = program !== 'rinto-game' ? [] : [
+    '--data-dir', kPersistent + '/',
+    '--size', Math.max(320, window.innerWidth) + 'x' + Math.max(180, window.innerHeight)];
   var query = new URLSearchParams(window.location.search).get('args');
   if (query) args = args.concat(query.split(/\s+/).filter(function(a) { return a.length; }));
 
@@ -91,6 +95,6 @@
   canvas.focus();
 
   var script = document.createElement('script');
-  script.src = 'rinto-game.js';
+  script.src = program + '.js';
   document.body.appendChild(script);
 })();

@@ -10,11 +10,16 @@ import { pathToFileURL } from 'node:url';
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Resolves with {server, base} once listening on 127.0.0.1:`port` (0: any free port).
-export async function serveFolder(folder, port = 0, isolated = true) {
+// Resolves with {server, base} once listening on 127.0.0.1:`port` (0: any free port). `routes`
+// maps request paths to handlers(request, response) that answer instead of a file.
+export async function serveFolder(folder, port = 0, isolated = true, routes = {}) {
   const root = path.resolve(folder);
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://local').pathname);
+    if (Object.hasOwn(routes, name)) {
+      routes[name](request, response);
+      return;
+    }
     const file = path.join(root, name);
     // Nothing outside the folder, and no listings.
     if (!file.startsWith(root + path.sep)) {

@@ -107,18 +107,41 @@ try {
   process.exit(0);
 }
 
-const isolated = await serveFolder(webDir, 0, true);
+// The transport checks' server faults (tests/web/FetchTransportChecks.cpp).
+const kIsolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
+const large = Buffer.alloc(3 << 20);
+for (let i = 0; i < large.length; ++i) large[i] = (i * 7 + (i >> 9)) & 0xff;
+const faults = {
+  '/faults/ok': (q, r) => r.writeHead(200, { 'Content-Length': 11, ...kIsolation }).end(q.method === 'HEAD' ? undefined : 'hello world'),
+  '/faults/large': (q, r) => r.writeHead(200, { 'Content-Length': large.length, ...kIsolation }).end(q.method === 'HEAD' ? undefined : large),
+  '/faults/missing': (q, r) => r.writeHead(404, kIsolation).end('no'),
+  // Chunked: no Content-Length at all.
+  '/faults/nolength': (q, r) => { r.writeHead(200, kIsolation); r.write('some'); r.end(' text'); },
+  '/faults/short': (q, r) => {
+    r.writeHead(200, { 'Content-Length': 100, ...kIsolation });
+    r.write('only ten b');
+    setTimeout(() => r.socket.destroy(), 100);
+  },
+  '/faults/stall': (q, r) => {
+    r.writeHead(200, { 'Content-Length': 100, ...kIsolation });
+    r.write('a start');
+    const timer = setTimeout(() => r.socket.destroy(), 30000);
+    r.on('close', () => clearTimeout(timer));
+  },
+};
+const isolated = await serveFolder(webDir, 0, true, faults);
 const plain = await serveFolder(webDir, 0, false);
 await mkdir(shotDir, { recursive: true });
 
 // Opens the player with `flags`, `files` written into its file system before main.
-async function open(base, flags, files = {}) {
+async function open(base, flags, files = {}, program = '') {
   const page = await context.newPage();
   const log = [];
   page.on('console', (message) => log.push(message.text()));
   page.on('pageerror', (error) => log.push('pageerror: ' + error.message));
   await page.addInitScript((given) => { window.rintoFiles = given; }, files);
-  await page.goto(base + 'index.html?args=' + encodeURIComponent(flags.join(' ')));
+  await page.goto(base + 'index.html?args=' + encodeURIComponent(flags.join(' ')) +
+    (program ? '&program=' + program : ''));
   return { page, log };
 }
 async function waitFor(page, predicate, what, timeoutMs = 60000) {
@@ -189,6 +212,15 @@ await check('a click reaches the game as a touch', async () => {
   const changed = after.filter((v, i) => v !== before[i]).length;
   await writeFile(path.join(shotDir, 'web-after-click.png'), await page.screenshot());
   expect(changed > 20, `the touch row did not change after the click (${changed} samples)`);
+  await page.close();
+});
+
+await check('the fetch transport takes whole bodies and refuses what the desktop refuses', async () => {
+  const { page, log } = await open(isolated.base, [isolated.base + 'faults/'], {}, 'checks');
+  await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the checks', 120000);
+  for (const line of log.filter((l) => /^\[(?: OK |FAIL)\]/.test(l))) console.log('       ' + line);
+  expect(log.some((line) => /^\d+ passed, 0 failed$/.test(line)), `the checks failed:\n${log.join('\n')}`);
+  expect(await page.evaluate(() => window.rinto.exitStatus) === 0, 'the checks ended with failures');
   await page.close();
 });
 

@@ -135,4 +135,4 @@ set(RINTO_WEB_LINK_OPTIONS
     -sENVIRONMENT=web,worker)
 
 # Host sources that stand for the desktop's platform only; host/web/ has the browser's.
-set(RINTO_HOST_DESKTOP_ONLY "/host/FrameLoop\\.cpp$|/host/GLDriver\\.cpp$|/host/OffscreenContext\\.cpp$|/host/FontRasterizer\\.cpp$|/host/movie/")
+set(RINTO_HOST_DESKTOP_ONLY "/host/FrameLoop\\.cpp$|/host/GLDriver\\.cpp$|/host/OffscreenContext\\.cpp$|/host/FontRasterizer\\.cpp$|/host/movie/(FFmpeg|MovieDecoder|MovieEncoder|MovieInput)")

@@ -214,4 +214,101 @@ mergeInto(LibraryManager.library, {
     if (request.resume) request.resume();
     delete RintoFetch.requests[id];
   },
+
+  // Movies: an MP4 byte range of an archive in the file system, played by a video element of
+  // the page, whose pictures are copied into the runtime's texture. The element plays the sound
+  // itself. GL thread (the main thread) only.
+  $RintoVideo: {
+    next: 1,
+    players: {},
+  },
+
+  rinto_video_create__deps: ['$RintoVideo'],
+  rinto_video_create: function(path, offsetLow, offsetHigh, sizeBytes) {
+    var id = RintoVideo.next++;
+    var player = {video: null, url: null, failed: false, frames: 0, uploaded: 0, started: false};
+    RintoVideo.players[id] = player;
+    try {
+      var bytes = new Uint8Array(sizeBytes);
+      var stream = FS.open(UTF8ToString(path), 'r');
+      var read = FS.read(stream, bytes, 0, sizeBytes, offsetHigh * 4294967296 + offsetLow);
+      FS.close(stream);
+      if (read !== sizeBytes) throw new Error('short read');
+      player.url = URL.createObjectURL(new Blob([bytes], {type: 'video/mp4'}));
+      var video = document.createElement('video');
+      video.preload = 'auto';
+      video.playsInline = true;
+      video.onerror = function() { player.failed = true; };
+      video.src = player.url;
+      player.video = video;
+      var count = function() {
+        player.frames += 1;
+        video.requestVideoFrameCallback(count);
+      };
+      if (video.requestVideoFrameCallback) video.requestVideoFrameCallback(count);
+    } catch (error) {
+      console.error('movie : ' + error);
+      player.failed = true;
+    }
+    return id;
+  },
+
+  rinto_video_play__deps: ['$RintoVideo'],
+  rinto_video_play: function(id, play) {
+    var player = RintoVideo.players[id];
+    if (!player || !player.video) return;
+    if (!play) {
+      player.video.pause();
+      return;
+    }
+    player.started = true;
+    // Where the page may not start sound yet, the pictures still play.
+    player.video.play().catch(function() {
+      player.video.muted = true;
+      return player.video.play();
+    }).catch(function() { player.failed = true; });
+  },
+
+  // `info`: failed, ready (a picture is there), ended, time in ms, width, height.
+  rinto_video_state__deps: ['$RintoVideo'],
+  rinto_video_state: function(id, info) {
+    var player = RintoVideo.players[id];
+    var video = player && player.video;
+    var values = [!video || player.failed ? 1 : 0, video && video.readyState >= 2 ? 1 : 0,
+                  video && video.ended ? 1 : 0, video ? video.currentTime * 1000 : 0,
+                  video ? video.videoWidth : 0, video ? video.videoHeight : 0];
+    for (var i = 0; i < values.length; ++i) HEAPF64[(info >> 3) + i] = values[i];
+  },
+
+  // Copies the element's picture into the 2D texture `texture` when it shows a newer one than
+  // the last copy; 1 when it did. The caller's 2D binding is kept.
+  rinto_video_upload__deps: ['$RintoVideo'],
+  rinto_video_upload: function(id, texture) {
+    var player = RintoVideo.players[id];
+    var video = player && player.video;
+    if (!video || player.failed || video.readyState < 2 || !player.started) return 0;
+    var fresh = video.requestVideoFrameCallback ? player.frames !== player.uploaded
+                                                : video.currentTime !== player.uploadedTime;
+    if (!fresh) return 0;
+    var previous = GLctx.getParameter(GLctx.TEXTURE_BINDING_2D);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, video);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, previous);
+    player.uploaded = player.frames;
+    player.uploadedTime = video.currentTime;
+    return 1;
+  },
+
+  rinto_video_destroy__deps: ['$RintoVideo'],
+  rinto_video_destroy: function(id) {
+    var player = RintoVideo.players[id];
+    if (!player) return;
+    if (player.video) {
+      player.video.pause();
+      player.video.removeAttribute('src');
+      player.video.load();
+    }
+    if (player.url) URL.revokeObjectURL(player.url);
+    delete RintoVideo.players[id];
+  },
 });

@@ -53,11 +53,13 @@
     printErr: line,
     preRun: [function() {
       var FS = Module.FS;
-      // Files a driver of the page hands in before the start (input scripts, answers).
+      // Files a driver of the page hands in before the start (input scripts, answers): text, or
+      // arrays of byte values.
       Object.keys(window.rintoFiles || {}).forEach(function(path) {
         var folder = path.substring(0, path.lastIndexOf('/'));
         if (folder) FS.mkdirTree(folder);
-        FS.writeFile(path, window.rintoFiles[path]);
+        var data = window.rintoFiles[path];
+        FS.writeFile(path, typeof data === 'string' ? data : new Uint8Array(data));
       });
       FS.mkdir(kPersistent);
       FS.mount(Module.IDBFS, {}, kPersistent);

@@ -7,7 +7,7 @@
 // playwright-core is taken from BUILD_WEB_DIR/node (scripts/test.sh installs it there).
 // Prints one line per case and "N passed, N failed"; exits 0 with a "skipped:" line when
 // Chromium cannot start here.
-import { writeFile, mkdir } from 'node:fs/promises';
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -107,7 +107,7 @@ try {
   process.exit(0);
 }
 
-// The transport checks' server faults (tests/web/FetchTransportChecks.cpp).
+// The transport checks' server faults (tests/web/WebChecks.cpp).
 const kIsolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
 const large = Buffer.alloc(3 << 20);
 for (let i = 0; i < large.length; ++i) large[i] = (i * 7 + (i >> 9)) & 0xff;
@@ -188,35 +188,51 @@ await check('the first scene runs in WebGL with RGBA textures and a packed depth
   await page.close();
 });
 
-await check('a click reaches the game as a touch', async () => {
-  // The first scene prints the last touch and the tap count in its overlay, on this row of the
-  // screen and nowhere else.
+await check('a click and a key reach the game', async () => {
+  // The first scene prints the last touch and the tap count on one row of its overlay and the
+  // keys held on the next; nothing else there changes by itself.
   const { page } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
   await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.includes('initialize completed')),
     'the start-up');
   await page.waitForTimeout(1000);
-  const touchRow = async () => {
+  const rows = async () => {
     const image = decodePng(await page.screenshot());
-    const values = [];
-    for (let y = 238; y < 266; y += 2) {
-      for (let x = 80; x < 600; x += 2) values.push(image.pixel(x, y).join(','));
-    }
-    return values;
+    const sample = (from, to) => {
+      const values = [];
+      for (let y = from; y < to; y += 2) {
+        for (let x = 80; x < 600; x += 2) values.push(image.pixel(x, y).join(','));
+      }
+      return values;
+    };
+    return { touch: sample(240, 262), input: sample(265, 283) };
   };
-  const before = await touchRow();
-  const same = (await touchRow()).filter((v, i) => v === before[i]).length;
-  expect(same === before.length, 'the touch row changes without a touch');
+  const changed = (a, b) => a.filter((v, i) => v !== b[i]).length;
+  const first = await rows();
+  const still = await rows();
+  expect(changed(first.touch, still.touch) === 0 && changed(first.input, still.input) === 0,
+    'the overlay rows change without input');
   await page.mouse.click(900, 500);
-  await page.waitForTimeout(1000);
-  const after = await touchRow();
-  const changed = after.filter((v, i) => v !== before[i]).length;
+  await page.waitForTimeout(800);
+  const clicked = await rows();
   await writeFile(path.join(shotDir, 'web-after-click.png'), await page.screenshot());
-  expect(changed > 20, `the touch row did not change after the click (${changed} samples)`);
+  expect(changed(first.touch, clicked.touch) > 20, 'the touch row did not change after the click');
+  await page.keyboard.down('Enter');
+  await page.waitForTimeout(500);
+  const held = await rows();
+  await page.keyboard.up('Enter');
+  expect(changed(clicked.input, held.input) > 5, 'the keys row did not change while Enter was held');
   await page.close();
 });
 
-await check('the fetch transport takes whole bodies and refuses what the desktop refuses', async () => {
-  const { page, log } = await open(isolated.base, [isolated.base + 'faults/'], {}, 'checks');
+// A movie of the desktop build's demo content, for the movie player's check.
+const movieFile = path.join(process.env.RINTO_BUILD_DIR || path.join(here, '..', '..', 'build'),
+  'game', 'work', 'data1-common', 'movie', 'hoshi.mp4');
+const movie = await readFile(movieFile).catch(() => null);
+
+await check('the fetch transport and the movie player work as the runtime uses them', async () => {
+  if (!movie) console.log(`       skipped: the movie check, no ${movieFile}`);
+  const { page, log } = await open(isolated.base, [isolated.base + 'faults/', ...(movie ? ['/movie.mp4'] : [])],
+    movie ? { '/movie.mp4': Array.from(movie) } : {}, 'checks');
   await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the checks', 120000);
   for (const line of log.filter((l) => /^\[(?: OK |FAIL)\]/.test(l))) console.log('       ' + line);
   expect(log.some((line) => /^\d+ passed, 0 failed$/.test(line)), `the checks failed:\n${log.join('\n')}`);

@@ -1,9 +1,15 @@
-// The browser's transport against the test server's fault routes (tests/host/WebPlayerTest.mjs),
-// run in the page on a worker thread as the download thread runs it. Prints one line per case
-// and "N passed, N failed"; the exit status is the number of failures. Built by the browser
-// configuration only, so it lives outside the desktop's test folders.
+// Checks of the browser's own host parts, run in the page by tests/host/WebPlayerTest.mjs: the
+// transport against the test server's fault routes, on a worker thread as the download thread
+// runs it, and the movie player on the main thread with a WebGL context of its own. Prints one
+// line per case and "N passed, N failed"; the exit status is the number of failures. Built by
+// the browser configuration only, so it lives outside the desktop's test folders.
+//
+//   rinto-web-checks BASE_URL_OF_THE_FAULT_ROUTES [MOVIE_FILE]
+#include <GLES2/gl2.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,14 +18,15 @@
 #include <vector>
 
 #include "delivery/HttpTransport.h"
+#include "host/web/VideoMoviePlayer.h"
 
 namespace {
 
 using rinto::HttpTransport;
 
-std::atomic<int> g_failures{-1};
-int g_passed = 0;
-int g_failed = 0;
+std::atomic<bool> g_transportDone{false};
+std::atomic<int> g_passed{0};
+std::atomic<int> g_failed{0};
 
 void Report(const char* name, bool ok, const std::string& detail) {
     std::printf("%s %s%s%s\n", ok ? "[ OK ]" : "[FAIL]", name, ok ? "" : ": ", ok ? "" : detail.c_str());
@@ -107,15 +114,93 @@ void Run(const std::string& base) {
     Report("another protocol than the base URL's is refused", result.status == HttpTransport::STATUS_SERVER_ERROR,
            Describe(result));
 
-    std::printf("%d passed, %d failed\n", g_passed, g_failed);
-    g_failures.store(g_failed);
+    g_transportDone.store(true);
 }
 
-void WaitForChecks(void*) {
-    const int failures = g_failures.load();
-    if (failures < 0) return;
+// One movie played to its end, a step per animation frame, as the runtime drives it.
+class MovieCheck {
+public:
+    explicit MovieCheck(const std::string& path) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file) {
+            std::fseek(file, 0, SEEK_END);
+            sizeBytes_ = static_cast<rinto::u64>(std::ftell(file));
+            std::fclose(file);
+        }
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        context_ = emscripten_webgl_create_context("#canvas", &attributes);
+        emscripten_webgl_make_context_current(context_);
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        host::MoviePlayer::Source source{path, 0, sizeBytes_};
+        host::MoviePlayer::Options options;
+        options.texture = texture_;
+        player_ = host::MoviePlayer::Create(source, options);
+        player_->Start();
+    }
+
+    // True once the movie has ended (or the check gave up on it).
+    bool Step() {
+        float matrix[16];
+        if (player_->UpdateTexture(matrix)) {
+            ++pictures_;
+            flipped_ = matrix[5] == -1 && matrix[13] == 1;
+        }
+        lastTime_ = std::max<int64_t>(lastTime_, player_->GetTime());
+        if (++steps_ < kMaxSteps && (player_->IsPreparing() || player_->IsPlaying())) return false;
+        int size[2] = {};
+        player_->GetVideoSize(size);
+        const bool lit = AnyLitPixel(size[0], size[1]);
+        Report("a movie plays to its end and its pictures reach the texture",
+               steps_ < kMaxSteps && pictures_ > 5 && size[0] > 0 && size[1] > 0 && lastTime_ > 500 && lit && flipped_,
+               "steps " + std::to_string(steps_) + ", pictures " + std::to_string(pictures_) + ", " +
+                   std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", " + std::to_string(lastTime_) +
+                   " ms, " + (lit ? "lit" : "dark") + " of " + std::to_string(sizeBytes_) + " bytes");
+        player_.reset();
+        return true;
+    }
+
+private:
+    static constexpr int kMaxSteps = 60 * 60;
+
+    bool AnyLitPixel(int width, int height) const {
+        if (width <= 0 || height <= 0) return false;
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        std::vector<rinto::u8> pixels(static_cast<size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i] > 16 || pixels[i + 1] > 16 || pixels[i + 2] > 16) return true;
+        }
+        return false;
+    }
+
+    rinto::u64 sizeBytes_ = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    GLuint texture_ = 0;
+    std::unique_ptr<host::MoviePlayer> player_;
+    int steps_ = 0;
+    int pictures_ = 0;
+    int64_t lastTime_ = 0;
+    bool flipped_ = false;
+};
+
+std::unique_ptr<MovieCheck> g_movie;
+
+void OnAnimationFrame(void*) {
+    if (g_movie && g_movie->Step()) g_movie.reset();
+    if (g_movie || !g_transportDone.load()) return;
     emscripten_cancel_main_loop();
-    emscripten_force_exit(failures);
+    std::printf("%d passed, %d failed\n", g_passed.load(), g_failed.load());
+    emscripten_force_exit(g_failed.load());
 }
 
 }  // namespace
@@ -123,6 +208,7 @@ void WaitForChecks(void*) {
 int main(int argc, char** argv) {
     const std::string base = argc > 1 ? argv[1] : "";
     std::thread(Run, base).detach();
-    emscripten_set_main_loop_arg(WaitForChecks, nullptr, 0, 1);
+    if (argc > 2) g_movie = std::make_unique<MovieCheck>(argv[2]);
+    emscripten_set_main_loop_arg(OnAnimationFrame, nullptr, 0, 1);
     return 0;
 }

@@ -160,10 +160,18 @@ await check('without cross-origin isolation the page says why it cannot start', 
   await page.close();
 });
 
-await check('the first scene runs in WebGL with RGBA textures and a packed depth-stencil', async () => {
+await check('the first scene runs in WebGL with RGBA textures, a packed depth-stencil and Web Audio', async () => {
   // The player's own screenshot of frame 90, then the run ends by itself.
   const { page, log } = await open(isolated.base,
     ['--fixed-step', '--seed', '7', '--frames', '120', '--screenshot-every', '90', '--screenshot-dir', '/shots']);
+  await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.includes('initialize completed')),
+    'the start-up');
+  // The sound goes to Web Audio while the game runs (this browser may start it without a touch).
+  const audio = await page.evaluate(() => {
+    const sdl = window.Module.SDL2;
+    return sdl && sdl.audioContext ? sdl.audioContext.state + ' ' + sdl.audioContext.sampleRate : 'none';
+  });
+  expect(/^running \d+$/.test(audio), `the audio context is ${audio}`);
   await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the run');
   expect(await page.evaluate(() => window.rinto.exitStatus) === 0,
     `exit status ${await page.evaluate(() => window.rinto.exitStatus)}\n${log.join('\n')}`);

@@ -136,3 +136,6 @@ set(RINTO_WEB_LINK_OPTIONS
 
 # Host sources that stand for the desktop's platform only; host/web/ has the browser's.
 set(RINTO_HOST_DESKTOP_ONLY "/host/FrameLoop\\.cpp$|/host/GLDriver\\.cpp$|/host/OffscreenContext\\.cpp$|/host/FontRasterizer\\.cpp$|/host/movie/(FFmpeg|MovieDecoder|MovieEncoder|MovieInput)")
+# Runtime sources on libraries the browser build lacks: the browser's transport replaces the
+# libcurl one.
+set(RINTO_SRC_DESKTOP_ONLY "/src/delivery/HttpClient\\.cpp$")

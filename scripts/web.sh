@@ -71,15 +71,26 @@ if [[ ! -x "$build_dir/rinto-tool" || ! -f "$build_dir/build.ninja" ]]; then
 fi
 cmake --build "$build_dir" -j "$jobs" --target rinto-tool rinto-game-assets >/dev/null
 
+# The content: the desktop build's published server tree beside the page, so the first boot
+# downloads it from the page's own server; without one, the first archives packed into the page.
+preload=""
+mkdir -p "$web_dir"
+if [[ -d "$build_dir/server/release" ]]; then
+    rm -rf "$web_dir/release" "$web_dir/test"
+    cp -a "$build_dir/server/." "$web_dir/"
+else
+    preload="$web_dir/preload"
+    mkdir -p "$preload"
+    for archive in first-common first-res; do
+        [[ -f "$build_dir/assets/$archive.rom" ]] && cp -u "$build_dir/assets/$archive.rom" "$preload/"
+    done
+fi
+
 # emscripten's optimiser finds Debian's node modules only here.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$root" -B "$web_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRINTO_WERROR=ON \
     -DRINTO_WEB_SOURCES="$unpacked" -DRINTO_BUILD_TESTS=OFF -DRINTO_BUILD_BENCH=OFF \
-    -DRINTO_ASSET_DIR=/assets -DRINTO_WEB_PRELOAD="$web_dir/preload" >/dev/null
-mkdir -p "$web_dir/preload"
-for archive in first-common first-res; do
-    [[ -f "$build_dir/assets/$archive.rom" ]] && cp -u "$build_dir/assets/$archive.rom" "$web_dir/preload/"
-done
+    -DRINTO_ASSET_DIR=/assets -DRINTO_WEB_PRELOAD="$preload" >/dev/null
 cmake --build "$web_dir" -j "$jobs"
 echo "web: built into $web_dir"
 

@@ -172,6 +172,18 @@ await check('the first scene runs in WebGL with RGBA textures, a packed depth-st
     return sdl && sdl.audioContext ? sdl.audioContext.state + ' ' + sdl.audioContext.sampleRate : 'none';
   });
   expect(/^running \d+$/.test(audio), `the audio context is ${audio}`);
+  // The page answers the GL state the host saves from a copy; the copy must be what the
+  // context itself holds, or the host would restore wrong state.
+  await page.waitForTimeout(300);
+  const wrong = await page.evaluate(() => {
+    const gl = window.rinto.gl;
+    const real = (pname) => WebGLRenderingContext.prototype.getParameter.call(gl, pname);
+    const show = (v) => (ArrayBuffer.isView(v) ? Array.from(v).join(',') : String(v));
+    return Object.keys(gl.rintoShadowed).map(Number)
+      .filter((pname) => show(gl.getParameter(pname)) !== show(real(pname)))
+      .map((pname) => `0x${pname.toString(16)}: ${show(gl.getParameter(pname))} kept, ${show(real(pname))} real`);
+  });
+  expect(wrong.length === 0, `the kept GL state differs from the context's: ${wrong.join('; ')}`);
   await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the run');
   expect(await page.evaluate(() => window.rinto.exitStatus) === 0,
     `exit status ${await page.evaluate(() => window.rinto.exitStatus)}\n${log.join('\n')}`);

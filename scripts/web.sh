@@ -72,7 +72,7 @@ fi
 cmake --build "$build_dir" -j "$jobs" --target rinto-tool rinto-game-assets >/dev/null
 
 # The content: the desktop build's published server tree beside the page, so the first boot
-# downloads it from the page's own server; without one, the first archives packed into the page.
+# downloads it from the page's own server; without one, the built archives packed into the page.
 preload=""
 mkdir -p "$web_dir"
 if [[ -d "$build_dir/server/release" ]]; then
@@ -80,10 +80,9 @@ if [[ -d "$build_dir/server/release" ]]; then
     cp -a "$build_dir/server/." "$web_dir/"
 else
     preload="$web_dir/preload"
+    rm -rf "$preload"
     mkdir -p "$preload"
-    for archive in first-common first-res; do
-        [[ -f "$build_dir/assets/$archive.rom" ]] && cp -u "$build_dir/assets/$archive.rom" "$preload/"
-    done
+    cp "$build_dir"/assets/*.rom "$preload/"
 fi
 
 # emscripten's optimiser finds Debian's node modules only here.

@@ -8,7 +8,8 @@
 // Prints one line per case and "N passed, N failed"; exits 0 with a "skipped:" line when
 // Chromium cannot start here.
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -244,9 +245,54 @@ await check('a click and a key reach the game', async () => {
   await page.close();
 });
 
+// The desktop build beside this one: its player and its demo content.
+const buildDir = process.env.RINTO_BUILD_DIR || path.join(here, '..', '..', 'build');
+
+await check('a new story with scripted answers writes the desktop\'s trace and a save that outlives a reload', async () => {
+  const desktop = path.join(buildDir, 'rinto-game');
+  if (!existsSync(desktop)) {
+    console.log(`       skipped: no desktop player at ${desktop} to compare with`);
+    return;
+  }
+  const flags = ['--new-game', '--auto', '--answers', '1,1', '--seed', '7', '--quit-after-story'];
+  const scratch = mkdtempSync(path.join(tmpdir(), 'rinto-trace-'));
+  const run = spawnSync(desktop, ['--headless', ...flags, '--trace', path.join(scratch, 'trace.txt'), '--data-dir',
+    path.join(scratch, 'data')], { encoding: 'utf8', timeout: 120000 });
+  expect(run.status === 0, `the desktop player ended with ${run.status}: ${run.stderr}`);
+  const expected = readFileSync(path.join(scratch, 'trace.txt'), 'utf8');
+  rmSync(scratch, { recursive: true, force: true });
+  const { page, log } = await open(isolated.base, ['--fixed-step', ...flags, '--trace', '/trace.txt']);
+  await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the story', 120000);
+  expect(await page.evaluate(() => window.rinto.exitStatus) === 0, `the run failed:\n${log.join('\n')}`);
+  const trace = await page.evaluate(() => window.Module.FS.readFile('/trace.txt', { encoding: 'utf8' }));
+  // The frame a line falls in follows the background reads, which finish when they finish;
+  // every command, its order and the notes of scenes, seeds and saves must agree.
+  const lines = (text) => text.split('\n').filter((line) => !line.startsWith('# frame '));
+  const got = lines(trace);
+  const want = lines(expected);
+  const first = want.findIndex((line, i) => line !== got[i]);
+  expect(first < 0 && got.length === want.length, `the traces part at line ${first + 1}: "${got[first]}" in the ` +
+    `browser, "${want[first]}" on the desktop (${got.length} and ${want.length} lines)`);
+  expect(want.includes('# save OK'), `the desktop's trace has no save:\n${expected}`);
+
+  // The story's save, written by the player's own atomic replace, is in the browser's storage
+  // once written back, and the next visit of the page finds it.
+  const saved = '/rinto/Documents/SAVEDATA';
+  const read = (file) => page.evaluate((f) => {
+    try { return Array.from(window.Module.FS.readFile(f)).join(','); } catch { return null; }
+  }, file);
+  const bytes = await read(saved);
+  expect(bytes !== null, `the browser run left no ${saved}`);
+  await page.waitForFunction(() => window.rinto.syncs > 0 && !window.rinto.syncing, null,
+    { timeout: 10000, polling: 100 }).catch(() => {});
+  await page.reload();
+  await waitFor(page, () => window.rinto && window.rinto.ready, 'the runtime after the reload');
+  expect(await read(saved) === bytes, 'after a reload the save is gone or changed');
+  await page.close();
+});
+
 // A movie of the desktop build's demo content, for the movie player's check.
-const movieFile = path.join(process.env.RINTO_BUILD_DIR || path.join(here, '..', '..', 'build'),
-  'game', 'work', 'data1-common', 'movie', 'hoshi.mp4');
+const movieFile = path.join(buildDir, 'game', 'work', 'data1-common', 'movie', 'hoshi.mp4');
 const movie = await readFile(movieFile).catch(() => null);
 
 await check('the fetch transport and the movie player work as the runtime uses them', async () => {

@@ -132,7 +132,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             }
             (flag == "--frames" ? result.frames : result.screenshotEvery) = count;
         } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" ||
-                   flag == "--log" || flag == "--audio-wav") {
+                   flag == "--log" || flag == "--audio-wav" || flag == "--which") {
             if (!value(&text)) return false;
             if (*text == '\0') {
                 *error = flag + " needs a non-empty value";
@@ -143,6 +143,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             if (flag == "--data-dir") result.dataDir = text;
             if (flag == "--log") result.logFile = text;
             if (flag == "--audio-wav") result.audioWav = text;
+            if (flag == "--which") result.which = text;
         } else if (flag == "--seed") {
             if (!value(&text)) return false;
             const char* end = text + std::strlen(text);
@@ -221,6 +222,7 @@ std::string RunOptions::Usage(const char* program) {
            "                           prints them, and '# ' lines for scene changes, replays and saves\n"
            "  --quit-after-story       quit once the story has ended and its save is written: status 0,\n"
            "                           or 1 when the save failed\n"
+           "  --which PATH             name the installed archive that serves PATH (\"/systex.txa\") and exit\n"
            "  --help                   this text\n";
 }
 

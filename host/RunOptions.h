@@ -34,6 +34,8 @@ struct RunOptions {
     // Without audio output, what the game plays is mixed on a virtual clock; when set it is
     // written to this WAV file.
     std::string audioWav;
+    // Names the archive that serves this archive path, then exits without running the game.
+    std::string which;
     bool help = false;
 
     // The story's automation flags: how the game starts and what stands in for the player.

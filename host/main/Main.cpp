@@ -1,19 +1,22 @@
 // rinto-game: the desktop player. Parses the flags, applies the build settings, and runs the
 // game's application listener in the host engine.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "adv/StoryAutomation.h"
 #include "adv/StoryTrace.h"
 #include "app/Application.h"
 #include "app/HostApp.h"
-#include "app/StartUp.h"
+#include "app/SceneAfterFirstBoot.h"
 #include "base/RunSeed.h"
 #include "base/Settings.h"
 #include "host/AppServices.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/RunOptions.h"
+#include "storage/File.h"
+#include "storage/Mount.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ bool ConfigureStory(const host::RunOptions& options, host::Engine& engine) {
         return false;
     }
     if (story.start != rinto::StoryAutomation::START_NORMAL) {
-        rinto::SetFirstScene(rinto::CreateStartUp(&rinto::StoryAutomation::CreateStoryScene));
+        rinto::DecideSceneAfterFirstBoot(&rinto::StoryAutomation::CreateStoryScene);
     }
     return true;
 }
@@ -83,6 +86,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rinto-game: cannot use the data directory %s\n",
                      host::AppServices::DataDir().c_str());
         return 2;
+    }
+    if (!options.which.empty()) {
+        rinto::File::Initialize();
+        rinto::MountAll();
+        const std::string archive = rinto::WhichArchive(options.which.c_str());
+        rinto::File::Finalize();
+        if (archive.empty()) {
+            std::fprintf(stderr, "rinto-game: no installed archive holds %s\n", options.which.c_str());
+            return 1;
+        }
+        std::printf("%s\t%s.rom\n", options.which.c_str(), archive.c_str());
+        return 0;
     }
     host::Engine engine(options);
     if (!ConfigureStory(options, engine)) return 2;

@@ -78,6 +78,7 @@ void ADV::SceneLoader::Replay(std::unique_ptr<Context>& context, const std::atom
 void ADV::SceneLoader::ThreadMain() {
     Replay(context_, abort_);
     state_.store(1, std::memory_order_release);
+    busy_.Release();
 }
 
 void ADV::SceneLoader::ReportMisfit() {

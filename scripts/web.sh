@@ -89,7 +89,8 @@ fi
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$root" -B "$web_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRINTO_WERROR=ON \
     -DRINTO_WEB_SOURCES="$unpacked" -DRINTO_BUILD_TESTS=OFF -DRINTO_BUILD_BENCH=OFF \
-    -DRINTO_ASSET_DIR=/assets -DRINTO_WEB_PRELOAD="$preload" >/dev/null
+    -DRINTO_HOST_IMAGE_DIR=/host-images -DRINTO_WEB_HOST_IMAGES="$build_dir/host-images" \
+    -DRINTO_WEB_PRELOAD="$preload" >/dev/null
 cmake --build "$web_dir" -j "$jobs"
 echo "web: built into $web_dir"
 

@@ -159,6 +159,9 @@ FetchTransport::Result FetchTransport::Perform(Request& request) {
 
 namespace rinto {
 
+// The page's fetch needs no set-up.
+void HttpTransport::Initialize() {}
+
 std::unique_ptr<HttpTransport> HttpTransport::Create(const std::string& baseURL, long) {
     return std::make_unique<host::FetchTransport>(baseURL);
 }

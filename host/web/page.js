@@ -20,14 +20,27 @@
 
   // Writes the persistent folder back; a change during a write queues one more.
   var pending = false;
+  var failures = 0;
   function sync() {
     if (state.syncing) { pending = true; return; }
     state.syncing = true;
     Module.FS.syncfs(false, function(error) {
       state.syncing = false;
-      if (error) console.error('storage : sync failed', error);
-      else state.syncs += 1;
-      if (pending) { pending = false; sync(); }
+      // A file that went while the folder was being walked (an install renames and removes
+      // several) fails the write; the next one picks the folder up as it is then.
+      // Five failures in a row (storage full or refused) wait for the next change instead.
+      if (error) {
+        console.error('storage : write-back failed', error);
+        failures += 1;
+        if (failures < 5) pending = true;
+      } else {
+        failures = 0;
+        state.syncs += 1;
+      }
+      if (pending) {
+        pending = false;
+        setTimeout(sync, error ? 200 : 0);
+      }
     });
   }
   function inPersistent(path) { return path === kPersistent || path.indexOf(kPersistent + '/') === 0; }

@@ -28,7 +28,9 @@ export async function serveFolder(folder, port = 0, isolated = true, routes = {}
     }
     try {
       const body = await readFile(file);
-      const headers = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' };
+      // The player's downloads count only with their exact length.
+      const headers = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': body.length };
       if (isolated) {
         headers['Cross-Origin-Opener-Policy'] = 'same-origin';
         headers['Cross-Origin-Embedder-Policy'] = 'require-corp';

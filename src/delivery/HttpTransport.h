@@ -50,6 +50,9 @@ public:
 
     static constexpr long kConnectTimeoutMs = 15000;
 
+    // The platform's one-time set-up, at start-up before other threads run; later calls do
+    // nothing. Thread-safe.
+    static void Initialize();
     // The platform's transport for requests below `baseURL`, which decides the protocols (a
     // redirect never changes them).
     static std::unique_ptr<HttpTransport> Create(const std::string& baseURL,

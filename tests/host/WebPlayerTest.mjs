@@ -161,13 +161,41 @@ await check('without cross-origin isolation the page says why it cannot start', 
   await page.close();
 });
 
-await check('the first scene runs in WebGL with RGBA textures, a packed depth-stencil and Web Audio', async () => {
-  // The player's own screenshot of frame 90, then the run ends by itself.
-  const { page, log } = await open(isolated.base,
-    ['--fixed-step', '--seed', '7', '--frames', '120', '--screenshot-every', '90', '--screenshot-dir', '/shots']);
-  await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.includes('initialize completed')),
-    'the start-up');
-  // The sound goes to Web Audio while the game runs (this browser may start it without a touch).
+// The first scene's corner marks are red, green, blue and yellow; swapped channels would show
+// blue where red belongs. Polls the page until they show.
+async function waitForFirstScene(page, timeoutMs = 90000) {
+  const corners = [[0.01, 0.02, [1, 0, 0]], [0.99, 0.02, [0, 1, 0]], [0.01, 0.98, [0, 0, 1]], [0.99, 0.98, [1, 1, 0]]];
+  const started = Date.now();
+  let seen = '';
+  while (Date.now() - started < timeoutMs) {
+    const image = decodePng(await page.screenshot());
+    const got = corners.map(([fx, fy]) => image.pixel(Math.floor(fx * (image.width - 1)), Math.floor(fy * (image.height - 1))));
+    seen = got.map((c) => c.join(',')).join(' ');
+    if (got.every((c, i) => c.every((value, k) => (corners[i][2][k] ? value > 150 : value < 110)))) return;
+    await page.waitForTimeout(500);
+  }
+  throw new Error(`the first scene's corners did not show (last seen ${seen})`);
+}
+
+await check('first boot downloads over fetch and shows the first scene in WebGL, RGBA, with Web Audio', async () => {
+  const { page, log } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
+  await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.startsWith('Local XML Updating')),
+    'the first installation');
+  await writeFile(path.join(shotDir, 'web-first-boot.png'), await page.screenshot());
+  await waitForFirstScene(page);
+  await writeFile(path.join(shotDir, 'web-first-scene.png'), await page.screenshot());
+  const text = log.join('\n');
+  for (const line of ['Application initialize completed.', 'TextureFormat : no BGRA textures, using RGBA',
+    'DisplaySize : 960, 540', isolated.base + 'release/first-common.rom', isolated.base + 'release/data0-common.rom']) {
+    expect(text.includes(line), `no "${line}" in the log:\n${text}`);
+  }
+  const failures = log.filter((l) => /DepthStencil|failed|abort|エラー/i.test(l) && !l.startsWith('storage : write-back'));
+  expect(failures.length === 0, `a failure was logged:\n${failures.join('\n')}`);
+  // The installed archives reach the browser's storage.
+  await page.waitForFunction(() => window.rinto.syncs > 0 && !window.rinto.syncing, null,
+    { timeout: 20000, polling: 100 }).catch(() => {});
+  expect(await page.evaluate(() => window.rinto.syncs) > 0, 'the installation was never written back');
+  // The sound goes to Web Audio (this browser may start it without a touch).
   const audio = await page.evaluate(() => {
     const sdl = window.Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state + ' ' + sdl.audioContext.sampleRate : 'none';
@@ -175,7 +203,6 @@ await check('the first scene runs in WebGL with RGBA textures, a packed depth-st
   expect(/^running \d+$/.test(audio), `the audio context is ${audio}`);
   // The page answers the GL state the host saves from a copy; the copy must be what the
   // context itself holds, or the host would restore wrong state.
-  await page.waitForTimeout(300);
   const wrong = await page.evaluate(() => {
     const gl = window.rinto.gl;
     const real = (pname) => WebGLRenderingContext.prototype.getParameter.call(gl, pname);
@@ -185,27 +212,6 @@ await check('the first scene runs in WebGL with RGBA textures, a packed depth-st
       .map((pname) => `0x${pname.toString(16)}: ${show(gl.getParameter(pname))} kept, ${show(real(pname))} real`);
   });
   expect(wrong.length === 0, `the kept GL state differs from the context's: ${wrong.join('; ')}`);
-  await waitFor(page, () => window.rinto && window.rinto.exitStatus !== null, 'the end of the run');
-  expect(await page.evaluate(() => window.rinto.exitStatus) === 0,
-    `exit status ${await page.evaluate(() => window.rinto.exitStatus)}\n${log.join('\n')}`);
-  const text = log.join('\n');
-  for (const line of ['Application initialize completed.', 'TextureFormat : no BGRA textures, using RGBA',
-    'DisplaySize : 960, 540']) {
-    expect(text.includes(line), `no "${line}" in the log:\n${text}`);
-  }
-  expect(!/DepthStencil|failed|abort/i.test(text), `a failure was logged:\n${text}`);
-  const png = Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile('/shots/frame-000090.png'))));
-  await writeFile(path.join(shotDir, 'web-first-scene.png'), png);
-  const image = decodePng(png);
-  // The scene's corner marks: red, green, blue and yellow; swapped channels would show blue
-  // where red belongs.
-  const corners = [[0.01, 0.02, [1, 0, 0]], [0.99, 0.02, [0, 1, 0]], [0.01, 0.98, [0, 0, 1]],
-    [0.99, 0.98, [1, 1, 0]]];
-  for (const [fx, fy, want] of corners) {
-    const got = image.pixel(Math.floor(fx * (image.width - 1)), Math.floor(fy * (image.height - 1)));
-    const matches = got.every((value, k) => (want[k] ? value > 150 : value < 110));
-    expect(matches, `corner (${fx}, ${fy}) is ${got}, wanted ${want}`);
-  }
   await page.close();
 });
 
@@ -213,8 +219,7 @@ await check('a click and a key reach the game', async () => {
   // The first scene prints the last touch and the tap count on one row of its overlay and the
   // keys held on the next; nothing else there changes by itself.
   const { page } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
-  await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.includes('initialize completed')),
-    'the start-up');
+  await waitForFirstScene(page);
   await page.waitForTimeout(1000);
   const rows = async () => {
     const image = decodePng(await page.screenshot());
@@ -256,8 +261,12 @@ await check('a new story with scripted answers writes the desktop\'s trace and a
   }
   const flags = ['--new-game', '--auto', '--answers', '1,1', '--seed', '7', '--quit-after-story'];
   const scratch = mkdtempSync(path.join(tmpdir(), 'rinto-trace-'));
+  // Both first boot from the same published tree: the desktop from its files, the browser from
+  // the page's server.
+  const server = 'file://' + path.resolve(buildDir, 'server') + '/';
   const run = spawnSync(desktop, ['--headless', ...flags, '--trace', path.join(scratch, 'trace.txt'), '--data-dir',
-    path.join(scratch, 'data')], { encoding: 'utf8', timeout: 120000 });
+    path.join(scratch, 'data'), '--set', `server-url=${server}release/`, '--set', `test-server-url=${server}test/`],
+  { encoding: 'utf8', timeout: 120000 });
   expect(run.status === 0, `the desktop player ended with ${run.status}: ${run.stderr}`);
   const expected = readFileSync(path.join(scratch, 'trace.txt'), 'utf8');
   rmSync(scratch, { recursive: true, force: true });

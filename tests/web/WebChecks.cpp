@@ -1,6 +1,7 @@
-// Checks of the browser's own host parts, run in the page by tests/host/WebPlayerTest.mjs: the
-// transport against the test server's fault routes, on a worker thread as the download thread
-// runs it, and the movie player on the main thread with a WebGL context of its own. Prints one
+// Checks of what the browser build has of its own, run in the page by tests/host/WebPlayerTest.mjs:
+// the transport against the test server's fault routes, on a worker thread as the download
+// thread runs it, the digest computed without a crypto library, and the movie player on the
+// main thread with a WebGL context of its own. Prints one
 // line per case and "N passed, N failed"; the exit status is the number of failures. Built by
 // the browser configuration only, so it lives outside the desktop's test folders.
 //
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/SHA256.h"
 #include "delivery/HttpTransport.h"
 #include "host/web/VideoMoviePlayer.h"
 
@@ -117,6 +119,38 @@ void Run(const std::string& base) {
     g_transportDone.store(true);
 }
 
+// FIPS 180-2's examples; the 56-byte one fills a block up to where the length goes.
+void CheckDigests() {
+    struct Case {
+        std::string message;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    bool ok = true;
+    std::string detail;
+    for (const Case& c : cases) {
+        rinto::SHA256 whole;
+        whole.Update(c.message.data(), c.message.size());
+        // The same bytes in pieces of every size from 1 to 130 bytes.
+        rinto::SHA256 pieces;
+        for (size_t at = 0, size = 1; at < c.message.size(); at += size, size = size % 130 + 1) {
+            pieces.Update(c.message.data() + at, std::min(size, c.message.size() - at));
+        }
+        const std::string a = rinto::SHA256::ToHex(whole.Finish());
+        const std::string b = rinto::SHA256::ToHex(pieces.Finish());
+        if (a != c.digest || b != c.digest) {
+            ok = false;
+            detail += std::to_string(c.message.size()) + " bytes: " + a + " / " + b + "; ";
+        }
+    }
+    Report("the digest matches the standard's examples, whole and in pieces", ok, detail);
+}
+
 // One movie played to its end, a step per animation frame, as the runtime drives it.
 class MovieCheck {
 public:
@@ -207,6 +241,7 @@ void OnAnimationFrame(void*) {
 
 int main(int argc, char** argv) {
     const std::string base = argc > 1 ? argv[1] : "";
+    CheckDigests();
     std::thread(Run, base).detach();
     if (argc > 2) g_movie = std::make_unique<MovieCheck>(argv[2]);
     emscripten_set_main_loop_arg(OnAnimationFrame, nullptr, 0, 1);

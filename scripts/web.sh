@@ -96,7 +96,4 @@ echo "web: built into $web_dir"
 
 ((serve)) || exit 0
 echo "web: open http://127.0.0.1:$port/index.html"
-if "$build_dir/rinto-tool" serve --help 2>/dev/null | grep -q -- --isolate; then
-    exec "$build_dir/rinto-tool" serve "$web_dir" --port "$port" --isolate
-fi
-exec node "$root/host/web/serve.mjs" "$web_dir" "$port"
+exec "$build_dir/rinto-tool" serve "$web_dir" --port "$port" --isolate

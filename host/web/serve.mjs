@@ -1,6 +1,6 @@
-// A static server for the browser build: the files of one folder over HTTP on this machine,
-// with the cross-origin isolation headers the player's threads need (unless told otherwise).
-// Used by the browser test, and by scripts/web.sh where rinto-tool has no serve command.
+// A static server for the browser build's tests: the files of one folder over HTTP on this
+// machine, with the cross-origin isolation headers the player's threads need (unless told
+// otherwise) and routes of the test's own. Players are served by `rinto-tool serve --isolate`.
 //
 //   node host/web/serve.mjs DIR [PORT]
 import { createServer } from 'node:http';

@@ -65,7 +65,8 @@ FetchTransport::Result FetchTransport::GetText(const std::string& url, size_t ma
     return Perform(request);
 }
 
-FetchTransport::Result FetchTransport::Head(const std::string& url, rinto::u64& lengthBytes, const Progress& progress) {
+FetchTransport::Result FetchTransport::Head(const std::string& url, rinto::u64& lengthBytes,
+                                            const Progress& progress) {
     Request request;
     request.url = &url;
     request.head = true;
@@ -75,8 +76,8 @@ FetchTransport::Result FetchTransport::Head(const std::string& url, rinto::u64& 
     return result;
 }
 
-FetchTransport::Result FetchTransport::GetFile(const std::string& url, rinto::u64 expectedBytes, const Writer& write,
-                                               const Progress& progress) {
+FetchTransport::Result FetchTransport::GetFile(const std::string& url, rinto::u64 expectedBytes,
+                                               const Writer& write, const Progress& progress) {
     Request request;
     request.url = &url;
     request.writer = &write;
@@ -126,16 +127,19 @@ FetchTransport::Result FetchTransport::Perform(Request& request) {
             checked = true;
         }
         if (checked && !request.head) {
-            for (int taken; (taken = rinto_fetch_take(id, piece_.data(), static_cast<int>(piece_.size()))) > 0;) {
+            for (int taken;
+                 (taken = rinto_fetch_take(id, piece_.data(), static_cast<int>(piece_.size()))) > 0;) {
                 moved = true;
                 std::string refusal;
                 if (received + static_cast<rinto::u64>(taken) > request.lengthBytes) {
-                    CheckBody(*request.url, received + static_cast<rinto::u64>(taken), request.lengthBytes, refusal);
+                    CheckBody(*request.url, received + static_cast<rinto::u64>(taken), request.lengthBytes,
+                              refusal);
                     return refuse(STATUS_SERVER_ERROR, refusal);
                 }
                 received += static_cast<rinto::u64>(taken);
                 if (request.text) {
-                    request.text->append(reinterpret_cast<const char*>(piece_.data()), static_cast<size_t>(taken));
+                    request.text->append(reinterpret_cast<const char*>(piece_.data()),
+                                         static_cast<size_t>(taken));
                 } else if (!(*request.writer)(piece_.data(), static_cast<size_t>(taken))) {
                     result.status = STATUS_WRITE_ERROR;
                     result.writeErrno = errno;

@@ -16,9 +16,11 @@ class FetchTransport final : public rinto::HttpTransport {
 public:
     explicit FetchTransport(const std::string& baseURL);
 
-    Result GetText(const std::string& url, size_t maxBytes, std::string& body, const Progress& progress) override;
+    Result GetText(const std::string& url, size_t maxBytes, std::string& body,
+                   const Progress& progress) override;
     Result Head(const std::string& url, rinto::u64& lengthBytes, const Progress& progress) override;
-    Result GetFile(const std::string& url, rinto::u64 expectedBytes, const Writer& write, const Progress& progress) override;
+    Result GetFile(const std::string& url, rinto::u64 expectedBytes, const Writer& write,
+                   const Progress& progress) override;
 
 private:
     struct Request;

@@ -39,7 +39,8 @@ VideoMoviePlayer::VideoMoviePlayer(const Source& source, const Options& options)
         return;
     }
     id_ = rinto_video_create(source.path.c_str(), static_cast<unsigned>(source.offsetBytes),
-                             static_cast<unsigned>(source.offsetBytes >> 32), static_cast<unsigned>(source.sizeBytes));
+                             static_cast<unsigned>(source.offsetBytes >> 32),
+                             static_cast<unsigned>(source.sizeBytes));
 }
 
 VideoMoviePlayer::~VideoMoviePlayer() {
@@ -70,7 +71,9 @@ bool VideoMoviePlayer::IsPlaying() {
     return started_ && !stopped_ && !state.failed && !state.ended;
 }
 
-int64_t VideoMoviePlayer::GetTime() { return static_cast<int64_t>(Query().timeMs); }
+int64_t VideoMoviePlayer::GetTime() {
+    return static_cast<int64_t>(Query().timeMs);
+}
 
 void VideoMoviePlayer::Start() {
     started_ = true;
@@ -107,6 +110,8 @@ bool VideoMoviePlayer::UpdateTexture(float* matrix) {
     return true;
 }
 
-unsigned VideoMoviePlayer::ReadAudio(int16_t*, unsigned) { return 0; }
+unsigned VideoMoviePlayer::ReadAudio(int16_t*, unsigned) {
+    return 0;
+}
 
 }  // namespace host

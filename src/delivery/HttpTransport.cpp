@@ -31,7 +31,8 @@ bool HttpTransport::CheckHeaders(const std::string& url, long status, long long 
     }
     const u64 length = static_cast<u64>(lengthBytes);
     if (expectation.hasExpectedBytes && length != expectation.expectedBytes) {
-        refusal = Format("%s is %llu bytes long, not %llu", url.c_str(), ull(length), ull(expectation.expectedBytes));
+        refusal = Format("%s is %llu bytes long, not %llu", url.c_str(), ull(length),
+                         ull(expectation.expectedBytes));
         return false;
     }
     if (expectation.hasMaxBytes && length > expectation.maxBytes) {
@@ -41,9 +42,11 @@ bool HttpTransport::CheckHeaders(const std::string& url, long status, long long 
     return true;
 }
 
-bool HttpTransport::CheckBody(const std::string& url, u64 receivedBytes, u64 lengthBytes, std::string& refusal) {
+bool HttpTransport::CheckBody(const std::string& url, u64 receivedBytes, u64 lengthBytes,
+                              std::string& refusal) {
     if (receivedBytes > lengthBytes) {
-        refusal = Format("the body of %s is longer than its length of %llu bytes", url.c_str(), ull(lengthBytes));
+        refusal =
+            Format("the body of %s is longer than its length of %llu bytes", url.c_str(), ull(lengthBytes));
         return false;
     }
     if (receivedBytes < lengthBytes) {

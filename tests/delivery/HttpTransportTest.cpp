@@ -1,7 +1,7 @@
 // The checks every transport applies to the server's answers (libcurl's and the browser's).
-#include "delivery/HttpTransport.h"
-
 #include <gtest/gtest.h>
+
+#include "delivery/HttpTransport.h"
 
 namespace rinto {
 namespace {

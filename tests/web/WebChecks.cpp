@@ -40,7 +40,9 @@ std::string Describe(const HttpTransport::Result& result) {
     return std::string(kNames[result.status]) + (result.error.empty() ? "" : " (" + result.error + ")");
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 void Run(const std::string& base) {
     std::unique_ptr<HttpTransport> http = HttpTransport::Create(base);
@@ -48,11 +50,13 @@ void Run(const std::string& base) {
 
     std::string text;
     HttpTransport::Result result = http->GetText(base + "ok", 100, text, go);
-    Report("a whole body arrives as text", result.ok() && text == "hello world", Describe(result) + " " + text);
+    Report("a whole body arrives as text", result.ok() && text == "hello world",
+           Describe(result) + " " + text);
 
     rinto::u64 length = 0;
     result = http->Head(base + "large", length, go);
-    Report("HEAD gives the length", result.ok() && length == 3u << 20, Describe(result) + " " + std::to_string(length));
+    Report("HEAD gives the length", result.ok() && length == 3u << 20,
+           Describe(result) + " " + std::to_string(length));
 
     std::vector<rinto::u8> file;
     size_t pieces = 0;
@@ -70,8 +74,8 @@ void Run(const std::string& base) {
         });
     bool pattern = file.size() == 3u << 20;
     for (size_t i = 0; pattern && i < file.size(); ++i) pattern = file[i] == rinto::u8(i * 7 + (i >> 9));
-    Report("a file arrives whole, in pieces, with progress", result.ok() && pattern && pieces > 1 && !seen.empty() &&
-                                                             seen.back() == 3u << 20,
+    Report("a file arrives whole, in pieces, with progress",
+           result.ok() && pattern && pieces > 1 && !seen.empty() && seen.back() == 3u << 20,
            Describe(result) + " pieces " + std::to_string(pieces));
 
     struct Refusal {
@@ -99,12 +103,16 @@ void Run(const std::string& base) {
     }
 
     errno = 0;
-    result = http->GetFile(base + "ok", 11, [](const rinto::u8*, size_t) {
-        errno = ENOSPC;
-        return false;
-    }, go);
+    result = http->GetFile(
+        base + "ok", 11,
+        [](const rinto::u8*, size_t) {
+            errno = ENOSPC;
+            return false;
+        },
+        go);
     Report("a refusing writer ends the transfer with its errno",
-           result.status == HttpTransport::STATUS_WRITE_ERROR && result.writeErrno == ENOSPC, Describe(result));
+           result.status == HttpTransport::STATUS_WRITE_ERROR && result.writeErrno == ENOSPC,
+           Describe(result));
 
     // The server sends a few bytes and then nothing: only the progress callback can end it.
     int calls = 0;
@@ -113,8 +121,8 @@ void Run(const std::string& base) {
            result.status == HttpTransport::STATUS_STOPPED && calls == 20, Describe(result));
 
     result = http->GetText("ftp://127.0.0.1/ok", 100, text, go);
-    Report("another protocol than the base URL's is refused", result.status == HttpTransport::STATUS_SERVER_ERROR,
-           Describe(result));
+    Report("another protocol than the base URL's is refused",
+           result.status == HttpTransport::STATUS_SERVER_ERROR, Describe(result));
 
     g_transportDone.store(true);
 }
@@ -190,10 +198,12 @@ public:
         player_->GetVideoSize(size);
         const bool lit = AnyLitPixel(size[0], size[1]);
         Report("a movie plays to its end and its pictures reach the texture",
-               steps_ < kMaxSteps && pictures_ > 5 && size[0] > 0 && size[1] > 0 && lastTime_ > 500 && lit && flipped_,
+               steps_ < kMaxSteps && pictures_ > 5 && size[0] > 0 && size[1] > 0 && lastTime_ > 500 && lit &&
+                   flipped_,
                "steps " + std::to_string(steps_) + ", pictures " + std::to_string(pictures_) + ", " +
-                   std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", " + std::to_string(lastTime_) +
-                   " ms, " + (lit ? "lit" : "dark") + " of " + std::to_string(sizeBytes_) + " bytes");
+                   std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", " +
+                   std::to_string(lastTime_) + " ms, " + (lit ? "lit" : "dark") + " of " +
+                   std::to_string(sizeBytes_) + " bytes");
         player_.reset();
         return true;
     }

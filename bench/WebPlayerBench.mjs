@@ -1,7 +1,9 @@
 // The browser build's costs in headless Chromium: the time from opening the page to the end of
-// the player's start-up, and while its first scene runs with nobody touching it, the CPU the
-// page's process uses (its main thread and workers) and how much of the time its main thread is
-// busy (running or waiting inside a task, for instance for the GPU process).
+// the player's start-up (the first visit downloads the content; the later ones find it in the
+// browser's storage), and, once the first boot is over and the first scene runs with nobody
+// touching it, the CPU the page's process uses (its main thread and workers) and how much of the
+// time its main thread is busy (running or waiting inside a task, for instance for the GPU
+// process).
 //
 //   node bench/WebPlayerBench.mjs BUILD_WEB_DIR [SECONDS]
 //
@@ -48,8 +50,8 @@ for (let run = 0; run < 3; ++run) {
     await page.close();
     continue;
   }
-  // The scene's steady state: its first second is the splash of its own start.
-  await page.waitForTimeout(1000);
+  // Past the first boot, which finds everything installed, into the first scene.
+  await page.waitForTimeout(8000);
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');
   const metric = async (name) => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
@@ -70,7 +72,6 @@ for (let run = 0; run < 3; ++run) {
     `main thread busy ${(100 * busy / clock).toFixed(0)} % of the time, ${frames.toFixed(1)} frames a second`);
   await page.close();
 }
-runs.sort((a, b) => a - b);
-console.log(`open to start-up complete: median ${runs[1]} ms (of ${runs.join(', ')} ms)`);
+console.log(`open to start-up complete: ${runs[0]} ms on the first visit, then ${runs.slice(1).join(' and ')} ms`);
 await browser.close();
 server.close();

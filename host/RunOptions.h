@@ -49,6 +49,13 @@ struct RunOptions {
     bool skipMode = false;
     std::string traceFile;
     bool quitAfterStory = false;
+    // The route check: one route's answers, or every route of the story.
+    bool route = false;
+    std::vector<int> routeAnswers;
+    bool routeAll = false;
+    long maxRoutes = 10000;
+    long maxCommands = 100000;
+    bool wrongRebuild = false;  // test builds: a rebuild that leaves one property out
 
     // False with `error` set for an unknown flag, a missing or malformed value, or a
     // contradictory combination.

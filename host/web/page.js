@@ -54,8 +54,22 @@
     '--data-dir', kPersistent + '/',
     '--size', Math.max(320, window.innerWidth) + 'x' + Math.max(180, window.innerHeight),
     '--set', 'server-url=' + origin + '/release/', '--set', 'test-server-url=' + origin + '/test/'];
+  // A link can carry flags that steer play; flags that pick where content comes from or where
+  // data goes (--set, --data-dir, ...) are the page's own and never taken from the address.
+  var kAddressFlags = ['--new-game', '--auto', '--skip', '--quit-after-story', '--selector', '--load',
+                       '--answers', '--trace', '--fixed-step', '--real-time', '--no-audio', '--frames',
+                       '--screenshot-every', '--screenshot-dir', '--input', '--log', '--audio-wav', '--seed'];
   var query = new URLSearchParams(window.location.search).get('args');
-  if (query) args = args.concat(query.split(/\s+/).filter(function(a) { return a.length; }));
+  var refused = false;
+  (query ? query.split(/\s+/) : []).forEach(function(a) {
+    if (!a.length) return;
+    if (a.indexOf('--') === 0) refused = kAddressFlags.indexOf(a) < 0;
+    if (refused) {
+      console.log('page: ' + a + ' is not taken from the address');
+      return;
+    }
+    args.push(a);
+  });
 
   function line(text) {
     state.log.push(text);

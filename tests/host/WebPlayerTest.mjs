@@ -161,32 +161,51 @@ await check('without cross-origin isolation the page says why it cannot start', 
   await page.close();
 });
 
-// The first scene's corner marks are red, green, blue and yellow; swapped channels would show
-// blue where red belongs. Polls the page until they show.
-async function waitForFirstScene(page, timeoutMs = 90000) {
-  const corners = [[0.01, 0.02, [1, 0, 0]], [0.99, 0.02, [0, 1, 0]], [0.01, 0.98, [0, 0, 1]], [0.99, 0.98, [1, 1, 0]]];
+// The title after the first boot: the sky left of the logo is blue, the grass green and the
+// frame purple; swapped channels would show the sky red. Polls the page until it shows.
+async function waitForTitle(page, timeoutMs = 90000) {
+  const marks = [[0.15, 0.33, ([r, , b]) => b > r + 25], [0.2, 0.85, ([r, g, b]) => g > r + 25 && g > b + 25],
+    [0.01, 0.5, ([r, , b]) => r > b]];
   const started = Date.now();
   let seen = '';
   while (Date.now() - started < timeoutMs) {
     const image = decodePng(await page.screenshot());
-    const got = corners.map(([fx, fy]) => image.pixel(Math.floor(fx * (image.width - 1)), Math.floor(fy * (image.height - 1))));
+    const got = marks.map(([fx, fy]) => image.pixel(Math.floor(fx * (image.width - 1)), Math.floor(fy * (image.height - 1))));
     seen = got.map((c) => c.join(',')).join(' ');
-    if (got.every((c, i) => c.every((value, k) => (corners[i][2][k] ? value > 150 : value < 110)))) return;
+    if (got.every((c, i) => marks[i][2](c)) && (await traceHas(page, '# scene Title'))) return;
     await page.waitForTimeout(500);
   }
-  throw new Error(`the first scene's corners did not show (last seen ${seen})`);
+  throw new Error(`the title did not show (last seen ${seen})`);
+}
+async function traceHas(page, line) {
+  return page.evaluate((l) => {
+    try { return window.Module.FS.readFile('/trace.txt', { encoding: 'utf8' }).split('\n').includes(l); } catch { return false; }
+  }, line);
+}
+// Repeats `act` until the story starts: the first input answers the title's prompt, a later
+// one reaches the menu once it has come in.
+async function untilStory(page, act, what, timeoutMs = 60000) {
+  const started = Date.now();
+  while (Date.now() - started < timeoutMs) {
+    await act();
+    await page.waitForTimeout(700);
+    if (await traceHas(page, '# scene ADV')) return;
+  }
+  throw new Error(`${what} did not start the story`);
 }
 
 await check('first boot downloads over fetch and shows the first scene in WebGL, RGBA, with Web Audio', async () => {
-  const { page, log } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
+  // A link cannot point the page at another content server.
+  const { page, log } = await open(isolated.base,
+    ['--fixed-step', '--set', 'server-url=http://127.0.0.1:9/', '--seed', '7', '--trace', '/trace.txt']);
   await waitFor(page, () => window.rinto && window.rinto.log.some((l) => l.startsWith('Local XML Updating')),
     'the first installation');
   await writeFile(path.join(shotDir, 'web-first-boot.png'), await page.screenshot());
-  await waitForFirstScene(page);
-  await writeFile(path.join(shotDir, 'web-first-scene.png'), await page.screenshot());
+  await waitForTitle(page);
+  await writeFile(path.join(shotDir, 'web-title.png'), await page.screenshot());
   const text = log.join('\n');
   for (const line of ['Application initialize completed.', 'TextureFormat : no BGRA textures, using RGBA',
-    'DisplaySize : 960, 540', isolated.base + 'release/first-common.rom', isolated.base + 'release/data0-common.rom']) {
+    'DisplaySize : 960, 540', 'page: --set is not taken from the address', isolated.base + 'release/first-common.rom', isolated.base + 'release/data0-common.rom']) {
     expect(text.includes(line), `no "${line}" in the log:\n${text}`);
   }
   const failures = log.filter((l) => /DepthStencil|failed|abort|エラー/i.test(l) && !l.startsWith('storage : write-back'));
@@ -216,38 +235,20 @@ await check('first boot downloads over fetch and shows the first scene in WebGL,
 });
 
 await check('a click and a key reach the game', async () => {
-  // The first scene prints the last touch and the tap count on one row of its overlay and the
-  // keys held on the next; nothing else there changes by itself.
-  const { page } = await open(isolated.base, ['--fixed-step', '--seed', '7']);
-  await waitForFirstScene(page);
-  await page.waitForTimeout(1000);
-  const rows = async () => {
-    const image = decodePng(await page.screenshot());
-    const sample = (from, to) => {
-      const values = [];
-      for (let y = from; y < to; y += 2) {
-        for (let x = 80; x < 600; x += 2) values.push(image.pixel(x, y).join(','));
-      }
-      return values;
-    };
-    return { touch: sample(240, 262), input: sample(265, 283) };
-  };
-  const changed = (a, b) => a.filter((v, i) => v !== b[i]).length;
-  const first = await rows();
-  const still = await rows();
-  expect(changed(first.touch, still.touch) === 0 && changed(first.input, still.input) === 0,
-    'the overlay rows change without input');
-  await page.mouse.click(900, 500);
-  await page.waitForTimeout(800);
-  const clicked = await rows();
+  // The new story's banner is the rightmost, at (1344, 568) to (1472, 1008) of the logical screen.
+  const { page } = await open(isolated.base, ['--fixed-step', '--seed', '7', '--trace', '/trace.txt']);
+  await waitForTitle(page);
+  const view = page.viewportSize();
+  await untilStory(page, () => page.mouse.click(view.width * 1408 / 1920, view.height * 788 / 1080), 'a click');
   await writeFile(path.join(shotDir, 'web-after-click.png'), await page.screenshot());
-  expect(changed(first.touch, clicked.touch) > 20, 'the touch row did not change after the click');
-  await page.keyboard.down('Enter');
-  await page.waitForTimeout(500);
-  const held = await rows();
-  await page.keyboard.up('Enter');
-  expect(changed(clicked.input, held.input) > 5, 'the keys row did not change while Enter was held');
   await page.close();
+  const keyed = await open(isolated.base, ['--fixed-step', '--seed', '7', '--trace', '/trace.txt']);
+  await waitForTitle(keyed.page);
+  await untilStory(keyed.page, async () => {
+    await keyed.page.keyboard.press('ArrowRight');
+    await keyed.page.keyboard.press('Enter');
+  }, 'the keys');
+  await keyed.page.close();
 });
 
 // The desktop build beside this one: its player and its demo content.

@@ -21,10 +21,6 @@ using namespace rinto::gen;
 float Fract(float v) {
     return v - std::floor(v);
 }
-float Smooth(float edge0, float edge1, float v) {
-    const float t = Clamp01((v - edge0) / (edge1 - edge0));
-    return t * t * (3 - 2 * t);
-}
 Rgba Scale(const Rgba& c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -55,7 +51,7 @@ float Strand(float x, float y, float x0, float y0, float x1, float y1, float r0,
 float Fbm(float x, float y) {
     float sum = 0, amplitude = 0.5f;
     for (int octave = 0; octave < 4; ++octave) {
-        sum += amplitude * Noise(x, y);
+        sum += amplitude * ValueNoise(x, y);
         x = x * 2.03f + 17.1f, y = y * 2.03f + 5.3f;
         amplitude *= 0.5f;
     }
@@ -72,7 +68,7 @@ Rgba Blossom(Rgba c, float x, float y, float cx, float cy, float radius, int see
     const float lumps = Fbm(x / scale + ox, y / scale + oy);
     const float inside = Ellipse(x, y, cx, cy, radius, radius * 0.72f) + radius * 0.55f * (lumps - 0.5f);
     if (inside < -1.5f) return c;
-    const float florets = Noise(x / 2.6f + ox, y / 2.6f + oy);
+    const float florets = ValueNoise(x / 2.6f + ox, y / 2.6f + oy);
     const float lit =
         Clamp01(0.55f + (lx * (x - cx) + ly * (y - cy)) / (1.4f * radius) + 0.6f * (lumps - 0.5f));
     Rgba petal = Mix(Rgba{0.84f, 0.5f, 0.64f, 1}, Rgba{1.0f, 0.9f, 0.94f, 1}, lit);
@@ -109,14 +105,14 @@ Rgba Sakurazaka(float x, float y) {
     if (y > vy - 2) {
         const float d = (y - vy) / (540 - vy);  // 0 at the crest, 1 at the bottom
         Rgba bank = Mix(Rgba{0.55f, 0.7f, 0.45f, 1}, Rgba{0.35f, 0.55f, 0.3f, 1}, d);
-        bank = Mix(bank, Rgba{0.45f, 0.62f, 0.38f, 1}, 0.4f * Noise(x / 6, y / 3));
+        bank = Mix(bank, Rgba{0.45f, 0.62f, 0.38f, 1}, 0.4f * ValueNoise(x / 6, y / 3));
         c = Paint(c, bank, Edge(y - vy));
         // The road, its kerbs and the petals on it.
         const float half = 30 + 470 * d, centre = vx - 120 * d;
         const float road = half - std::abs(x - centre);
         if (road > -8) {
             Rgba asphalt = Mix(Rgba{0.72f, 0.7f, 0.7f, 1}, Rgba{0.56f, 0.54f, 0.55f, 1}, d);
-            asphalt = Mix(asphalt, Rgba{0.5f, 0.48f, 0.5f, 1}, 0.3f * Noise(x / 2, y / 2));
+            asphalt = Mix(asphalt, Rgba{0.5f, 0.48f, 0.5f, 1}, 0.3f * ValueNoise(x / 2, y / 2));
             c = Paint(c, {0.85f, 0.84f, 0.8f, 1}, Edge(road + 6 * d + 2));
             c = Paint(c, asphalt, Edge(road));
             c = Paint(c, {0.95f, 0.95f, 0.93f, 1}, Edge(1.2f + 2 * d - std::abs(road - 20 * d)) * 0.8f);
@@ -144,7 +140,8 @@ Rgba Sakurazaka(float x, float y) {
             const float along = (baseY - y) / height;
             if (along > -0.05f && along < 0.8f) {
                 const float trunkX = tx + lean * (baseY - y);
-                Rgba bark = Mix(Rgba{0.3f, 0.22f, 0.2f, 1}, Rgba{0.45f, 0.35f, 0.3f, 1}, Noise(x / 3, y / 9));
+                Rgba bark =
+                    Mix(Rgba{0.3f, 0.22f, 0.2f, 1}, Rgba{0.45f, 0.35f, 0.3f, 1}, ValueNoise(x / 3, y / 9));
                 c = Paint(c, Scale(bark, 0.75f + 0.25f * k),
                           Edge(width * (1 - 0.4f * along) - std::abs(x - trunkX)));
             }
@@ -186,7 +183,7 @@ Rgba Room(float x, float y) {
     const float window = Box(x, y, 560, 70, 900, 330);
     if (window > 0) {
         c = Mix(Rgba{0.55f, 0.75f, 0.95f, 1}, Rgba{0.85f, 0.92f, 1.0f, 1}, (y - 70) / 260);
-        const float cloud = Noise(x / 40, y / 18) * Clamp01(1 - std::abs(y - 150) / 50);
+        const float cloud = ValueNoise(x / 40, y / 18) * Clamp01(1 - std::abs(y - 150) / 50);
         c = Paint(c, {1, 1, 1, 1}, Clamp01((cloud - 0.35f) * 3));
         c = Blossom(c, x, y, 860, 300, 70, 7, -0.6f, -0.8f, 1.0f);
         c = Blossom(c, x, y, 600, 320, 50, 8, -0.6f, -0.8f, 1.0f);
@@ -217,7 +214,7 @@ Rgba Room(float x, float y) {
     // Floor boards.
     if (y > 400) {
         const float plank = std::fmod(x + 40 * std::floor((y - 400) / 35), 160.0f);
-        Rgba wood = Mix(Rgba{0.62f, 0.44f, 0.28f, 1}, Rgba{0.5f, 0.34f, 0.2f, 1}, Noise(x / 90, y / 6));
+        Rgba wood = Mix(Rgba{0.62f, 0.44f, 0.28f, 1}, Rgba{0.5f, 0.34f, 0.2f, 1}, ValueNoise(x / 90, y / 6));
         wood = Paint(wood, {0.35f, 0.22f, 0.12f, 1}, Edge(1 - std::min(plank, std::fmod(y - 400.0f, 35.0f))));
         c = Paint(c, wood, Edge(y - 400));
     }
@@ -237,7 +234,8 @@ Rgba Room(float x, float y) {
                       Edge(4 - std::abs(x - 800 - 0.15f * (y - 330))) * Edge(y - 270));
         paint = Paint(
             paint, {0.95f, 0.7f, 0.8f, 1},
-            Clamp01((0.55f - std::hypot((x - 800) / 60, (y - 262) / 38) + 0.3f * Noise(x / 8, y / 8)) * 3));
+            Clamp01((0.55f - std::hypot((x - 800) / 60, (y - 262) / 38) + 0.3f * ValueNoise(x / 8, y / 8)) *
+                    3));
         c = Paint(c, {0.9f, 0.88f, 0.84f, 1}, Edge(canvas + 2));
         c = Paint(c, paint, Edge(canvas));
     }
@@ -302,7 +300,8 @@ Rgba Street(float x, float y) {
             c = Paint(c, {0.06f, 0.06f, 0.09f, 1},
                       Edge(std::min({x - left + 8, right + 8 - x, y - (eaves - 22 / z), eaves + 6 / z - y})));
             const float block = std::min({x - left, right - x, y - (bottom - 55 / z), bottom - y});
-            Rgba blocks = Mix(Rgba{0.2f, 0.2f, 0.24f, 1}, Rgba{0.16f, 0.16f, 0.2f, 1}, Noise(x / 4, y / 4));
+            Rgba blocks =
+                Mix(Rgba{0.2f, 0.2f, 0.24f, 1}, Rgba{0.16f, 0.16f, 0.2f, 1}, ValueNoise(x / 4, y / 4));
             blocks = Paint(blocks, {0.1f, 0.1f, 0.13f, 1},
                            Edge(0.8f - std::abs(Fract((y - bottom) * z / 14) - 0.5f) * 14 * z));
             c = Paint(c, blocks, Edge(block));
@@ -317,7 +316,7 @@ Rgba Street(float x, float y) {
         asphalt = Mix(asphalt, Rgba{0.17f, 0.19f, 0.27f, 1}, puddle * 0.7f);
         const float streak = std::exp(-std::pow((x - 655) / (10 + 32 * d), 2.0f)) * Clamp01(d * 1.6f);
         asphalt = Mix(asphalt, Rgba{1.0f, 0.86f, 0.56f, 1},
-                      streak * (0.3f + 0.45f * puddle) * (0.7f + 0.3f * Noise(x / 3, y / 1.5f)));
+                      streak * (0.3f + 0.45f * puddle) * (0.7f + 0.3f * ValueNoise(x / 3, y / 1.5f)));
         for (int w = 0; w < 4; ++w) {
             const float wx = vx + (w < 2 ? -1.0f : 1.0f) * (90 + 60 * float(w % 2)) * (0.4f + d);
             asphalt = Mix(asphalt, Rgba{0.95f, 0.7f, 0.4f, 1},
@@ -393,11 +392,11 @@ Rgba Night(float x, float y) {
 // fallen on the paper.
 Rgba Sketch(float x, float y) {
     // The desk around the page.
-    Rgba c = Mix(Rgba{0.5f, 0.36f, 0.24f, 1}, Rgba{0.42f, 0.3f, 0.2f, 1}, Noise(x / 200, y / 8));
+    Rgba c = Mix(Rgba{0.5f, 0.36f, 0.24f, 1}, Rgba{0.42f, 0.3f, 0.2f, 1}, ValueNoise(x / 200, y / 8));
     const float page = Box(x, y, 110, 40, 850, 515);
     c = Mix(c, Scale(c, 0.6f), Clamp01((page + 14) / 14) * (1 - Edge(page)));  // its shadow
     if (page < -1) return c;
-    const float grain = Noise(x / 1.5f, y / 1.5f);
+    const float grain = ValueNoise(x / 1.5f, y / 1.5f);
     Rgba paper =
         Mix(Rgba{0.97f, 0.95f, 0.89f, 1}, Rgba{0.92f, 0.9f, 0.84f, 1}, 0.35f * grain + 0.2f * y / 540);
     // Pencil: darker where the paper's tooth catches the graphite.
@@ -563,7 +562,7 @@ float BackHair(const Look& look, float x, float y) {
         const float ends = 430 + 22 * tips - 0.0015f * dx * dx;
         return std::max(cranium, std::min({width - std::abs(dx), ends - y, y - kFaceY}));
     }
-    const float width = 92 + 4 * Smooth(165, 200, y) + 18 * Smooth(200, 262, y);
+    const float width = 92 + 4 * SmoothStep(165, 200, y) + 18 * SmoothStep(200, 262, y);
     const float ends = 258 + 16 * tips - 0.003f * dx * dx;
     return std::max(cranium, std::min({width - std::abs(dx), ends - y, y - kFaceY}));
 }
@@ -579,8 +578,8 @@ Rgba Torso(const Look& look, Rgba c, float x, float y) {
     c = Outlined(c, top, outline, 1.4f);
     // The arms at the sides, a little darker, with the seam between them and the body.
     const float arm = dx - (112 + 0.05f * std::max(0.0f, y - 300));
-    c = Paint(c, Scale(top, 0.86f), Edge(arm) * Edge(outline) * Smooth(300, 350, y));
-    c = Paint(c, Scale(top, 0.6f), Edge(1.2f - std::abs(arm)) * Smooth(330, 370, y) * Edge(outline));
+    c = Paint(c, Scale(top, 0.86f), Edge(arm) * Edge(outline) * SmoothStep(300, 350, y));
+    c = Paint(c, Scale(top, 0.6f), Edge(1.2f - std::abs(arm)) * SmoothStep(330, 370, y) * Edge(outline));
     if (look.cardigan) {
         // The cardigan's opening and its buttons.
         c = Paint(c, Scale(top, 0.7f), Edge(1.1f - std::abs(x - kFaceX - 2)) * Edge(y - 392));
@@ -622,11 +621,11 @@ Rgba Body(const Look& look, float x, float y) {
     // The neck, with the chin's shadow on it.
     const float neck = Box(x, y, kFaceX - 21, kFaceY + 50, kFaceX + 21, 272 + 0.0026f * 0);
     c = Outlined(c, kSkin, std::min(neck, 274 - y + 0.1f * std::abs(x - kFaceX)), 1.2f);
-    c = Paint(c, kSkinShade, Edge(neck) * Smooth(262, 240, y));
+    c = Paint(c, kSkinShade, Edge(neck) * SmoothStep(262, 240, y));
     // The face, a little shaded under the fringe.
     const float face = Face(x, y);
     c = Outlined(c, kSkin, face, 1.3f);
-    c = Paint(c, kSkinShade, Edge(face) * 0.6f * Smooth(150, 125, y));
+    c = Paint(c, kSkinShade, Edge(face) * 0.6f * SmoothStep(150, 125, y));
     c = Paint(c, Scale(kSkinShade, 0.97f),
               Edge(face) * 0.5f * Edge(1.5f - std::abs(x - kFaceX - 3)) * Edge(y - 196) * Edge(204 - y));
     // Hair in front: the locks, the fringe and the light on them.
@@ -715,7 +714,7 @@ Rgba Eyes(const Look& look, Expression e, int state, float x, float y) {
                       Edge(std::min(Ellipse(x, y, ex + side * 1.0f, iy + 1, irisR * 0.42f, irisR * 0.58f),
                                     opening)));
             c = Paint(c, {0.08f, 0.05f, 0.1f, 0.55f},
-                      Edge(opening) * Edge(y - top) * Smooth(top + 6, top, y));  // the lid's shadow
+                      Edge(opening) * Edge(y - top) * SmoothStep(top + 6, top, y));  // the lid's shadow
             c = Paint(c, {1, 1, 1, 1}, Edge(std::min(Ellipse(x, y, ex - 4, iy - 5, 3.6f, 3.6f), opening)));
             c = Paint(c, {1, 1, 1, 0.85f},
                       Edge(std::min(Ellipse(x, y, ex + 4, iy + 7, 1.8f, 1.8f), opening)));
@@ -762,6 +761,13 @@ Rgba Mouth(Expression e, int level, float x, float y) {
     return c;
 }
 
+constexpr const char* kProgram = "rinto-picture-gen";
+
+// Picture parts store their transparent pixels as black: they compress better.
+host::PngImage DrawPart(int width, int height, const Shader& shade) {
+    return Draw(width, height, shade, Transparent::kBlack);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -780,9 +786,8 @@ int main(int argc, char** argv) {
     } pictures[] = {{"bg_sakurazaka", Sakurazaka}, {"bg_room", Room},    {"bg_hills", Hills},
                     {"bg_street", Street},         {"ev_sakura", Night}, {"ev_sketch", Sketch}};
     bool ok = true;
-    // Save logs what it cannot write.
     for (const auto& picture : pictures)
-        ok = ok && Draw(960, 540, picture.shade).Save(dir + picture.name + ".png");
+        ok = ok && Save(DrawPart(960, 540, picture.shade), dir + picture.name + ".png", kProgram);
 
     const struct {
         const char* name;
@@ -803,22 +808,23 @@ int main(int argc, char** argv) {
         const Look& look = character.look;
         // Every part is drawn `height` higher, so that all of them still fit one another.
         const float up = look.height;
-        ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                       return Body(look, x, y + up);
-                   }).Save(prefix + "_body.png");
+        ok = ok &&
+             Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Body(look, x, y + up); }),
+                  prefix + "_body.png", kProgram);
         for (int e = 0; e < 4; ++e) {
             const Expression expression = Expression(e);
             const std::string base = prefix + "_" + kExpressionNames[e];
-            ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                           return Base(expression, x, y + up);
-                       }).Save(base + "_base.png");
+            ok = ok && Save(DrawPart(kCharWidth, kCharHeight,
+                                     [&](float x, float y) { return Base(expression, x, y + up); }),
+                            base + "_base.png", kProgram);
             for (int k = 0; k < 3; ++k) {
-                ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                               return Eyes(look, expression, k, x, y + up);
-                           }).Save(base + "_eyes" + std::to_string(k) + ".png");
-                ok = ok && Draw(kCharWidth, kCharHeight, [&](float x, float y) {
-                               return Mouth(expression, k, x, y + up);
-                           }).Save(base + "_mouth" + std::to_string(k) + ".png");
+                ok = ok &&
+                     Save(DrawPart(kCharWidth, kCharHeight,
+                                   [&](float x, float y) { return Eyes(look, expression, k, x, y + up); }),
+                          base + "_eyes" + std::to_string(k) + ".png", kProgram);
+                ok = ok && Save(DrawPart(kCharWidth, kCharHeight,
+                                         [&](float x, float y) { return Mouth(expression, k, x, y + up); }),
+                                base + "_mouth" + std::to_string(k) + ".png", kProgram);
             }
         }
     }

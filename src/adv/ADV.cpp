@@ -14,11 +14,13 @@
 #include "adv/First.h"
 #include "adv/GameState.h"
 #include "adv/HiddenWindow.h"
+#include "adv/RouteCheck.h"
 #include "adv/SceneLoader.h"
 #include "adv/StandIns.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
+#include "adv/SystemMenu.h"
 #include "app/Application.h"
 #include "app/FrameBuffer.h"
 #include "app/Pad.h"
@@ -40,6 +42,7 @@
 #include "script/StoryCommand.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
+#include "ui/Title.h"
 
 namespace rinto {
 namespace {
@@ -330,6 +333,7 @@ void ADV::RunContext(float frames) {
 void ADV::ApplyAutomation() {
     if (automationModes_ && !IsEventRunning() && !exiting_) modeBits_ |= automationModes_;
     if (select_->GetStatus() != SelectLayer::STATUS_WAITING || select_->IsSuspending()) return;
+    if (RouteCheck::HoldChoice(*this)) return;
     if (!StoryAutomation::HasAnswer()) return;
     const int count = static_cast<int>(select_->GetItems().size());
     int answer = StoryAutomation::NextAnswer();

@@ -135,8 +135,8 @@ public:
     template <class Done>
     bool RunUntil(Done done, int limit = 400) {
         for (int i = 0; i < limit && !done(); ++i) {
-            // A save's worker writes the file meanwhile.
-            if (menu_->IsSaving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The reader thread brings the atlas, and a save's worker writes the file, meanwhile.
+            if (menu_->IsSaving() || !menu_->GetAtlas()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Frame();
         }
         return done();

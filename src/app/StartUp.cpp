@@ -64,7 +64,6 @@ public:
         std::string directory = Settings::Get("asset-dir");
         if (!directory.empty() && directory.back() != '/') directory += '/';
         MountAll(directory);
-        OpenNext();
     }
     ~StartUp() override {
         if (saveReader_.joinable()) saveReader_.join();
@@ -73,8 +72,10 @@ public:
     void Update(float /*frames*/) override {
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
+                // Asked for from the next frame on, so that a fixed-step run sees every read end in
+                // the same frame. Open logs a path no archive holds.
+                if (file_.Open(kResources[index_].path)) return;
                 ++index_;
-                OpenNext();
                 continue;
             }
             u32 size = 0;
@@ -86,10 +87,15 @@ public:
                 kResources[index_].take(data, size);
             }
             file_.Close();
+            ++index_;
         }
-        if (!saveReader_.joinable()) StartSaveRead();
-        if (!saveRead_.load(std::memory_order_acquire)) return;
         if (done_) return;
+        if (!saveReader_.joinable()) StartSaveRead();
+        // A fixed-step run waits for the read here, so that every run of it sees the end in the
+        // same frame.
+        const host::Engine* engine = host::Engine::Current();
+        const bool fixedStep = engine && engine->Options().fixedStep;
+        if (!fixedStep && !saveRead_.load(std::memory_order_acquire)) return;
         done_ = true;
         saveReader_.join();
         if (saveResult_ == SaveFile::RESULT_OK) {
@@ -110,11 +116,6 @@ public:
     void Render() override {}
 
 private:
-    void OpenNext() {
-        // Open logs a path no archive holds.
-        if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
-    }
-
     void StartSaveRead() {
         saveReader_ = std::thread([this] {
             ThreadCleaner cleaner;

@@ -22,31 +22,32 @@ void QuoteIndent::OnLine(const std::vector<MessageTextLayouter::Command*>& comma
                          float& width) {
     using Char = MessageTextLayouter::Char;
     switch (quote_) {
-    case QUOTE_INDENTING:
-    case QUOTE_CLOSED:
-        for (size_t i = first; i < end; ++i) {
-            if (commands[i]->type == MessageTextLayouter::TYPE_CHAR) static_cast<Char*>(commands[i])->x += indent_;
-        }
-        if (quote_ == QUOTE_CLOSED) {
-            width += indent_;
-            indent_ = 0.0f;
-            quote_ = QUOTE_NONE;
-        }
-        break;
-    case QUOTE_OPENED:
-        // The opening bracket's own width is the hang.
-        for (size_t i = first; i < end; ++i) {
-            if (commands[i]->type != MessageTextLayouter::TYPE_CHAR) continue;
-            const Char* c = static_cast<const Char*>(commands[i]);
-            if (c->ruby) continue;
-            indent_ = c->advance;
+        case QUOTE_INDENTING:
+        case QUOTE_CLOSED:
+            for (size_t i = first; i < end; ++i) {
+                if (commands[i]->type == MessageTextLayouter::TYPE_CHAR)
+                    static_cast<Char*>(commands[i])->x += indent_;
+            }
+            if (quote_ == QUOTE_CLOSED) {
+                width += indent_;
+                indent_ = 0.0f;
+                quote_ = QUOTE_NONE;
+            }
             break;
-        }
-        width -= indent_;
-        quote_ = QUOTE_INDENTING;
-        break;
-    case QUOTE_NONE:
-        break;
+        case QUOTE_OPENED:
+            // The opening bracket's own width is the hang.
+            for (size_t i = first; i < end; ++i) {
+                if (commands[i]->type != MessageTextLayouter::TYPE_CHAR) continue;
+                const Char* c = static_cast<const Char*>(commands[i]);
+                if (c->ruby) continue;
+                indent_ = c->advance;
+                break;
+            }
+            width -= indent_;
+            quote_ = QUOTE_INDENTING;
+            break;
+        case QUOTE_NONE:
+            break;
     }
 }
 

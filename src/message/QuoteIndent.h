@@ -20,7 +20,8 @@ public:
     // body paragraph. `width` is the layouter's line width, narrowed while lines hang.
     void OnBodyChar(char32_t code, bool opensBody, float& width);
     // After the line of commands [first, end) was closed.
-    void OnLine(const std::vector<MessageTextLayouter::Command*>& commands, size_t first, size_t end, float& width);
+    void OnLine(const std::vector<MessageTextLayouter::Command*>& commands, size_t first, size_t end,
+                float& width);
 
 private:
     enum QUOTE { QUOTE_NONE = -1, QUOTE_OPENED = 0, QUOTE_INDENTING = 1, QUOTE_CLOSED = 2 };

@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         SoundPlayerTest::SetUp();
         // A on the left, B on the right, a fifth of a second each.
-        Mount({{"/voice/a01.ogg", SidedTone(0, kRate / 5, kRate)}, {"/voice/b01.ogg", SidedTone(1, kRate / 5, kRate)}});
+        Mount({{"/voice/a01.ogg", SidedTone(0, kRate / 5, kRate)},
+               {"/voice/b01.ogg", SidedTone(1, kRate / 5, kRate)}});
         tool::snr::SnrWriter script;
         script.AddVoiceMask("a*", 1);
         script.AddVoiceMask("b*", 2);

@@ -417,7 +417,7 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
     struct Case {
         const char* name;
         int vx, vy;
-        bool hides;       // the window is hidden at once (a hidden-window task, or a menu over it)
+        bool hides;        // the window is hidden at once (a hidden-window task, or a menu over it)
         bool staysHidden;  // until the next tap: a hidden-window task
         bool clearsModes;
     };
@@ -425,8 +425,10 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
         {"fling at exactly the speed limit", 0, 20, false, false, false},
         {"fling at 45 degrees", 30, 30, false, false, false},
         {"fling down", 0, 30, true, true, true},
-        {"fling right: the system menu, which gives the story back without its pictures", 30, 0, true, false, true},
-        {"fling left: the backlog, which gives the story back without its pictures", -30, 0, true, false, true},
+        {"fling right: the system menu, which gives the story back without its pictures", 30, 0, true, false,
+         true},
+        {"fling left: the backlog, which gives the story back without its pictures", -30, 0, true, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

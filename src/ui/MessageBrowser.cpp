@@ -202,7 +202,11 @@ void MessageBrowser::LayOut(int current) {
         PageInfo measured = page;
         const int height = layouter.Measure(measured, &pronouner_);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!running_.load(std::memory_order_relaxed)) return;
+        if (!running_.load(std::memory_order_relaxed)) {
+            host::Log("MessageBrowser : closed while laying out (%d of %d entries)", shared_.LaidOut(),
+                      count);
+            return;
+        }
         page.voices = measured.voices;
         page.height = height;
         if (i < current) {
@@ -323,11 +327,12 @@ float MessageBrowser::CalcY(int index, float s) const {
 
 void MessageBrowser::MoveFocus(float v) {
     if (view_.LaidOut() > 0) {
+        // Down while the focus's top is above the view, up while it sticks out below it.
         int f = std::clamp(focus_, view_.first, view_.end - 1);
         if (EntryTop(f) < v) {
             while (f + 1 < view_.end && EntryTop(f) < v) ++f;
         } else {
-            while (f - 1 >= view_.first && EntryTop(f) >= v && EntryBottom(f) < v + kViewHeight) --f;
+            while (f - 1 >= view_.first && EntryTop(f) >= v && EntryBottom(f) > v + kViewHeight) --f;
         }
         focus_ = f;
     }
@@ -536,21 +541,25 @@ void MessageBrowser::OnTap(GestureRecognizer*, int x, int y) {
 
 void MessageBrowser::OnLongPress(GestureRecognizer*, int, int) {}
 
+bool MessageBrowser::IsFlat(int dx, int dy) {
+    const float angle = std::atan2(static_cast<float>(dy), static_cast<float>(dx)) * 180.0f / 3.141592f;
+    return std::fabs(angle) < kFlatDragDegrees || std::fabs(angle) > 180.0f - kFlatDragDegrees;
+}
+
 void MessageBrowser::OnScroll(GestureRecognizer*, int x0, int y0, int x1, int y1) {
     if (pressTarget_ != PRESS_LIST) {
         if (pressTarget_ == PRESS_BACK) ReleaseBack();
         pressTarget_ = PRESS_NONE;
         return;
     }
-    const float angle =
-        std::atan2(static_cast<float>(y1 - y0), static_cast<float>(x1 - x0)) * 180.0f / 3.141592f;
-    if (std::fabs(angle) < kFlatDragDegrees || std::fabs(angle) > 180.0f - kFlatDragDegrees) return;
+    if (IsFlat(x1 - x0, y1 - y0)) return;
     MoveFocus(SaturateY(GetScroll() + static_cast<float>(y0 - y1)));
     pressedEntry_ = -1;
 }
 
-void MessageBrowser::OnFling(GestureRecognizer*, int, int vy) {
-    if (pressTarget_ != PRESS_LIST) return;
+void MessageBrowser::OnFling(GestureRecognizer*, int vx, int vy) {
+    // A flick along the list's width scrolls no more than a drag there does.
+    if (pressTarget_ != PRESS_LIST || IsFlat(vx, vy)) return;
     fling_ = static_cast<float>(vy);
     pressedEntry_ = -1;
 }

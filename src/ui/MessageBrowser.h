@@ -163,7 +163,7 @@ public:
     float SaturateY(float v) const;
     // A scroll position near `s` that shows entry `index` whole where it fits.
     float CalcY(int index, float s) const;
-    // The focus follows the scroll to `v`, one entry at a time; the scroll jumps there.
+    // The scroll jumps to `v`; the focus follows one entry at a time, into the view.
     void MoveFocus(float v);
     // Focus on `index`; the scroll moves to show it in kFocusFrames frames.
     void ChangeFocus(int index);
@@ -218,6 +218,8 @@ private:
     // Gives the story back at once: the error sound, both callbacks, closed.
     void Abandon();
     bool OnBack(int x, int y) const;
+    // A movement within kFlatDragDegrees of the horizontal.
+    static bool IsFlat(int dx, int dy);
     float EntryTop(int index) const { return static_cast<float>(pages_[static_cast<size_t>(index)].y); }
     float EntryBottom(int index) const;
     String* BuildString(int index);

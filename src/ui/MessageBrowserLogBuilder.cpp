@@ -128,11 +128,16 @@ void MessageBrowser::LogBuilder::OnCommand(Scripter*, const Scripter::ArgsSAVEIN
 
 void MessageBrowser::LogBuilder::OnCommand(Scripter*, const Scripter::ArgsAUTOSAVE& args) {
     StoryDecoder::Decode(state_, *this, args);
+    // A chapter point the story has not reached is not listed; one it stands at ends the list,
+    // since nothing after it has been read.
+    if (static_cast<int64_t>(state_.position) > static_cast<int64_t>(data_.position)) {
+        done_ = true;
+        return;
+    }
     const bool before = BeforeTarget();
     if (before) current_ = entries_;
     Record(TYPE_CHAPTER, saveInfoSet_[0] ? state_.saveInfo[0].current : kUnset,
            saveInfoSet_[1] ? state_.saveInfo[1].current : kUnset);
-    // The story stands at this chapter point: nothing after it has been read.
     if (!before) done_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ std::unique_ptr<Script> CompileStory(const std::string& source);
 std::unique_ptr<Script> CompileStoryFile(const std::string& name);
 // The bytes of the scenario image, for archives.
 std::vector<uint8_t> CompileStoryImage(const std::string& source);
+
+// The demo's archives as links in `folder`/assets/, with `source` compiled into the patch
+// archive that overrides them (its scenario also at `folder`/patch/main.snr), for runs of the
+// player with `--set asset-dir=`. Fails the test when the archives are not built or the story
+// does not compile.
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& source);
 
 // What `snr run` records with these answers (SGET values and choice positions in turn),
 // as the game data of a save at `position`.

@@ -35,11 +35,7 @@ std::unique_ptr<Script> CompileStory(const std::string& source) {
     return std::make_unique<Script>(image.data(), static_cast<uint32_t>(image.size()));
 }
 
-std::unique_ptr<Script> CompileStoryFile(const std::string& name) {
-    return CompileStory(ReadTextFile(AdvDataPath(name)));
-}
-
-void PatchDemoArchives(const std::filesystem::path& folder, const std::string& source) {
+void PatchDemoStory(const std::filesystem::path& folder, const std::string& source) {
     namespace fs = std::filesystem;
     const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
     ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
@@ -58,6 +54,14 @@ void PatchDemoArchives(const std::filesystem::path& folder, const std::string& s
         {"rom", "build", (folder / "assets" / "patch-common.rom").string(), (folder / "patch").string()});
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
+}
+
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name) {
+    PatchDemoStory(folder, ReadTextFile(AdvDataPath(name)));
+}
+
+std::unique_ptr<Script> CompileStoryFile(const std::string& name) {
+    return CompileStory(ReadTextFile(AdvDataPath(name)));
 }
 
 GameData RecordGame(const Script& script, const std::vector<int>& answers, unsigned position) {

@@ -26,11 +26,12 @@ std::unique_ptr<Script> CompileStoryFile(const std::string& name);
 // The bytes of the scenario image, for archives.
 std::vector<uint8_t> CompileStoryImage(const std::string& source);
 
-// The demo's archives as links in `folder`/assets/, with `source` compiled into the patch
-// archive that overrides them (its scenario also at `folder`/patch/main.snr), for runs of the
-// player with `--set asset-dir=`. Fails the test when the archives are not built or the story
-// does not compile.
-void PatchDemoArchives(const std::filesystem::path& folder, const std::string& source);
+// The demo's archives linked into `folder`/assets, with the story of tests/adv/data/`name`
+// compiled into `folder`/patch/main.snr and packed as the patch archive that overrides them.
+// Fails the test (fatally) when the demo's archives are not built or the story does not compile.
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name);
+// The same with the story's source itself.
+void PatchDemoStory(const std::filesystem::path& folder, const std::string& source);
 
 // What `snr run` records with these answers (SGET values and choice positions in turn),
 // as the game data of a save at `position`.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "StoryFixture.h"
+#include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -30,8 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The demo's archives, and the fixture story as the patch that overrides them.
-        PatchDemoArchives(temp_.path(), ReadTextFile(AdvDataPath("fixture.scn")));
+        ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "fixture.scn"));
         snr_ = temp_ / "patch" / "main.snr";
     }
 

@@ -60,7 +60,7 @@ class BacklogRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The demo's archives, and the story as the patch that overrides them.
-        PatchDemoArchives(temp_.path(), ReadTextFile(UiDataPath("backlog.scn")));
+        ASSERT_NO_FATAL_FAILURE(PatchDemoStory(temp_.path(), ReadTextFile(UiDataPath("backlog.scn"))));
         std::ofstream(temp_ / "input.txt") << InputScript();
     }
 

@@ -151,8 +151,11 @@ void MessageBrowser::ThreadMain() {
         }
         LayOut(current);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    shared_.running = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shared_.running = false;
+    }
+    busy_.Release();
 }
 
 bool MessageBrowser::Replay() {

@@ -35,6 +35,7 @@
 #include "app/GestureRecognizer.h"
 #include "app/Task.h"
 #include "app/TaskPool.h"
+#include "base/BackgroundWork.h"
 #include "base/Matrix.h"
 #include "base/Types.h"
 #include "graphics/FontTexture.h"
@@ -266,6 +267,9 @@ private:
     std::mutex mutex_;
     Range shared_;
     std::atomic<bool> running_{true};
+    // Held until the worker has laid out everything, so that fixed-step runs open the list in
+    // the same frame whatever the worker's speed.
+    BackgroundWork::Ticket busy_;
     std::thread worker_;
 };
 

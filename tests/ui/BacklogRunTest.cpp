@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWheelFrame = 620;
-constexpr int kVoiceFrame = 760;
-constexpr int kFrames = 1300;
+constexpr int kWheelFrame = 540;
+constexpr int kVoiceFrame = 640;
+constexpr int kFrames = 1000;
 
 std::string UiDataPath(const std::string& name) {
     return std::string(RINTO_SOURCE_DIR) + "/tests/ui/data/" + name;
@@ -37,22 +37,22 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The input: taps through a dozen messages, the wheel, three entries up, V, one more up, Enter
+// The input: taps through fourteen messages, the wheel, three entries up, V, one more up, Enter
 // and yes; then taps again.
 std::string InputScript() {
     std::string script;
     auto add = [&](int frame, const std::string& event) {
         script += std::to_string(frame) + " " + event + "\n";
     };
-    for (int i = 0; i < 26; ++i) add(40 + 22 * i, "key decide");
+    for (int i = 0; i < 30; ++i) add(30 + 15 * i, "key decide");
     add(kWheelFrame, "wheel 1");
-    for (int i = 0; i < 3; ++i) add(700 + 10 * i, "key up");
+    for (int i = 0; i < 3; ++i) add(kWheelFrame + 40 + 10 * i, "key up");
     add(kVoiceFrame, "key v");
-    add(900, "key up");
-    add(920, "key enter");
-    add(960, "key left");
-    add(980, "key enter");
-    for (int i = 0; i < 10; ++i) add(1040 + 22 * i, "key decide");
+    add(720, "key up");
+    add(740, "key enter");
+    add(760, "key left");
+    add(780, "key enter");
+    for (int i = 0; i < 6; ++i) add(850 + 22 * i, "key decide");
     return script;
 }
 

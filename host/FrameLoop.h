@@ -9,8 +9,8 @@ namespace host {
 
 class FrameLoop {
 public:
-    // Calls `tick` until it returns false, then returns what `finish` returns. With `paced`, each
-    // tick is followed by a sleep to the end of `interval()` seconds from its start (ignored in
+    // Calls `tick` until it returns false, then returns what `finish` returns. With `paced`, ticks
+    // are due every `interval()` seconds on a steady grid (ignored in
     // the browser, which paces the frames by itself). In the browser Run does not return: the
     // caller's stack stays as it is while the page runs the ticks, and `finish`'s status ends
     // the program.

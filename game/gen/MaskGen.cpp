@@ -44,17 +44,6 @@ host::PngImage Field(const std::function<float(float x, float y)>& arrival) {
     return image;
 }
 
-// Value noise eased between its lattice points, so that no grid shows through a soft wipe.
-float SmoothNoise(float x, float y) {
-    const float ix = std::floor(x), iy = std::floor(y);
-    auto ease = [](float t) { return t * t * (3 - 2 * t); };
-    const float fx = ease(x - ix), fy = ease(y - iy);
-    const int cx = int(ix), cy = int(iy);
-    const float top = Mix(Hash(cx, cy), Hash(cx + 1, cy), fx),
-                bottom = Mix(Hash(cx, cy + 1), Hash(cx + 1, cy + 1), fx);
-    return Mix(top, bottom, fy);
-}
-
 // Smooth noise of several octaves in about -0.5 … 0.5.
 float Fbm(float x, float y) {
     float sum = 0, amplitude = 0.5f;
@@ -118,7 +107,8 @@ float Brush(float x, float y) {
     const float row = std::clamp((y + wave) / kHeight * bands, 0.0f, float(bands) - 0.001f);
     const int band = int(row);
     const float delays[bands] = {0.10f, 0.32f, 0.0f, 0.22f, 0.42f, 0.05f, 0.28f};
-    const float bristles = 0.06f * (ValueNoise(0.4f, y / 2.5f) - 0.5f) + 0.03f * (ValueNoise(x / 30, y / 6) - 0.5f);
+    const float bristles =
+        0.06f * (ValueNoise(0.4f, y / 2.5f) - 0.5f) + 0.03f * (ValueNoise(x / 30, y / 6) - 0.5f);
     // The brush runs out of paint towards the end of its stroke: the front slows.
     const float along = x / kWidth;
     return delays[band] + 0.7f * along * (0.85f + 0.3f * along) + bristles;
@@ -158,11 +148,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<Petal> petals = Petals();
-    // Save logs what it cannot write.
-    const bool ok =
-        Field(Dissolve).Save(dir + "default.png") &&
-        Field([&](float x, float y) { return PetalsField(petals, x, y); }).Save(dir + "petals.png") &&
-        Field(Brush).Save(dir + "brush.png") && Field(Rain).Save(dir + "rain.png") &&
-        Field(Ripple).Save(dir + "ripple.png");
+    const char* program = "rinto-mask-gen";
+    const bool ok = Save(Field(Dissolve), dir + "default.png", program) &&
+                    Save(Field([&](float x, float y) { return PetalsField(petals, x, y); }),
+                         dir + "petals.png", program) &&
+                    Save(Field(Brush), dir + "brush.png", program) &&
+                    Save(Field(Rain), dir + "rain.png", program) &&
+                    Save(Field(Ripple), dir + "ripple.png", program);
     return ok ? 0 : 1;
 }

@@ -21,10 +21,6 @@ using namespace rinto::gen;
 float Fract(float v) {
     return v - std::floor(v);
 }
-float Smooth(float edge0, float edge1, float v) {
-    const float t = Clamp01((v - edge0) / (edge1 - edge0));
-    return t * t * (3 - 2 * t);
-}
 Rgba Scale(const Rgba& c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -566,7 +562,7 @@ float BackHair(const Look& look, float x, float y) {
         const float ends = 430 + 22 * tips - 0.0015f * dx * dx;
         return std::max(cranium, std::min({width - std::abs(dx), ends - y, y - kFaceY}));
     }
-    const float width = 92 + 4 * Smooth(165, 200, y) + 18 * Smooth(200, 262, y);
+    const float width = 92 + 4 * SmoothStep(165, 200, y) + 18 * SmoothStep(200, 262, y);
     const float ends = 258 + 16 * tips - 0.003f * dx * dx;
     return std::max(cranium, std::min({width - std::abs(dx), ends - y, y - kFaceY}));
 }
@@ -582,8 +578,8 @@ Rgba Torso(const Look& look, Rgba c, float x, float y) {
     c = Outlined(c, top, outline, 1.4f);
     // The arms at the sides, a little darker, with the seam between them and the body.
     const float arm = dx - (112 + 0.05f * std::max(0.0f, y - 300));
-    c = Paint(c, Scale(top, 0.86f), Edge(arm) * Edge(outline) * Smooth(300, 350, y));
-    c = Paint(c, Scale(top, 0.6f), Edge(1.2f - std::abs(arm)) * Smooth(330, 370, y) * Edge(outline));
+    c = Paint(c, Scale(top, 0.86f), Edge(arm) * Edge(outline) * SmoothStep(300, 350, y));
+    c = Paint(c, Scale(top, 0.6f), Edge(1.2f - std::abs(arm)) * SmoothStep(330, 370, y) * Edge(outline));
     if (look.cardigan) {
         // The cardigan's opening and its buttons.
         c = Paint(c, Scale(top, 0.7f), Edge(1.1f - std::abs(x - kFaceX - 2)) * Edge(y - 392));
@@ -625,11 +621,11 @@ Rgba Body(const Look& look, float x, float y) {
     // The neck, with the chin's shadow on it.
     const float neck = Box(x, y, kFaceX - 21, kFaceY + 50, kFaceX + 21, 272 + 0.0026f * 0);
     c = Outlined(c, kSkin, std::min(neck, 274 - y + 0.1f * std::abs(x - kFaceX)), 1.2f);
-    c = Paint(c, kSkinShade, Edge(neck) * Smooth(262, 240, y));
+    c = Paint(c, kSkinShade, Edge(neck) * SmoothStep(262, 240, y));
     // The face, a little shaded under the fringe.
     const float face = Face(x, y);
     c = Outlined(c, kSkin, face, 1.3f);
-    c = Paint(c, kSkinShade, Edge(face) * 0.6f * Smooth(150, 125, y));
+    c = Paint(c, kSkinShade, Edge(face) * 0.6f * SmoothStep(150, 125, y));
     c = Paint(c, Scale(kSkinShade, 0.97f),
               Edge(face) * 0.5f * Edge(1.5f - std::abs(x - kFaceX - 3)) * Edge(y - 196) * Edge(204 - y));
     // Hair in front: the locks, the fringe and the light on them.
@@ -718,7 +714,7 @@ Rgba Eyes(const Look& look, Expression e, int state, float x, float y) {
                       Edge(std::min(Ellipse(x, y, ex + side * 1.0f, iy + 1, irisR * 0.42f, irisR * 0.58f),
                                     opening)));
             c = Paint(c, {0.08f, 0.05f, 0.1f, 0.55f},
-                      Edge(opening) * Edge(y - top) * Smooth(top + 6, top, y));  // the lid's shadow
+                      Edge(opening) * Edge(y - top) * SmoothStep(top + 6, top, y));  // the lid's shadow
             c = Paint(c, {1, 1, 1, 1}, Edge(std::min(Ellipse(x, y, ex - 4, iy - 5, 3.6f, 3.6f), opening)));
             c = Paint(c, {1, 1, 1, 0.85f},
                       Edge(std::min(Ellipse(x, y, ex + 4, iy + 7, 1.8f, 1.8f), opening)));
@@ -765,10 +761,7 @@ Rgba Mouth(Expression e, int level, float x, float y) {
     return c;
 }
 
-// Writes `image`; false, with a message, when it cannot.
-bool Save(const host::PngImage& image, const std::string& path) {
-    return rinto::gen::Save(image, path, "rinto-picture-gen");
-}
+constexpr const char* kProgram = "rinto-picture-gen";
 
 // Picture parts store their transparent pixels as black: they compress better.
 host::PngImage DrawPart(int width, int height, const Shader& shade) {
@@ -794,7 +787,7 @@ int main(int argc, char** argv) {
                     {"bg_street", Street},         {"ev_sakura", Night}, {"ev_sketch", Sketch}};
     bool ok = true;
     for (const auto& picture : pictures)
-        ok = ok && Save(DrawPart(960, 540, picture.shade), dir + picture.name + ".png");
+        ok = ok && Save(DrawPart(960, 540, picture.shade), dir + picture.name + ".png", kProgram);
 
     const struct {
         const char* name;
@@ -817,21 +810,21 @@ int main(int argc, char** argv) {
         const float up = look.height;
         ok = ok &&
              Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Body(look, x, y + up); }),
-                  prefix + "_body.png");
+                  prefix + "_body.png", kProgram);
         for (int e = 0; e < 4; ++e) {
             const Expression expression = Expression(e);
             const std::string base = prefix + "_" + kExpressionNames[e];
             ok = ok && Save(DrawPart(kCharWidth, kCharHeight,
                                      [&](float x, float y) { return Base(expression, x, y + up); }),
-                            base + "_base.png");
+                            base + "_base.png", kProgram);
             for (int k = 0; k < 3; ++k) {
                 ok = ok &&
                      Save(DrawPart(kCharWidth, kCharHeight,
                                    [&](float x, float y) { return Eyes(look, expression, k, x, y + up); }),
-                          base + "_eyes" + std::to_string(k) + ".png");
+                          base + "_eyes" + std::to_string(k) + ".png", kProgram);
                 ok = ok && Save(DrawPart(kCharWidth, kCharHeight,
                                          [&](float x, float y) { return Mouth(expression, k, x, y + up); }),
-                                base + "_mouth" + std::to_string(k) + ".png");
+                                base + "_mouth" + std::to_string(k) + ".png", kProgram);
             }
         }
     }

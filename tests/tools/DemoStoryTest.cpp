@@ -216,9 +216,7 @@ TEST_F(DemoStoryTest, EveryFileTheTablesNameIsInTheArchives) {
         paths.push_back(Script::CreateMusicPath(utf8(script.GetMusicInfo(i)->name)));
     for (int i = 0; i < script.GetSoundCount(); ++i)
         paths.push_back(Script::CreateSoundPath(utf8(script.GetSoundInfo(i)->name)));
-    // The movies come in their own archive; once it is built, it holds every movie of the table.
-    const bool moviesBuilt = fs::exists(fs::path(RINTO_DEFAULT_ASSET_DIR) / "data1-common.rom");
-    for (int i = 0; i < script.GetMovieCount() && moviesBuilt; ++i)
+    for (int i = 0; i < script.GetMovieCount(); ++i)
         paths.push_back(Script::CreateMoviePath(utf8(script.GetMovieInfo(i)->name)));
     EXPECT_GT(paths.size(), 20u);
     for (const std::string& path : paths) EXPECT_TRUE(File::Exist(path.c_str())) << path;

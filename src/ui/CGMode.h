@@ -98,6 +98,9 @@ public:
     const ScrollBar& GetScrollBar() const { return scrollBar_; }
     bool IsStarted() const { return started_; }
     bool IsExiting() const { return exiting_; }
+    // The viewer showing a picture now, null while the grid is shown.
+    Viewer* GetViewer() const { return viewer_; }
+    void SetViewer(Viewer* viewer) { viewer_ = viewer; }
     // The "%d/%d" under a thumbnail.
     static std::string CountText(const Set& set);
 
@@ -118,6 +121,7 @@ private:
     int touched_ = -1;
     bool exiting_ = false;
     bool started_ = false;
+    Viewer* viewer_ = nullptr;
     // Last: its tasks go first, while the scene they point at is whole.
     TaskPool pool_;
 };

@@ -36,9 +36,12 @@ std::string PicturePath(int id) {
 CGMode::Viewer::Viewer(CGMode* mode, std::vector<int> pictures, size_t index)
     : mode_(mode), recognizer_(this), pictures_(std::move(pictures)), index_(index) {
     if (index_ >= pictures_.size()) state_ = STATE_DONE;
+    mode_->SetViewer(this);
 }
 
-CGMode::Viewer::~Viewer() = default;
+CGMode::Viewer::~Viewer() {
+    if (mode_->GetViewer() == this) mode_->SetViewer(nullptr);
+}
 
 float CGMode::Viewer::Limit(float size, float space) {
     return size > space ? (size - space) / 2 : 0;

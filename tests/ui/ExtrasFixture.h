@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InputSteps.h"
@@ -22,6 +24,7 @@
 #include "save/SaveData.h"
 #include "script/Script.h"
 #include "snr/SnrWriter.h"
+#include "storage/CachedFile.h"
 #include "storage/File.h"
 #include "support/TempDir.h"
 
@@ -32,6 +35,8 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         ASSERT_TRUE(host::AppServices::Configure(dir_.path().string(), false));
+        File::Initialize();
+        CachedFile::Initialize();
         g_saveData = std::make_unique<SaveData>();
         target_ = std::make_unique<RenderTexture>(480, 270);
         depth_ = std::make_unique<DepthStencil>(480, 270);
@@ -43,6 +48,8 @@ protected:
         g_script.reset();
         depth_.reset();
         target_.reset();
+        CachedFile::Finalize();
+        File::Finalize();
         RenderFixture::TearDown();
     }
 
@@ -72,6 +79,17 @@ protected:
     template <class Done>
     bool RunUntil(Done done, int limit = 400) {
         for (int i = 0; i < limit && !done(); ++i) Frame();
+        return done();
+    }
+    // Files come through the archive reader thread, which a busy machine may starve for a while:
+    // wait by the clock, not by a count of frames.
+    template <class Done>
+    bool RunUntilLoaded(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return done();
     }
     void Tap(int x, int y) {

@@ -88,6 +88,8 @@ public:
     const std::vector<Entry>& GetEntries() const { return entries_; }
     const std::vector<int>& GetAvailable() const { return available_; }
     int GetFocus() const { return focus_; }
+    // Moves the focus without scrolling.
+    void SetFocus(int entry) { focus_ = entry; }
     int GetCurrent() const { return current_; }
     int GetPlaying() const { return playing_; }
     bool IsRepeatOne() const { return repeatOne_; }

@@ -83,7 +83,7 @@ BGMMode::BGMMode() : recognizer_(this) {
         }
         entries_.push_back(entry);
     }
-    reported_.assign(entries_.size(), false);
+    unplayable_.assign(entries_.size(), false);
     for (int i = 0; i < CTRL_COUNT; ++i) ctrls_.push_back(Ctrl{i});
     scrollBar_.SetLength(kListHeight, 1);
     scrollBar_.SetLocation(Point(1824, kListTop));
@@ -215,6 +215,33 @@ void BGMMode::Prev() {
     marquee_ = 0;
     playing_ = current_;
     Flash();
+}
+
+void BGMMode::SkipUnplayable() {
+    if (!unplayable_[static_cast<size_t>(playing_)]) {
+        unplayable_[static_cast<size_t>(playing_)] = true;
+        host::Log("Music room : entry %d (music %d) could not be played", playing_,
+                  entries_[static_cast<size_t>(playing_)].table->music);
+    }
+    PlayFollowing();
+}
+
+void BGMMode::PlayFollowing() {
+    // An unplayable piece is not tried again while the room is open, so that a missing file is
+    // not asked for every frame; with nothing left that plays, the room falls silent.
+    const auto it = std::find(available_.begin(), available_.end(), current_);
+    const size_t start = it == available_.end() ? 0 : static_cast<size_t>(it - available_.begin());
+    for (size_t step = 1; step <= available_.size(); ++step) {
+        const int entry = available_[(start + step) % available_.size()];
+        if (unplayable_[static_cast<size_t>(entry)]) continue;
+        current_ = entry;
+        StartPiece(entry);
+        marquee_ = 0;
+        playing_ = entry;
+        Flash();
+        return;
+    }
+    playing_ = -1;
 }
 
 void BGMMode::MoveFocus(int position) {
@@ -371,16 +398,12 @@ void BGMMode::Update(float frames) {
     if (playing_ >= 0 && g_bgmPlayer) {
         if (g_bgmPlayer->GetTime() > 0) playingHeard_ = true;
         if (!(g_bgmPlayer->GetStatus() & BGMPlayer::STATUS_PRESENT)) {
-            if (!playingHeard_ && !reported_[static_cast<size_t>(playing_)]) {
-                reported_[static_cast<size_t>(playing_)] = true;
-                host::Log("Music room : entry %d (music %d) could not be played", playing_,
-                          entries_[static_cast<size_t>(playing_)].table->music);
-            }
-            // A piece that cannot be played is not tried again and again: the room moves on.
-            if (repeatOne_ && playingHeard_) {
+            if (!playingHeard_) {
+                SkipUnplayable();
+            } else if (repeatOne_) {
                 StartPiece(playing_);
             } else {
-                Next();
+                PlayFollowing();
             }
         }
     }

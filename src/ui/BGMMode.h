@@ -108,6 +108,11 @@ public:
 
 private:
     void StartPiece(int entry);
+    // The playing piece ended before a sound of it was heard: logged once, and the room goes on
+    // with the next playable piece.
+    void SkipUnplayable();
+    // The end of a piece: the next heard entry in table order that can be played, wrapping round.
+    void PlayFollowing();
     void Flash();
     void ReadKeys();
     void RenderPlates() const;
@@ -132,9 +137,9 @@ private:
     bool started_ = false;
     int target_ = -1;
     int touchedEntry_ = -1;
-    // Whether the piece that plays has been heard to run; one that ends without is reported once.
+    // Whether the piece that plays has been heard to run; one that ends without is unplayable.
     bool playingHeard_ = false;
-    std::vector<bool> reported_;
+    std::vector<bool> unplayable_;
     // Last: its tasks go first, while the scene they point at is whole.
     TaskPool pool_;
 };

@@ -242,7 +242,22 @@ TEST_F(BGMModeTest, APieceThatCannotBePlayedIsSkippedAndLoggedOnce) {
     room.Play(1);
     EXPECT_GT(FramesUntilPlaying(2, 600), 0);
     EXPECT_GT(FramesUntilPlaying(0, 600), 0);
-    EXPECT_GT(FramesUntilPlaying(2, 600), 0) << "past the missing one again";
+    int frames = 0;
+    while (room.GetPlaying() == 0 && frames < 600) {
+        Step();
+        ++frames;
+    }
+    EXPECT_EQ(room.GetPlaying(), 2) << "the missing one is not asked for again";
+}
+
+TEST_F(BGMModeTest, WhenNoHeardPieceCanBePlayedTheRoomFallsSilent) {
+    MakeScenario(2, {0, 1}, {});
+    BGMMode& room = Make();
+    ASSERT_TRUE(RunUntil([&] { return room.IsStarted(); }));
+    room.Play(0);
+    for (int i = 0; i < 30 && room.GetPlaying() >= 0; ++i) Step();
+    EXPECT_EQ(room.GetPlaying(), -1);
+    EXPECT_TRUE(room.IsLit(BGMMode::CTRL_STOP));
 }
 
 TEST_F(BGMModeTest, AFlingOfFortyScrollsLessEachFrameAndStops) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/Application.h"
+#include "app/Pad.h"
 #include "base/SJIS.h"
 #include "base/UTF.h"
 #include "graphics/RenderState.h"
@@ -48,10 +49,19 @@ float CGMode::Viewer::Limit(float size, float space) {
 }
 
 bool CGMode::Viewer::UI(bool active) {
-    if (active && state_ == STATE_SHOWN) {
-        recognizer_.Update();
-    } else {
+    if (!active || state_ != STATE_SHOWN) {
         recognizer_.Cancel();
+        return false;
+    }
+    if (recognizer_.Update()) return false;
+    if (Pad::IsKeyPressed(Pad::KEY_DECIDE)) {
+        Next();
+    } else if (Pad::IsKeyPressed(Pad::KEY_CANCEL)) {
+        // Back to the grid at once, without paging through the rest.
+        PlaySysSound(SYSSE_CANCEL, 1);
+        velocityX_ = velocityY_ = 0;
+        layer_->GetProperty(Layer::PROP_ALPHA)->Start(0, kFadeFrames, Mover::FLAG_INTERRUPT);
+        state_ = STATE_FADE;
     }
     return false;
 }

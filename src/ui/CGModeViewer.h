@@ -2,6 +2,8 @@
 // a picture larger than the screen by drag and fling, and on a tap goes on to the next seen
 // picture of the set (a new viewer) or, after the last, fades out. Takes the gallery's input
 // while it lives. GL thread only.
+//
+// Keys: Enter goes on as a tap does, Escape or the right button fades back to the grid.
 #pragma once
 
 #include <memory>

@@ -137,6 +137,22 @@ TEST_F(CGModeTest, ATapOnASetPagesThroughExactlyItsSeenPicturesThenFadesBackToTh
     EXPECT_NE(Viewer(), nullptr) << "the grid takes taps again";
 }
 
+TEST_F(CGModeTest, EnterPagesLikeATapAndEscapeFadesBackFromAnyPage) {
+    CGMode& gallery = Make();
+    ASSERT_TRUE(RunUntil([&] { return gallery.IsStarted(); }));
+    Press(host::Key::Enter);
+    ASSERT_TRUE(RunUntilLoaded([&] { return Shown(); }));
+    EXPECT_EQ(Viewer()->GetPicture(), P_A0) << "Enter opens the focused set";
+    Press(host::Key::Enter);
+    ASSERT_TRUE(RunUntilLoaded([&] { return Shown(); }));
+    EXPECT_EQ(Viewer()->GetPicture(), P_A2);
+    Press(host::Key::Escape);
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_EQ(Viewer()->GetState(), CGMode::Viewer::STATE_FADE) << "the third picture is not shown";
+    EXPECT_TRUE(RunUntil([&] { return Viewer() == nullptr; }, 30));
+    EXPECT_FALSE(gallery.IsExiting()) << "the same Escape does not also leave the gallery";
+}
+
 TEST_F(CGModeTest, ATapOnAnUnseenSetPlaysTheErrorSoundAndOpensNothing) {
     SystemSoundProbe error(SYSSE_ERROR);
     CGMode& gallery = Make();

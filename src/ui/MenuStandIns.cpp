@@ -16,8 +16,4 @@ std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> /*done*/) {
     return NotYet("load menu");
 }
 
-SceneFactory CreateOmakeMode(int /*item*/) {
-    return NotYet("extras");
-}
-
 }  // namespace rinto

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/Scene.h"
 #include "app/Task.h"
 #include "ui/ConfigMenu.h"
 
@@ -15,7 +14,5 @@ namespace rinto {
 
 // Load menu: `done` gets 1 once it has closed.
 std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> done);
-// The extras hub (a scene): empty.
-SceneFactory CreateOmakeMode(int item);
 
 }  // namespace rinto

@@ -31,6 +31,7 @@
 #include "ui/AlertDialog.h"
 #include "ui/MenuStandIns.h"
 #include "ui/NameEntry.h"
+#include "ui/OmakeMode.h"
 #include "ui/SpriteDraw.h"
 #include "ui/TitleFirst.h"
 #include "ui/TitlePressStart.h"

@@ -218,6 +218,7 @@ bool Engine::RunTick() {
     HandleEvents();
     ApplyScript();
     if (quit_) return false;
+    textInputs_.Frame();
     if (animating_ && stage_) {
         double seconds =
             options_.fixedStep ? interval_ : static_cast<double>(tickStart - previousTick_) / frequency;
@@ -389,6 +390,7 @@ void Engine::ApplyScript() {
 void Engine::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (textInputs_.HandleEvent(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 quit_ = true;

@@ -15,6 +15,7 @@
 #include "host/KeyListener.h"
 #include "host/RunOptions.h"
 #include "host/TextInputQueue.h"
+#include "host/TextInputService.h"
 
 namespace host {
 
@@ -70,6 +71,10 @@ public:
     GLThreadQueue& GLQueue() { return queue_; }
     // Answers to the text-input dialog, from input scripts, for the text-input service to take.
     TextInputQueue& TextInput() { return textInput_; }
+    // The text-input dialog shown over the stage.
+    TextInputService& TextInputs() { return textInputs_; }
+    // An answer for the text-input dialog is queued or still to come from the input script.
+    bool TextAnswersAhead() const { return textInput_.Size() > 0 || script_.TextAhead(); }
     const RunOptions& Options() const { return options_; }
     bool InBackground() const { return background_; }
     // Ticks of the frame clock so far, counted from 1 during the first.
@@ -111,6 +116,7 @@ private:
     GLThreadQueue queue_;
     TextInputQueue textInput_;
     InputScript script_;
+    TextInputService textInputs_{*this};
     double interval_ = 1.0 / 60.0;
     double statsSeconds_ = 0;
     double elapsedSeconds_ = 0;

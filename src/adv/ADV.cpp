@@ -40,6 +40,7 @@
 #include "script/StoryCommand.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
+#include "ui/SaveGame.h"
 
 namespace rinto {
 namespace {

@@ -1,25 +1,22 @@
 #include "app/StartUp.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "app/Application.h"
-#include "app/PlatformServices.h"
+#include "app/TaskPool.h"
 #include "base/Settings.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
-#include "save/SaveFile.h"
 #include "script/Script.h"
 #include "sound/SystemSound.h"
 #include "storage/CachedFile.h"
 #include "storage/Mount.h"
-#include "storage/ThreadCleaner.h"
+#include "ui/LoadGame.h"
 
 namespace rinto {
 namespace {
@@ -66,11 +63,11 @@ public:
         MountAll(directory);
         OpenNext();
     }
-    ~StartUp() override {
-        if (saveReader_.joinable()) saveReader_.join();
-    }
 
-    void Update(float /*frames*/) override {
+    void Update(float frames) override {
+        pool_.Prepare();
+        pool_.UI(true);
+        pool_.Update(frames);
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
                 ++index_;
@@ -87,17 +84,22 @@ public:
             }
             file_.Close();
         }
-        if (!saveReader_.joinable()) StartSaveRead();
-        if (!saveRead_.load(std::memory_order_acquire)) return;
-        if (done_) return;
-        done_ = true;
-        saveReader_.join();
-        if (saveResult_ == SaveFile::RESULT_OK) {
-            *g_saveData = std::move(loaded_);
-        } else if (saveResult_ != SaveFile::RESULT_NO_FILE) {
-            host::Log("StartUp : the save file was not taken (%s); the defaults stand",
-                      SaveFile::ResultText(saveResult_));
+        if (!loadStarted_) {
+            loadStarted_ = true;
+            pool_.AddTask(CreateLoadGame([this](const SaveData& data) { OnSaveDataLoaded(data); }));
         }
+    }
+
+    void Render() override { pool_.Render(); }
+
+private:
+    void OpenNext() {
+        // Open logs a path no archive holds.
+        if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
+    }
+
+    void OnSaveDataLoaded(const SaveData& data) {
+        *g_saveData = data;
         SceneFactory scene = next_ ? next_() : nullptr;
         if (scene) {
             ChangeScene(scene);
@@ -107,30 +109,12 @@ public:
         }
     }
 
-    void Render() override {}
-
-private:
-    void OpenNext() {
-        // Open logs a path no archive holds.
-        if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
-    }
-
-    void StartSaveRead() {
-        saveReader_ = std::thread([this] {
-            ThreadCleaner cleaner;
-            saveResult_ = SaveFile::Load(GetDocumentDir(), loaded_);
-            saveRead_.store(true, std::memory_order_release);
-        });
-    }
-
     std::function<SceneFactory()> next_;
     size_t index_ = 0;
     CachedFile::EntryRef file_;
-    SaveData loaded_;
-    SaveFile::Result saveResult_ = SaveFile::RESULT_NO_FILE;
-    std::atomic<bool> saveRead_{false};
-    std::thread saveReader_;
-    bool done_ = false;
+    bool loadStarted_ = false;
+    // Last: its tasks go first.
+    TaskPool pool_;
 };
 
 }  // namespace

@@ -1,15 +1,27 @@
 #include "app/HostApp.h"
 
+#include <chrono>
 #include <memory>
 
 #include "app/Application.h"
 #include "app/HostScene.h"
+#include "app/PlatformServices.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/Surface.h"
+#include "save/ProgressSave.h"
+#include "save/SaveData.h"
 #include "sound/Audio.h"
 
 namespace rinto {
+namespace {
+
+// The last-played record, the read flags and the play time as they are now.
+void SaveProgress() {
+    if (g_saveData) ProgressSave::Begin(GetDocumentDir(), *g_saveData);
+}
+
+}  // namespace
 
 host::ContextAttributes HostApp::OnContextAttributes() {
     host::ContextAttributes attributes;
@@ -29,8 +41,9 @@ bool HostApp::OnLaunch() {
     view->SetDesignResolution(1920, 1080, host::FitPolicy::ShowAll);
 
     auto scene = std::make_unique<HostScene>();
-    const bool created = scene->Initialize(view->DesignWidth(), view->DesignHeight(),
-                                           static_cast<float>(view->FrameWidth()), static_cast<float>(view->FrameHeight()));
+    const bool created =
+        scene->Initialize(view->DesignWidth(), view->DesignHeight(), static_cast<float>(view->FrameWidth()),
+                          static_cast<float>(view->FrameHeight()));
     // An automated run must not report success when the game never started.
     if (!created) engine->SetExitStatus(1);
     engine->RunStage(std::move(scene));
@@ -43,6 +56,8 @@ void HostApp::OnEnterBackground() {
     engine->StopAnimation();
     Audio::Pause(true);
     engine->Events().Dispatch(EVENT_SUSPEND);
+    // A process in the background may be ended without another word.
+    SaveProgress();
     host::Log("Enter Background");
 }
 
@@ -53,6 +68,11 @@ void HostApp::OnEnterForeground() {
     Audio::Pause(false);
     engine->StartAnimation();
     host::Log("Enter Foreground");
+}
+
+void HostApp::OnTerminate() {
+    SaveProgress();
+    ProgressSave::Finish(std::chrono::seconds(kQuitSaveSeconds));
 }
 
 }  // namespace rinto

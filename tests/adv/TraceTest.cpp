@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlayerRun.h"
 #include "StoryFixture.h"
-#include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -21,39 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
-        ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
-        // The demo's archives, and the fixture story as the patch that overrides them.
-        fs::create_directories(temp_ / "assets");
-        for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
-            if (entry.path().extension() == ".rom")
-                fs::create_symlink(entry.path(), temp_ / "assets" / entry.path().filename());
-        }
-        fs::create_directories(temp_ / "patch");
-        const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath("fixture.scn")));
-        ASSERT_FALSE(image.empty());
-        snr_ = temp_ / "patch" / "main.snr";
-        WriteBytes(snr_, image);
-        testing::internal::CaptureStdout();
-        const int status = RunToolCommand(
-            {"rom", "build", (temp_ / "assets" / "patch-common.rom").string(), (temp_ / "patch").string()});
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(status, 0);
+        snr_ = PatchDemoAssets(temp_.path(), ReadTextFile(AdvDataPath("fixture.scn")));
+        ASSERT_FALSE(HasFailure());
     }
 
     // The player's exit status.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,25 @@ TEST_F(PlayerProgressTest, SignalSavesTheProgressBeforeThePlayerQuits) {
         EXPECT_EQ(DumpValue(player.SaveFilePath(), "last.position"), "2");
         ExpectResumesAt(player, 2);
     }
+}
+
+// A process in the background may be ended without another word: its progress is on disk by then.
+TEST_F(PlayerProgressTest, GoingToTheBackgroundSavesTheProgress) {
+    const fs::path input = temp_ / "input.txt";
+    std::ofstream(input) << "400 background\n";
+    PlayerRun player(temp_.path());
+    std::vector<std::string> flags = {"--new-game", "--input", input.string()};
+    const std::vector<std::string> trace = TraceFlag("trace.txt");
+    flags.insert(flags.end(), trace.begin(), trace.end());
+    ASSERT_TRUE(player.Start(flags));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(player.SaveFilePath()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player.Signal(SIGKILL);
+    player.Wait();
+    ASSERT_TRUE(fs::exists(player.SaveFilePath())) << player.Log();
+    EXPECT_EQ(LastTracedStop(Trace("trace.txt")), 2u);
+    EXPECT_EQ(DumpValue(player.SaveFilePath(), "last.position"), "2");
 }
 
 TEST_F(PlayerProgressTest, RainLoopsOnAcrossSaveAndLoadAtItsOwnLevel) {

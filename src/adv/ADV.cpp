@@ -19,6 +19,7 @@
 #include "adv/StoryAutomation.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
+#include "adv/SystemMenu.h"
 #include "app/Application.h"
 #include "app/FrameBuffer.h"
 #include "app/Pad.h"
@@ -41,6 +42,7 @@
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
 #include "ui/SaveGame.h"
+#include "ui/Title.h"
 
 namespace rinto {
 namespace {

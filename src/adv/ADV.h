@@ -56,6 +56,7 @@ public:
     class First;
     class SceneLoader;
     class HiddenWindow;
+    class SystemMenu;
     class CommandBuilder;
 
     // The commands, one class each, named after the scenario's command.

@@ -11,7 +11,7 @@
 #include "app/HostScene.h"
 #include "app/Pad.h"
 #include "app/PlatformServices.h"
-#include "app/StartScene.h"
+#include "app/StartUp.h"
 #include "app/TouchEffect.h"
 #include "base/Point.h"
 #include "base/Rect.h"
@@ -38,6 +38,7 @@
 #include "sound/VoicePlayer.h"
 #include "storage/CachedFile.h"
 #include "storage/File.h"
+#include "ui/Title.h"
 
 namespace rinto {
 
@@ -116,7 +117,8 @@ bool ApplicationCreate() {
     g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
     g_sysVoice = std::make_unique<VoicePlayer>(true);
-    g_nextScene = g_firstScene ? g_firstScene : CreateStartScene();
+    // The start-up loads what the first boot will, then the game opens on its title.
+    g_nextScene = g_firstScene ? g_firstScene : CreateStartUp([] { return CreateTitle(-1); });
     return true;
 }
 

@@ -61,7 +61,6 @@ public:
         std::string directory = Settings::Get("asset-dir");
         if (!directory.empty() && directory.back() != '/') directory += '/';
         MountAll(directory);
-        OpenNext();
     }
 
     void Update(float frames) override {
@@ -70,8 +69,10 @@ public:
         pool_.Update(frames);
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
+                // Asked for from the next frame on, so that a fixed-step run sees every read end in
+                // the same frame. Open logs a path no archive holds.
+                if (file_.Open(kResources[index_].path)) return;
                 ++index_;
-                OpenNext();
                 continue;
             }
             u32 size = 0;
@@ -83,6 +84,7 @@ public:
                 kResources[index_].take(data, size);
             }
             file_.Close();
+            ++index_;
         }
         if (!loadStarted_) {
             loadStarted_ = true;
@@ -93,11 +95,6 @@ public:
     void Render() override { pool_.Render(); }
 
 private:
-    void OpenNext() {
-        // Open logs a path no archive holds.
-        if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
-    }
-
     void OnSaveDataLoaded(const SaveData& data) {
         *g_saveData = data;
         SceneFactory scene = next_ ? next_() : nullptr;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/Engine.h"
 #include "host/Log.h"
 #include "storage/ThreadCleaner.h"
 #include "ui/SaveAlert.h"
@@ -11,6 +12,12 @@ namespace rinto {
 namespace {
 
 SaveTask::StartHook g_startHook = nullptr;
+
+// A fixed-step run replays its frames: the worker's end must fall in the same frame every time.
+bool WaitsForWorkers() {
+    const host::Engine* engine = host::Engine::Current();
+    return engine && engine->Options().fixedStep;
+}
 
 }  // namespace
 
@@ -35,6 +42,7 @@ void SaveTask::Update(float frames) {
     switch (GetState()) {
         case STATE_IDLE:
             Start();
+            if (WaitsForWorkers() && worker_.joinable()) worker_.join();
             break;
         case STATE_FINISHED:
             if (worker_.joinable()) worker_.join();

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/HostApp.h"
 #include "app/HostScene.h"
+#include "app/StartScene.h"
 #include "app/Pad.h"
 #include "graphics/Shaders.h"
 #include "host/Engine.h"
@@ -117,11 +118,14 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
 }
 
 // A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
-// it out. The frame after the start scene is built lasts no time.
+// it out. The frame after the start scene is built lasts no time; the run stays on that scene.
 TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     test::PlayerRun run("rinto-hostapp-wav", 30);
     run.options.audioWav = (run.Temp() / "mix.wav").string();
-    ASSERT_EQ(run.Run(), 0);
+    SetFirstScene(CreateStartScene());
+    const int status = run.Run();
+    SetFirstScene(nullptr);
+    ASSERT_EQ(status, 0);
 
     FILE* file = std::fopen(run.options.audioWav.c_str(), "rb");
     ASSERT_NE(file, nullptr);

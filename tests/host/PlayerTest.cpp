@@ -105,7 +105,8 @@ TEST_F(PlayerTest, TheSameSeedRepeatsTheRunByteForByte) {
         EXPECT_TRUE(first == ReadBytes(Shot("second", frame)));
     }
     const std::vector<char> mix = ReadBytes(temp_ / "first" / "mix.wav");
-    ASSERT_GT(mix.size(), 44u + 59 * 800 * 4 - 1);
+    // The frames in which the start-up and the title were built last no time.
+    ASSERT_GT(mix.size(), 44u + 58 * 800 * 4 - 1);
     EXPECT_TRUE(mix == ReadBytes(temp_ / "second" / "mix.wav"));
 
     const std::vector<char> log = ReadBytes(temp_ / "first" / "run.log");

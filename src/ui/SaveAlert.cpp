@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/Log.h"
+#include "ui/AlertDialog.h"
 
 namespace rinto {
 namespace {
@@ -14,28 +15,7 @@ const char* const kMessages[SAVE_MESSAGE_COUNT] = {
     "セーブデータが破損しています。@rこのままゲームを始めた場合、このセーブデータは失われます。",
 };
 
-// Stands in for the alert dialog: logs the message and answers as a player who confirms at once,
-// with the dialog's two calls.
-class LoggedAlert : public Task {
-public:
-    LoggedAlert(std::string message, std::function<void(int, int)> callback)
-        : message_(std::move(message)), callback_(std::move(callback)) {}
-
-    bool IsKilled() override { return closed_; }
-    bool UI(bool /*active*/) override { return false; }
-    void Update(float /*frames*/) override {
-        if (closed_) return;
-        closed_ = true;
-        host::Log("Alert : %s [確認]", message_.c_str());
-        callback_(0, 0);
-        callback_(1, 0);
-    }
-
-private:
-    std::string message_;
-    std::function<void(int, int)> callback_;
-    bool closed_ = false;
-};
+SaveAlertFactory g_factory = nullptr;
 
 }  // namespace
 
@@ -43,7 +23,7 @@ const char* GetSaveMessage(int index) {
     return index >= 0 && index < SAVE_MESSAGE_COUNT ? kMessages[index] : "";
 }
 
-std::function<void(int phase, int button)> ConfirmOnClose(std::function<void()> confirmed) {
+AlertDialogParam::Callback ConfirmOnClose(std::function<void()> confirmed) {
     // Shared, so that copies of the callback (a dialog keeps a copy of its parameters) still
     // confirm once between them.
     auto pending = std::make_shared<std::function<void()>>(std::move(confirmed));
@@ -56,7 +36,17 @@ std::function<void(int phase, int button)> ConfirmOnClose(std::function<void()> 
 }
 
 std::unique_ptr<Task> CreateSaveAlert(const std::string& message, std::function<void()> confirmed) {
-    return std::make_unique<LoggedAlert>(message, ConfirmOnClose(std::move(confirmed)));
+    // The log says why a headless run waits.
+    host::Log("SaveAlert : %s", message.c_str());
+    AlertDialogParam param;
+    param.message = message;
+    param.SetConfirmButton();
+    param.callback = ConfirmOnClose(std::move(confirmed));
+    return g_factory ? g_factory(param) : CreateAlertDialog(param);
+}
+
+void SetSaveAlertFactory(SaveAlertFactory factory) {
+    g_factory = factory;
 }
 
 }  // namespace rinto

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Task.h"
+#include "ui/AlertDialogParam.h"
 
 namespace rinto {
 
@@ -21,11 +22,15 @@ enum SAVE_MESSAGE {
 const char* GetSaveMessage(int index);
 
 // A dialog's two calls (phase 0 when answered, phase 1 once it has gone) as one: `confirmed` runs
-// once, at the first phase 1.
-std::function<void(int phase, int button)> ConfirmOnClose(std::function<void()> confirmed);
+// once, at the first phase 1, however often the callback is copied or called.
+AlertDialogParam::Callback ConfirmOnClose(std::function<void()> confirmed);
 
-// The message with a single confirm button; `confirmed` runs once, after the alert has closed.
-// The task takes the input away while it is open.
+// An alert dialog with the message and the single confirm button; `confirmed` runs once, after
+// the dialog has closed. The dialog takes the input away while it is open.
 std::unique_ptr<Task> CreateSaveAlert(const std::string& message, std::function<void()> confirmed);
+
+// Test seam: what makes the dialog from its parameters (CreateAlertDialog). Null restores it.
+using SaveAlertFactory = std::unique_ptr<Task> (*)(const AlertDialogParam& param);
+void SetSaveAlertFactory(SaveAlertFactory factory);
 
 }  // namespace rinto

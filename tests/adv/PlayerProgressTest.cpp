@@ -166,6 +166,23 @@ TEST_F(PlayerProgressTest, GoingToTheBackgroundSavesTheProgress) {
     EXPECT_EQ(DumpValue(player.SaveFilePath(), "last.position"), "2");
 }
 
+// A damaged save file is told, kept aside and replaced by defaults, whose progress the quit saves.
+TEST_F(PlayerProgressTest, DamagedSaveFileIsKeptAsideOnceThePlayerConfirms) {
+    PlayerRun player(temp_.path());
+    fs::create_directories(player.SaveFilePath().parent_path());
+    const std::string damaged = "0123456789";
+    std::ofstream(player.SaveFilePath(), std::ios::binary) << damaged;
+    const fs::path input = temp_ / "input.txt";
+    // The decide key confirms the alert once it is open.
+    std::ofstream(input) << "100 key enter\n";
+    ASSERT_EQ(player.Run({"--frames", "200", "--input", input.string()}), 0) << player.Log();
+    EXPECT_NE(player.Log().find("SaveAlert : セーブデータが破損しています。"), std::string::npos)
+        << player.Log();
+    EXPECT_EQ(ReadTextFile((player.SaveFilePath().string() + ".bad")), damaged);
+    EXPECT_NE(DumpValue(player.SaveFilePath(), "playTime"), "0")
+        << "the defaults' progress, saved at the quit";
+}
+
 TEST_F(PlayerProgressTest, RainLoopsOnAcrossSaveAndLoadAtItsOwnLevel) {
     PlayerRun player(temp_.path());
     ASSERT_EQ(player.Run({"--new-game", "--frames", "600", "--audio-wav", (temp_ / "first.wav").string()}), 0)

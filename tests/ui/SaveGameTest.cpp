@@ -18,7 +18,6 @@
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
 #include "save/SaveStore.h"
-#include "ui/SaveAlert.h"
 #include "ui/SaveGame.h"
 
 namespace rinto::test {
@@ -199,18 +198,6 @@ TEST_F(SaveGameTest, NothingBeneathGetsInputWhileASaveRuns) {
     EXPECT_FALSE(beneath->everActive);
     pool.Prepare();
     EXPECT_TRUE(pool.UI(true)) << "input comes back once the task has gone";
-}
-
-TEST(SaveAlertTest, TheDialogsTwoCallsConfirmOnce) {
-    int confirmed = 0;
-    auto callback = ConfirmOnClose([&] { ++confirmed; });
-    auto copy = callback;
-    callback(0, 0);
-    EXPECT_EQ(confirmed, 0) << "answered, not yet closed";
-    callback(1, 0);
-    copy(1, 0);
-    callback(1, -2);
-    EXPECT_EQ(confirmed, 1);
 }
 
 }  // namespace

@@ -1,41 +1,64 @@
 #include "SaveTaskFixture.h"
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "base/Settings.h"
-#include "host/Log.h"
 #include "save/ProgressSave.h"
 #include "save/SaveFile.h"
 #include "save/SaveStore.h"
+#include "ui/SaveAlert.h"
 #include "ui/SaveTask.h"
 
 namespace rinto::test {
+
+std::vector<std::string> SaveTaskTest::alerts_;
+
+namespace {
+
+class ConfirmedAlert : public Task {
+public:
+    explicit ConfirmedAlert(AlertDialogParam::Callback callback) : callback_(std::move(callback)) {}
+    bool IsKilled() override { return closed_; }
+    bool UI(bool /*active*/) override { return false; }
+    void Update(float /*frames*/) override {
+        if (closed_) return;
+        closed_ = true;
+        callback_(0, 0);
+        callback_(1, 0);
+    }
+
+private:
+    AlertDialogParam::Callback callback_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Task> SaveTaskTest::ConfirmingAlert(const AlertDialogParam& param) {
+    alerts_.push_back(param.message);
+    EXPECT_EQ(param.GetButtonCount(), 1);
+    return std::make_unique<ConfirmedAlert>(param.callback);
+}
 
 void SaveTaskTest::SetUp() {
     Settings::Override("save-key", kKeyHex);
     SaveStore::Reset();
     ProgressSave::SetReady(false);
-    host::SetLogSink(&SaveTaskTest::Capture, this);
+    alerts_.clear();
+    SetSaveAlertFactory(&SaveTaskTest::ConfirmingAlert);
 }
 
 void SaveTaskTest::TearDown() {
-    host::SetLogSink(nullptr, nullptr);
+    SetSaveAlertFactory(nullptr);
     SaveFile::SetStepHook(nullptr, nullptr);
     SaveTask::SetStartHook(nullptr);
     ProgressSave::SetReady(false);
     SaveStore::Reset();
     Settings::ResetOverrides();
-}
-
-void SaveTaskTest::Capture(const char* line, void* user) {
-    auto* test = static_cast<SaveTaskTest*>(user);
-    if (std::strncmp(line, "Alert : ", 8) != 0) return;
-    std::lock_guard<std::mutex> lock(test->mutex_);
-    test->alerts_.emplace_back(line + 8);
 }
 
 std::vector<uint8_t> SaveTaskTest::ReadBytes(const std::string& path) {
@@ -49,7 +72,6 @@ void SaveTaskTest::WriteBytes(const std::string& path, const std::vector<uint8_t
 }
 
 std::vector<std::string> SaveTaskTest::Alerts() {
-    std::lock_guard<std::mutex> lock(mutex_);
     return alerts_;
 }
 

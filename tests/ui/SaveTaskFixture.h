@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/Task.h"
 #include "support/TempDir.h"
+#include "ui/AlertDialogParam.h"
 
 namespace rinto {
 class SaveTask;
@@ -40,16 +40,16 @@ protected:
     // Frames (Prepare, UI, Update, Render) until the task reports killed; the workers run on
     // their own, so the limit is a time that only ends a test that hangs. The frames it took.
     int RunToEnd(Task& task);
-    // The alerts shown so far, as the log has them.
+    // The messages of the alerts shown so far.
     std::vector<std::string> Alerts();
 
     TempDir dir_{"rinto-savetask"};
 
 private:
-    static void Capture(const char* line, void* user);
-
-    std::mutex mutex_;
-    std::vector<std::string> alerts_;
+    // Stands in for the alert dialog: records the message and answers as a player who confirms
+    // at once, with both of the dialog's calls.
+    static std::unique_ptr<Task> ConfirmingAlert(const AlertDialogParam& param);
+    static std::vector<std::string> alerts_;
 };
 
 }  // namespace rinto::test

@@ -9,7 +9,6 @@
 
 #include "Canvas.h"
 #include "host/Files.h"
-#include "host/PngImage.h"
 
 namespace {
 
@@ -51,16 +50,6 @@ Rgba Spark(float x, float y) {
     const float a = std::pow(Clamp01(1 - d / 15), 1.6f);
     const float core = Clamp01(1 - d / 6);
     return {1.0f, 0.85f + 0.15f * core, 0.92f + 0.08f * core, a};
-}
-
-// Signed distance to a rounded box, positive inside.
-float RoundBox(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    const float cx = std::clamp(x, x0 + radius, x1 - radius);
-    const float cy = std::clamp(y, y0 + radius, y1 - radius);
-    const float inside = Box(x, y, x0, y0, x1, y1);
-    if (x >= x0 + radius && x <= x1 - radius) return inside;
-    if (y >= y0 + radius && y <= y1 - radius) return inside;
-    return radius - std::hypot(x - cx, y - cy);
 }
 
 // A blossom of five petals around (cx, cy), radius r: coverage 0 ... 1.
@@ -135,18 +124,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rinto-systex-gen: cannot create %s\n", dir.c_str());
         return 1;
     }
-    const host::PngImage touch = Draw(128, 128, Ring, Transparent::KeepTint);
+    const host::PngImage touch = Draw(128, 128, Ring, Transparent::kKeepTint);
     const host::PngImage sakura = Draw(5 * 64, 64, [](float x, float y) {
         const int frame = std::min(4, int(x / 64));
         return Blossom(frame, x - 64 * float(frame), y);
-    }, Transparent::KeepTint);
-    const host::PngImage drag = Draw(32, 32, Spark, Transparent::KeepTint);
-    const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::KeepTint);
-    const host::PngImage button = Draw(96, 64, DialogButton, Transparent::KeepTint);
+    }, Transparent::kKeepTint);
+    const host::PngImage drag = Draw(32, 32, Spark, Transparent::kKeepTint);
+    const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::kKeepTint);
+    const host::PngImage button = Draw(96, 64, DialogButton, Transparent::kKeepTint);
     const host::PngImage scroll = Draw(
-        64, 64, [](float x, float y) { return ScrollStrips(false, x, y); }, Transparent::KeepTint);
+        64, 64, [](float x, float y) { return ScrollStrips(false, x, y); }, Transparent::kKeepTint);
     const host::PngImage scroll2 = Draw(
-        64, 64, [](float x, float y) { return ScrollStrips(true, x, y); }, Transparent::KeepTint);
+        64, 64, [](float x, float y) { return ScrollStrips(true, x, y); }, Transparent::kKeepTint);
     if (!touch.Save(dir + "touch.png") || !sakura.Save(dir + "sakura.png") || !drag.Save(dir + "drag.png") ||
         !frame.Save(dir + "dialog_frame.png") || !button.Save(dir + "dialog_button.png") ||
         !scroll.Save(dir + "scroll.png") || !scroll2.Save(dir + "scroll2.png")) {

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < kFrames; ++frame) {
         const host::PngImage image = Draw(
             kWidth, kHeight, [frame](float x, float y) { return Sparkle(frame, x, y); },
-            Transparent::KeepTint);
+            Transparent::kKeepTint);
         char name[32];
         std::snprintf(name, sizeof name, "kirakira%02d.png", frame);
         if (!image.Save(dir + name)) {

@@ -6,7 +6,9 @@
 #include "app/Application.h"
 #include "app/HostScene.h"
 #include "app/PlatformServices.h"
+#include "base/Settings.h"
 #include "host/Engine.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Surface.h"
 #include "save/ProgressSave.h"
@@ -40,10 +42,11 @@ bool HostApp::OnLaunch() {
     host::Surface* view = engine->View();
     view->SetDesignResolution(1920, 1080, host::FitPolicy::ShowAll);
 
+    // The pictures of the screens the host draws itself (downloads, before any archive).
+    host::Files::SetSearchPaths({Settings::Get("host-image-dir")});
     auto scene = std::make_unique<HostScene>();
-    const bool created =
-        scene->Initialize(view->DesignWidth(), view->DesignHeight(), static_cast<float>(view->FrameWidth()),
-                          static_cast<float>(view->FrameHeight()));
+    const bool created = scene->Initialize(view->DesignWidth(), view->DesignHeight(),
+                                           static_cast<float>(view->FrameWidth()), static_cast<float>(view->FrameHeight()));
     // An automated run must not report success when the game never started.
     if (!created) engine->SetExitStatus(1);
     engine->RunStage(std::move(scene));

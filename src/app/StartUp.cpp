@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "app/Application.h"
+#include "app/SceneAfterFirstBoot.h"
 #include "app/TaskPool.h"
 #include "base/Settings.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
-#include "host/Engine.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "script/Script.h"
@@ -57,22 +57,24 @@ const Resource kResources[] = {
 
 class StartUp : public Scene {
 public:
-    explicit StartUp(std::function<SceneFactory()> next) : next_(std::move(next)) {
+    StartUp() {
         std::string directory = Settings::Get("asset-dir");
         if (!directory.empty() && directory.back() != '/') directory += '/';
         MountAll(directory);
+        OpenNext();
     }
 
+    // Whatever a frame starts is looked at in a later frame, never in the same one: fixed-step
+    // runs wait for the reads and workers between frames, so every run hands over in one frame.
     void Update(float frames) override {
         pool_.Prepare();
         pool_.UI(true);
         pool_.Update(frames);
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
-                // Asked for from the next frame on, so that a fixed-step run sees every read end in
-                // the same frame. Open logs a path no archive holds.
-                if (file_.Open(kResources[index_].path)) return;
                 ++index_;
+                OpenNext();
+                if (file_.IsOpen()) return;
                 continue;
             }
             u32 size = 0;
@@ -84,29 +86,24 @@ public:
                 kResources[index_].take(data, size);
             }
             file_.Close();
-            ++index_;
         }
         if (!loadStarted_) {
             loadStarted_ = true;
-            pool_.AddTask(CreateLoadGame([this](const SaveData& data) { OnSaveDataLoaded(data); }));
+            pool_.AddTask(CreateLoadGame([](const SaveData& data) {
+                *g_saveData = data;
+                EnterSceneAfterFirstBoot();
+            }));
         }
     }
 
     void Render() override { pool_.Render(); }
 
 private:
-    void OnSaveDataLoaded(const SaveData& data) {
-        *g_saveData = data;
-        SceneFactory scene = next_ ? next_() : nullptr;
-        if (scene) {
-            ChangeScene(scene);
-        } else if (host::Engine* engine = host::Engine::Current()) {
-            engine->SetExitStatus(1);
-            engine->Quit();
-        }
+    void OpenNext() {
+        // Open logs a path no archive holds.
+        if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
     }
 
-    std::function<SceneFactory()> next_;
     size_t index_ = 0;
     CachedFile::EntryRef file_;
     bool loadStarted_ = false;
@@ -116,8 +113,8 @@ private:
 
 }  // namespace
 
-SceneFactory CreateStartUp(std::function<SceneFactory()> next) {
-    return [next]() -> Scene* { return new StartUp(next); };
+SceneFactory CreateStartUp() {
+    return []() -> Scene* { return new StartUp(); };
 }
 
 }  // namespace rinto

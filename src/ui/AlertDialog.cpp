@@ -393,8 +393,21 @@ void AlertDialog::RenderContents() {
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
+bool AlertDialog::ContentsChanged() {
+    bool changed = drawnSelected_ != selected_ || drawnHighlights_.size() != buttons_.size();
+    drawnHighlights_.resize(buttons_.size(), -1.0f);
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const float highlight = buttons_[i]->highlight.GetCurrentPos();
+        changed = changed || drawnHighlights_[i] != highlight;
+        drawnHighlights_[i] = highlight;
+    }
+    drawnSelected_ = selected_;
+    return changed;
+}
+
 void AlertDialog::Render() {
-    RenderContents();
+    // The window's texture is drawn again only when a button changed.
+    if (ContentsChanged()) RenderContents();
     DisableDepthStencil();
     Shaders::SetWVP(Matrix::OrthoOffCenter(0, display_.width, display_.height, 0, -1, 1));
     Primitive backdrop;

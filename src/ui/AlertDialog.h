@@ -91,6 +91,8 @@ private:
     int FindButton(float x, float y) const;
     void ReadKeys();
     void PullBack(float frames);
+    // True when the selection or a highlight differs from what the texture shows.
+    bool ContentsChanged();
     void RenderContents();
 
     AlertDialogParam param_;
@@ -110,6 +112,9 @@ private:
     std::unique_ptr<RenderTexture> texture_;
     Text message_;
     std::vector<std::unique_ptr<Button>> buttons_;
+    // What the texture shows; no highlight and no selection before the first draw.
+    std::vector<float> drawnHighlights_;
+    int drawnSelected_ = -3;
     Mover slide_{1.0f};
     Mover alpha_{0.0f};
 };

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/Engine.h"
+#include "base/BackgroundWork.h"
 #include "host/Log.h"
 #include "storage/ThreadCleaner.h"
 #include "ui/SaveAlert.h"
@@ -12,12 +12,6 @@ namespace rinto {
 namespace {
 
 SaveTask::StartHook g_startHook = nullptr;
-
-// A fixed-step run replays its frames: the worker's end must fall in the same frame every time.
-bool WaitsForWorkers() {
-    const host::Engine* engine = host::Engine::Current();
-    return engine && engine->Options().fixedStep;
-}
 
 }  // namespace
 
@@ -42,7 +36,6 @@ void SaveTask::Update(float frames) {
     switch (GetState()) {
         case STATE_IDLE:
             Start();
-            if (WaitsForWorkers() && worker_.joinable()) worker_.join();
             break;
         case STATE_FINISHED:
             if (worker_.joinable()) worker_.join();
@@ -62,8 +55,13 @@ void SaveTask::Update(float frames) {
 
 void SaveTask::Start() {
     state_.store(STATE_WORKING, std::memory_order_release);
+    // Busy until the worker is done: a fixed-step run waits for it before the next frame.
+    BackgroundWork::Ticket busy;
     try {
-        worker_ = std::thread([this] { Work(); });
+        worker_ = std::thread([this, busy = std::move(busy)]() mutable {
+            Work();
+            busy.Release();
+        });
     } catch (const std::system_error& error) {
         host::Log("%s : no worker thread (%s); the save file is used on this thread\n", name_, error.what());
         Work();

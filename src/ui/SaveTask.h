@@ -6,8 +6,8 @@
 // a worker that finishes at once cannot have its STATE_FINISHED overwritten; the worker's last
 // action is that release store, and the GL thread looks at the result and the data only after it
 // has seen it (acquire). The worker touches nothing but the job, the task's data and the result.
-// Destroying the task joins a worker still running. In a fixed-step run of the host the frame
-// that starts the worker waits for it, so that every run sees it end in the same frame.
+// Destroying the task joins a worker still running. The worker holds a BackgroundWork ticket, so
+// that a fixed-step run sees it end before the next frame, in the same frame every time.
 #pragma once
 
 #include <atomic>

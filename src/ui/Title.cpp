@@ -16,6 +16,7 @@
 #include "base/Rect.h"
 #include "base/RunSeed.h"
 #include "base/Settings.h"
+#include "delivery/SimpleDownloader.h"
 #include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
@@ -65,6 +66,8 @@ enum DEBUG_ACTION { DEBUG_TEST_MODE, DEBUG_ALL_CLEAR, DEBUG_UNLOCK_ALL, DEBUG_CA
 constexpr int kClearedValues = 120;
 constexpr int kUnlockFirst = 150;
 constexpr int kUnlockEnd = 230;
+// The scenario selector of the test story.
+constexpr int kTestSelector = -1;
 
 unsigned Sprite(const TXA4* atlas, const char* name) {
     return atlas ? atlas->GetTextureByName(name) : 0;
@@ -134,6 +137,7 @@ void Title::Prepare() {
 }
 
 void Title::Start() {
+    started_ = true;
     if (cursor_ >= 0) {
         MenuItemIn();
         PlayBGM();
@@ -399,12 +403,26 @@ void Title::DebugMenu() {
 }
 
 void Title::DebugTestMode() {
-    // What a test story needs comes with the archives mounted again from scratch.
-    CachedFile::Flush();
-    std::string directory = Settings::Get("asset-dir");
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-    MountAll(directory);
-    StartADV(-1);
+    // The menu stays out while the test data arrive.
+    menuOut_ = true;
+    debugVisible_ = false;
+    const auto remountAndStart = [this](const std::string& directory) {
+        // A test story may come with archives the ones in the cache would hide.
+        CachedFile::Flush();
+        if (directory.empty()) {
+            MountAll();
+        } else {
+            MountAll(directory.back() == '/' ? directory : directory + '/');
+        }
+        StartADV(kTestSelector);
+    };
+    // Developers' runs mount a folder of built archives: there is nothing to download.
+    const std::string directory = Settings::Get("asset-dir");
+    if (!directory.empty()) {
+        remountAndStart(directory);
+        return;
+    }
+    pool_.AddTask(CreateDownloader([remountAndStart] { remountAndStart(""); }, {"*"}));
 }
 
 void Title::DebugAllClear() {
@@ -490,8 +508,8 @@ void Title::RenderItems() {
         const ItemInfo* info = GetItemInfo(item.type);
         if (!info) continue;
         const float slide = item.slide.GetCurrentPos();
-        // The cursor's item glows; it is what the keys choose.
-        const float glow = std::clamp(item.highlight.GetCurrentPos(), 0.0f, 1.0f) * 0.3f;
+        // The cursor's item is lit: it is what the keys choose.
+        const float highlight = std::clamp(item.highlight.GetCurrentPos(), 0.0f, 1.0f);
         if (item.type == ITEM_EXTRAS) {
             const Rect rect(info->position.x, info->position.y, info->touch.width, info->touch.height);
             const unsigned off = Sprite(atlas_.get(), "omake_off");
@@ -499,16 +517,17 @@ void Title::RenderItems() {
                 DrawSprite(off, rect, UVRect{}, AlphaColor(1 - slide / kHiddenSlide), Shaders::BLEND_ALPHA);
                 continue;
             }
-            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF,
-                              slide / kRaisedSlide, Shaders::BLEND_ALPHA);
-            if (glow > 0) DrawSprite(off, rect, UVRect{}, AlphaColor(glow), Shaders::BLEND_ADD);
+            // Fully lit while pressed, half under the cursor.
+            const float lit = std::max(slide / kRaisedSlide, highlight * 0.6f);
+            DrawBlendedSprite(off, Sprite(atlas_.get(), "omake_on"), rect, UVRect{}, 0xFFFFFFFF, lit,
+                              Shaders::BLEND_ALPHA);
             continue;
         }
         const Rect rect(info->position.x, info->position.y + slide, kBannerWidth, kBannerHeight);
         const float u = static_cast<float>(item.type) * 0.2f;
         const UVRect uv{u, 0, u + 0.2f, 1};
         DrawSprite(banners, rect, uv, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
-        if (glow > 0) DrawSprite(banners, rect, uv, AlphaColor(glow), Shaders::BLEND_ADD);
+        if (highlight > 0) DrawSprite(banners, rect, uv, AlphaColor(highlight * 0.3f), Shaders::BLEND_ADD);
     }
 }
 

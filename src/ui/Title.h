@@ -100,6 +100,8 @@ public:
     bool IsDebugVisible() const { return debugVisible_; }
     // How many menu input tasks run; at most one.
     int GetMainCount() const { return mainCount_; }
+    // The loading and the dissolve are over.
+    bool IsStarted() const { return started_; }
     float GetLogoTop() const { return logo_.GetCurrentPos(); }
     float GetBlackFade() const { return black_.GetCurrentPos(); }
     float GetBands() const { return bands_.GetCurrentPos(); }
@@ -132,6 +134,7 @@ private:
     bool debugVisible_ = false;
     bool testBuild_ = false;
     int mainCount_ = 0;
+    bool started_ = false;
     long frameCount_ = 0;
     // Last: its tasks go first, while the title they point at is whole.
     TaskPool pool_;

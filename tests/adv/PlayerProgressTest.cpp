@@ -83,10 +83,7 @@ double MeanLevel(const std::vector<double>& levels, int from, int to) {
 
 class PlayerProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PatchDemoAssets(temp_.path(), ReadTextFile(AdvDataPath("rain.scn")));
-        ASSERT_FALSE(HasFailure());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "rain.scn")); }
 
     std::string Trace(const std::string& name) { return ReadTextFile((temp_ / name).string()); }
     std::vector<std::string> TraceFlag(const std::string& name) {

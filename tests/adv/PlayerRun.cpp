@@ -1,48 +1,17 @@
 #include "PlayerRun.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "StoryFixture.h"
-#include "rinto/BuildConfig.h"
-#include "support/ToolRun.h"
 
 extern char** environ;
 
 namespace rinto::test {
-
-namespace fs = std::filesystem;
-
-fs::path PatchDemoAssets(const fs::path& dir, const std::string& source) {
-    const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
-    const fs::path snr = dir / "patch" / "main.snr";
-    if (!fs::exists(demo / "first-common.rom")) {
-        ADD_FAILURE() << "build rinto-game-assets first";
-        return snr;
-    }
-    fs::create_directories(dir / "assets");
-    for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
-        if (entry.path().extension() == ".rom")
-            fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
-    }
-    fs::create_directories(dir / "patch");
-    const std::vector<uint8_t> image = CompileStoryImage(source);
-    if (image.empty()) return snr;
-    std::ofstream(snr, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    testing::internal::CaptureStdout();
-    const int status = RunToolCommand(
-        {"rom", "build", (dir / "assets" / "patch-common.rom").string(), (dir / "patch").string()});
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0) << "the patch archive";
-    return snr;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

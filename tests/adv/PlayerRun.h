@@ -10,17 +10,12 @@
 
 namespace rinto::test {
 
-// The asset folder of a player run of `source`: the demo's archives linked into `dir`/assets,
-// with the compiled story as the patch archive that overrides them. The scenario's path (its
-// image is kept in `dir`/patch). Fails the test when the demo's archives are not built.
-std::filesystem::path PatchDemoAssets(const std::filesystem::path& dir, const std::string& source);
-
 // The lines of a trace, a log or a dump.
 std::vector<std::string> Lines(const std::string& text);
 
 class PlayerRun {
 public:
-    // Runs use the assets PatchDemoAssets(dir, ...) made, and dir/data for their data.
+    // Runs use the archives PatchDemoArchives(dir, ...) made, and dir/data for their data.
     explicit PlayerRun(std::filesystem::path dir) : dir_(std::move(dir)) {}
     ~PlayerRun();
     PlayerRun(const PlayerRun&) = delete;

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PlayerRun.h"
 #include "StoryFixture.h"
+#include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        snr_ = PatchDemoAssets(temp_.path(), ReadTextFile(AdvDataPath("fixture.scn")));
-        ASSERT_FALSE(HasFailure());
+        ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "fixture.scn"));
+        snr_ = temp_ / "patch" / "main.snr";
     }
 
     // The player's exit status.

@@ -8,7 +8,6 @@
 #include "app/Application.h"
 #include "app/HostApp.h"
 #include "app/HostScene.h"
-#include "app/StartScene.h"
 #include "app/Pad.h"
 #include "graphics/Shaders.h"
 #include "host/Engine.h"
@@ -118,21 +117,18 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
 }
 
 // A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
-// it out. The frame after the start scene is built lasts no time; the run stays on that scene.
+// it out. The frames after the start-up and the scene after it are built last no time.
 TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     test::PlayerRun run("rinto-hostapp-wav", 30);
     run.options.audioWav = (run.Temp() / "mix.wav").string();
-    SetFirstScene(CreateStartScene());
-    const int status = run.Run();
-    SetFirstScene(nullptr);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run.Run(), 0);
 
     FILE* file = std::fopen(run.options.audioWav.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fclose(file);
-    EXPECT_EQ(size, 44 + 29 * 800 * 4);
+    EXPECT_EQ(size, 44 + 28 * 800 * 4);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "PlayerRun.h"
 #include "app/Application.h"
 #include "app/DebugInfo.h"
+#include "app/SceneAfterFirstBoot.h"
 #include "app/StartScene.h"
 #include "host/Engine.h"
 #include "rinto/BuildConfig.h"
@@ -73,10 +74,10 @@ TEST(StartSceneTest, APressAndReleaseInOneFrameIsOneTapAndOneSound) {
         if (frame >= 1) touchRows.push_back(OverlayRow(11));
         host::RunOnGLThread(probe);
     };
-    // The game opens on its title now; this run asks for the start scene itself.
-    SetFirstScene(CreateStartScene());
+    // The game opens on its title after the start-up; this run asks for the start scene instead.
+    SetSceneAfterFirstBoot(CreateStartScene());
     const int status = run.Run([&] { return host::RunOnGLThread(probe); });
-    SetFirstScene(nullptr);
+    SetSceneAfterFirstBoot(nullptr);
     ASSERT_EQ(status, 0);
 
     ASSERT_GT(touchRows.size(), 80u);
@@ -90,10 +91,11 @@ TEST(StartSceneTest, APressAndReleaseInOneFrameIsOneTapAndOneSound) {
     EXPECT_NE(row(40).find("TOUCH BEGAN 960, 600"), std::string::npos) << row(40);
     EXPECT_NE(row(41).find("TOUCH RELEASED 960, 600"), std::string::npos) << row(41);
 
-    // The frame after the start scene was built lasts no time, so the mix is a frame behind.
+    // The frames after the start-up and the start scene were built last no time, so the mix is two
+    // frames behind.
     const std::vector<long> starts = SoundStarts(ReadWav(run.options.audioWav), 48000);
     ASSERT_EQ(starts.size(), 1u) << "one sound, for the one tap";
-    EXPECT_EQ(starts[0], 38);
+    EXPECT_EQ(starts[0], 37);
 }
 
 }  // namespace

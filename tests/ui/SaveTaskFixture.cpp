@@ -4,56 +4,24 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <utility>
 
 #include "base/Settings.h"
 #include "save/ProgressSave.h"
 #include "save/SaveFile.h"
 #include "save/SaveStore.h"
-#include "ui/SaveAlert.h"
 #include "ui/SaveTask.h"
 
 namespace rinto::test {
-
-std::vector<std::string> SaveTaskTest::alerts_;
-
-namespace {
-
-class ConfirmedAlert : public Task {
-public:
-    explicit ConfirmedAlert(AlertDialogParam::Callback callback) : callback_(std::move(callback)) {}
-    bool IsKilled() override { return closed_; }
-    bool UI(bool /*active*/) override { return false; }
-    void Update(float /*frames*/) override {
-        if (closed_) return;
-        closed_ = true;
-        callback_(0, 0);
-        callback_(1, 0);
-    }
-
-private:
-    AlertDialogParam::Callback callback_;
-    bool closed_ = false;
-};
-
-}  // namespace
-
-std::unique_ptr<Task> SaveTaskTest::ConfirmingAlert(const AlertDialogParam& param) {
-    alerts_.push_back(param.message);
-    EXPECT_EQ(param.GetButtonCount(), 1);
-    return std::make_unique<ConfirmedAlert>(param.callback);
-}
 
 void SaveTaskTest::SetUp() {
     Settings::Override("save-key", kKeyHex);
     SaveStore::Reset();
     ProgressSave::SetReady(false);
-    alerts_.clear();
-    SetSaveAlertFactory(&SaveTaskTest::ConfirmingAlert);
+    alert_ = std::make_unique<ConfirmingAlert>();
 }
 
 void SaveTaskTest::TearDown() {
-    SetSaveAlertFactory(nullptr);
+    alert_.reset();
     SaveFile::SetStepHook(nullptr, nullptr);
     SaveTask::SetStartHook(nullptr);
     ProgressSave::SetReady(false);
@@ -72,7 +40,7 @@ void SaveTaskTest::WriteBytes(const std::string& path, const std::vector<uint8_t
 }
 
 std::vector<std::string> SaveTaskTest::Alerts() {
-    return alerts_;
+    return alert_->Messages();
 }
 
 void SaveTaskTest::WaitForWorker(const SaveTask& task) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/Task.h"
+#include "support/ConfirmingAlert.h"
 #include "support/TempDir.h"
-#include "ui/AlertDialogParam.h"
 
 namespace rinto {
 class SaveTask;
@@ -46,10 +46,7 @@ protected:
     TempDir dir_{"rinto-savetask"};
 
 private:
-    // Stands in for the alert dialog: records the message and answers as a player who confirms
-    // at once, with both of the dialog's calls.
-    static std::unique_ptr<Task> ConfirmingAlert(const AlertDialogParam& param);
-    static std::vector<std::string> alerts_;
+    std::unique_ptr<ConfirmingAlert> alert_;
 };
 
 }  // namespace rinto::test

@@ -9,3 +9,11 @@ build_dir=${RINTO_BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh" -DRINTO_WERROR=ON "$@"
 RINTO_CHECK_FORMAT=${RINTO_CHECK_FORMAT:-0} bash "$root/scripts/check-sources.sh"
 ctest --test-dir "$build_dir" --output-on-failure -j "${RINTO_JOBS:-$(nproc)}" --timeout 600
+
+# The browser build, and the player in headless Chromium.
+web_dir=${RINTO_WEB_BUILD_DIR:-$root/build-web}
+bash "$root/scripts/web.sh" --build
+if [[ ! -d "$web_dir/node/node_modules/playwright-core" ]]; then
+    npm install --prefix "$web_dir/node" --no-audit --no-fund --silent playwright-core@1.65.1
+fi
+node "$root/tests/host/WebPlayerTest.mjs" "$web_dir"

@@ -29,6 +29,9 @@ PlayerRun::~PlayerRun() {
 bool PlayerRun::Start(const std::vector<std::string>& flags) {
     std::vector<std::string> args = {std::string(RINTO_BINARY_DIR) + "/rinto-game",
                                      "--headless",
+                                     // Small frames: what these runs check is the save file and the mix.
+                                     "--size",
+                                     "320x180",
                                      "--data-dir",
                                      DataDir().string(),
                                      "--set",

@@ -20,10 +20,6 @@ SceneFactory TitleInstead(const char* screen) {
 
 }  // namespace
 
-std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, const GameData& /*data*/) {
-    return nullptr;
-}
-
 std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
     return nullptr;
 }

@@ -35,9 +35,10 @@ public:
     static Engine* Current();
 
     // Starts SDL, asks `listener` for the context attributes, calls OnLaunch and runs frames until
-    // the window closes, Quit is called or the frame limit is reached. Returns the exit status:
-    // 0, or what SetExitStatus set, or 1 when start-up failed. In the browser the frames run on
-    // the page's animation frames and Run does not return (see FrameLoop).
+    // the window closes, Quit is called, the frame limit is reached or SIGTERM or SIGINT comes;
+    // then calls OnTerminate. Returns the exit status: 0, or what SetExitStatus set, or 1 when
+    // start-up failed. In the browser the frames run on the page's animation frames and Run does
+    // not return (see FrameLoop).
     int Run(AppListener& listener);
     void Quit() { quit_ = true; }
     void SetExitStatus(int status) { exitStatus_ = status; }

@@ -72,6 +72,24 @@ public:
     class MSGCLOSE;
     class LOGSET;
     class SELECT;
+    // Sound.
+    class SoundCommand;
+    class BGMPLAY;
+    class BGMSTOP;
+    class BGMVOL;
+    class BGMWAIT;
+    class BGMSYNC;
+    class SEPLAY;
+    class SESTOP;
+    class SESTOPALL;
+    class SEVOL;
+    class SEPAN;
+    class SEWAIT;
+    class SEONCE;
+    class VOICEPLAY;
+    class VOICESTOP;
+    class VOICEWAIT;
+    class VOICESYNC;
     class SAVEINFO;
     class AUTOSAVE;
     class EVBEGIN;

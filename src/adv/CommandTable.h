@@ -5,6 +5,11 @@
 
 #include "adv/Context.h"
 #include "adv/commands/AUTOSAVE.h"
+#include "adv/commands/BGMPLAY.h"
+#include "adv/commands/BGMSTOP.h"
+#include "adv/commands/BGMSYNC.h"
+#include "adv/commands/BGMVOL.h"
+#include "adv/commands/BGMWAIT.h"
 #include "adv/commands/DEBUGOUT.h"
 #include "adv/commands/EVBEGIN.h"
 #include "adv/commands/EVEND.h"
@@ -18,10 +23,21 @@
 #include "adv/commands/NOP.h"
 #include "adv/commands/SAVEINFO.h"
 #include "adv/commands/SELECT.h"
+#include "adv/commands/SEONCE.h"
+#include "adv/commands/SEPAN.h"
+#include "adv/commands/SEPLAY.h"
+#include "adv/commands/SESTOP.h"
+#include "adv/commands/SESTOPALL.h"
+#include "adv/commands/SEVOL.h"
+#include "adv/commands/SEWAIT.h"
 #include "adv/commands/SGET.h"
 #include "adv/commands/SSET.h"
 #include "adv/commands/TIPS.h"
 #include "adv/commands/Unplayed.h"
+#include "adv/commands/VOICEPLAY.h"
+#include "adv/commands/VOICESTOP.h"
+#include "adv/commands/VOICESYNC.h"
+#include "adv/commands/VOICEWAIT.h"
 #include "adv/commands/WAIT.h"
 
 namespace rinto {
@@ -46,6 +62,22 @@ RINTO_ADV_COMMAND_OF(MSGSIGNAL)
 RINTO_ADV_COMMAND_OF(MSGCLOSE)
 RINTO_ADV_COMMAND_OF(LOGSET)
 RINTO_ADV_COMMAND_OF(SELECT)
+RINTO_ADV_COMMAND_OF(BGMPLAY)
+RINTO_ADV_COMMAND_OF(BGMSTOP)
+RINTO_ADV_COMMAND_OF(BGMVOL)
+RINTO_ADV_COMMAND_OF(BGMWAIT)
+RINTO_ADV_COMMAND_OF(BGMSYNC)
+RINTO_ADV_COMMAND_OF(SEPLAY)
+RINTO_ADV_COMMAND_OF(SESTOP)
+RINTO_ADV_COMMAND_OF(SESTOPALL)
+RINTO_ADV_COMMAND_OF(SEVOL)
+RINTO_ADV_COMMAND_OF(SEPAN)
+RINTO_ADV_COMMAND_OF(SEWAIT)
+RINTO_ADV_COMMAND_OF(SEONCE)
+RINTO_ADV_COMMAND_OF(VOICEPLAY)
+RINTO_ADV_COMMAND_OF(VOICESTOP)
+RINTO_ADV_COMMAND_OF(VOICEWAIT)
+RINTO_ADV_COMMAND_OF(VOICESYNC)
 RINTO_ADV_COMMAND_OF(SAVEINFO)
 RINTO_ADV_COMMAND_OF(AUTOSAVE)
 RINTO_ADV_COMMAND_OF(EVBEGIN)

@@ -204,7 +204,8 @@ void ADV::SceneLoader::RestoreSound() {
         if (channel.id < 0) {
             se.Stop(j, 0);
         } else {
-            se.Play(j, channel.id, 0, 0, channel.volume, channel.pan, 1);
+            // At its own volume kind: the loop sounds as loud as it did before the save.
+            se.Play(j, channel.id, 0, 0, channel.volume, channel.pan, channel.kind);
         }
     }
 }

@@ -1,9 +1,18 @@
 #include "adv/StoryDecoder.h"
 
 #include "adv/GameState.h"
+#include "adv/commands/SoundCommand.h"
 #include "host/Log.h"
 
 namespace rinto {
+namespace {
+
+// The recorded effect channel, null outside 0 ... 31.
+ADV::GameState::SEChannel* FindChannel(ADV::GameState& state, int channel) {
+    return ADV::SoundCommand::IsRecordedChannel(channel) ? &state.se[channel] : nullptr;
+}
+
+}  // namespace
 
 void StoryDecoder::CountPosition(GameState& state, Hooks& hooks) {
     hooks.OnCountPosition();
@@ -66,6 +75,47 @@ void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsEV
 void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsEVEND&) {
     CountPosition(state, hooks);
     state.event = -1;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsBGMPLAY& args) {
+    state.bgm.id = args.once ? -1 : args.id;
+    state.bgm.volume = ADV::SoundCommand::Level(args.volume);
+    state.bgm.once = args.once;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsBGMSTOP&) {
+    state.bgm.id = -1;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsBGMVOL& args) {
+    state.bgm.volume = ADV::SoundCommand::Level(args.volume);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsSEPLAY& args) {
+    GameState::SEChannel* channel = FindChannel(state, args.channel);
+    if (!channel) return;
+    channel->id = args.once ? -1 : args.id;
+    channel->volume = ADV::SoundCommand::Level(args.volume);
+    channel->pan = ADV::SoundCommand::Level(args.pan);
+    channel->kind = args.param;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsSESTOP& args) {
+    if (GameState::SEChannel* channel = FindChannel(state, args.channel)) channel->id = -1;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsSESTOPALL&) {
+    for (GameState::SEChannel& channel : state.se) channel.id = -1;
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsSEVOL& args) {
+    if (GameState::SEChannel* channel = FindChannel(state, args.channel))
+        channel->volume = ADV::SoundCommand::Level(args.volume);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsSEPAN& args) {
+    if (GameState::SEChannel* channel = FindChannel(state, args.channel))
+        channel->pan = ADV::SoundCommand::Level(args.pan);
 }
 
 }  // namespace rinto

@@ -54,6 +54,17 @@ public:
     static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsEVBEGIN& args);
     static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsEVEND& args);
 
+    // Sound: the music and the looping effects a load restores. Records that address an effect
+    // channel outside 0 ... 31 change nothing (their commands refuse them).
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsBGMPLAY& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsBGMSTOP& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsBGMVOL& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSEPLAY& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSESTOP& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSESTOPALL& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSEVOL& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsSEPAN& args);
+
 private:
     static void CountPosition(GameState& state, Hooks& hooks);
 };

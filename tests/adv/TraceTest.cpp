@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlayerRun.h"
 #include "StoryFixture.h"
 #include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
@@ -20,13 +20,6 @@ namespace rinto::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class TraceTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-// A command whose play half is not built yet (the layer, wipe, movie and sound commands): it is
+// A command whose play half is not built yet (the layer, wipe and movie commands): it is
 // decoded through StoryDecoder like every command, traced, and passed at once in every mode;
 // the first one of each kind is logged.
 #pragma once

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "adv/StandIns.h"
 #include "app/Application.h"
 #include "app/Pad.h"
 #include "app/UpdateTask.h"
@@ -20,6 +19,7 @@
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
 #include "ui/NameEntryFirst.h"
+#include "ui/SaveGame.h"
 #include "ui/SpriteDraw.h"
 
 namespace rinto {

@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "host/Log.h"
 #include "script/Script.h"
 #include "script/Scripter.h"
+#include "script/StoryCommand.h"
+#include "script/StoryCommandListener.h"
 
 namespace {
 
@@ -14,60 +17,26 @@ using rinto::Scripter;
 
 size_t Touch(const char* text) { return text ? std::strlen(text) : 0; }
 
-class FuzzListener : public Scripter::Listener {
+// Reads every string a record hands over; answers SGET and SELECT with values of its own.
+class FuzzListener : public rinto::StoryCommandListener<FuzzListener> {
 public:
-    void OnEXIT(Scripter*, const Scripter::ArgsEXIT& args) override { exited = exited || !args.flag; }
-    void OnSGET(Scripter* scripter, const Scripter::ArgsSGET& args) override {
+    template <typename Args>
+    void OnCommand(Scripter*, const Args& args) {
+        // The trace line reads every field the record holds, strings and lists included.
+        rinto::StoryCommand::Format(args, line);
+        line.clear();
+    }
+    void OnCommand(Scripter*, const Scripter::ArgsEXIT& args) { exited = exited || !args.flag; }
+    void OnCommand(Scripter* scripter, const Scripter::ArgsSGET& args) {
         scripter->GetRegs().SetValue(args.reg, static_cast<short>(args.index));
     }
-    void OnSELECT(Scripter* scripter, const Scripter::ArgsSELECT& args) override {
+    void OnCommand(Scripter* scripter, const Scripter::ArgsSELECT& args) {
         size_t total = Touch(args.prompt);
         for (int i = 0; i < args.count; ++i) total += Touch(args.items[i]);
         scripter->GetRegs().SetValue(args.reg, static_cast<short>(total));
     }
-    void OnMSGSET(Scripter*, const Scripter::ArgsMSGSET& args) override { Touch(args.text); }
-    void OnLOGSET(Scripter*, const Scripter::ArgsLOGSET& args) override { Touch(args.text); }
-    void OnVOICEPLAY(Scripter*, const Scripter::ArgsVOICEPLAY& args) override { Touch(args.name); }
-    void OnSAVEINFO(Scripter*, const Scripter::ArgsSAVEINFO& args) override { Touch(args.text); }
-    void OnDEBUGOUT(Scripter*, const Scripter::ArgsDEBUGOUT& args) override { Touch(args.format); }
-    void OnSSET(Scripter*, const Scripter::ArgsSSET&) override {}
-    void OnWAIT(Scripter*, const Scripter::ArgsWAIT&) override {}
-    void OnMSGINIT(Scripter*, const Scripter::ArgsMSGINIT&) override {}
-    void OnMSGWAIT(Scripter*, const Scripter::ArgsMSGWAIT&) override {}
-    void OnMSGSIGNAL(Scripter*, const Scripter::ArgsMSGSIGNAL&) override {}
-    void OnMSGCLOSE(Scripter*, const Scripter::ArgsMSGCLOSE&) override {}
-    void OnWIPE(Scripter*, const Scripter::ArgsWIPE&) override {}
-    void OnWIPEWAIT(Scripter*, const Scripter::ArgsWIPEWAIT&) override {}
-    void OnBGMPLAY(Scripter*, const Scripter::ArgsBGMPLAY&) override {}
-    void OnBGMSTOP(Scripter*, const Scripter::ArgsBGMSTOP&) override {}
-    void OnBGMVOL(Scripter*, const Scripter::ArgsBGMVOL&) override {}
-    void OnBGMWAIT(Scripter*, const Scripter::ArgsBGMWAIT&) override {}
-    void OnBGMSYNC(Scripter*, const Scripter::ArgsBGMSYNC&) override {}
-    void OnSEPLAY(Scripter*, const Scripter::ArgsSEPLAY&) override {}
-    void OnSESTOP(Scripter*, const Scripter::ArgsSESTOP&) override {}
-    void OnSESTOPALL(Scripter*, const Scripter::ArgsSESTOPALL&) override {}
-    void OnSEVOL(Scripter*, const Scripter::ArgsSEVOL&) override {}
-    void OnSEPAN(Scripter*, const Scripter::ArgsSEPAN&) override {}
-    void OnSEWAIT(Scripter*, const Scripter::ArgsSEWAIT&) override {}
-    void OnSEONCE(Scripter*, const Scripter::ArgsSEONCE&) override {}
-    void OnVOICESTOP(Scripter*, const Scripter::ArgsVOICESTOP&) override {}
-    void OnVOICEWAIT(Scripter*, const Scripter::ArgsVOICEWAIT&) override {}
-    void OnVOICESYNC(Scripter*, const Scripter::ArgsVOICESYNC&) override {}
-    void OnAUTOSAVE(Scripter*, const Scripter::ArgsAUTOSAVE&) override {}
-    void OnEVBEGIN(Scripter*, const Scripter::ArgsEVBEGIN&) override {}
-    void OnEVEND(Scripter*, const Scripter::ArgsEVEND&) override {}
-    void OnTIPS(Scripter*, const Scripter::ArgsTIPS&) override {}
-    void OnLAYERINIT(Scripter*, const Scripter::ArgsLAYERINIT&) override {}
-    void OnLAYERLOAD(Scripter*, const Scripter::ArgsLAYERLOAD&) override {}
-    void OnLAYERUNLOAD(Scripter*, const Scripter::ArgsLAYERUNLOAD&) override {}
-    void OnLAYERCTRL(Scripter*, const Scripter::ArgsLAYERCTRL&) override {}
-    void OnLAYERWAIT(Scripter*, const Scripter::ArgsLAYERWAIT&) override {}
-    void OnLAYERBACK(Scripter*, const Scripter::ArgsLAYERBACK&) override {}
-    void OnLAYERSWAP(Scripter*, const Scripter::ArgsLAYERSWAP&) override {}
-    void OnLAYERSELECT(Scripter*, const Scripter::ArgsLAYERSELECT&) override {}
-    void OnMOVIEWAIT(Scripter*, const Scripter::ArgsMOVIEWAIT&) override {}
-    void OnANIMEWAIT(Scripter*, const Scripter::ArgsANIMEWAIT&) override {}
 
+    std::string line;
     bool exited = false;
 };
 

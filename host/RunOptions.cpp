@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -19,6 +21,70 @@ bool ParseSize(const char* text, int* width, int* height) {
     auto [afterHeight, ec2] = std::from_chars(afterWidth + 1, end, *height);
     return ec2 == std::errc() && afterHeight == end && *width >= 16 && *height >= 16 && *width <= 16384 &&
            *height <= 16384;
+}
+
+bool ParseInt(const char* text, long minimum, long maximum, long* value) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, *value);
+    return ec == std::errc() && ptr == end && *value >= minimum && *value <= maximum;
+}
+
+bool ParseAnswers(const char* text, std::vector<int>* answers) {
+    answers->clear();
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p != ',' && *p != '\0') continue;
+        const std::string item(start, p);
+        long answer = 0;
+        if (!ParseInt(item.c_str(), 0, 32767, &answer)) return false;
+        answers->push_back(static_cast<int>(answer));
+        if (*p == '\0') return true;
+        start = p + 1;
+    }
+}
+
+// The story's flags; false when `flag` is not one of them. `value` takes the next argument.
+template <class Value>
+bool ParseStoryFlag(const std::string& flag, Value value, RunOptions* result, bool* ok, std::string* error) {
+    const char* text = nullptr;
+    long number = 0;
+    *ok = true;
+    if (flag == "--new-game") {
+        result->newGame = true;
+    } else if (flag == "--auto") {
+        result->autoMode = true;
+    } else if (flag == "--skip") {
+        result->skipMode = true;
+    } else if (flag == "--quit-after-story") {
+        result->quitAfterStory = true;
+    } else if (flag == "--selector") {
+        if (!(*ok = value(&text))) return true;
+        if (!(*ok = ParseInt(text, -32768, 32767, &number)))
+            *error = std::string("--selector wants -32768 to 32767, not ") + text;
+        result->selector = static_cast<int>(number);
+        result->selectorGiven = true;
+    } else if (flag == "--load") {
+        if (!(*ok = value(&text))) return true;
+        if (std::strcmp(text, "last") == 0) {
+            result->loadLast = true;
+        } else if ((*ok = ParseInt(text, 0, 99, &number))) {
+            result->loadSlot = static_cast<int>(number);
+        } else {
+            *error = std::string("--load wants a slot 0 to 99 or 'last', not ") + text;
+        }
+    } else if (flag == "--answers") {
+        if (!(*ok = value(&text))) return true;
+        if (!(*ok = ParseAnswers(text, &result->answers))) {
+            *error = std::string("--answers wants comma-separated positions 0 to 32767, not ") + text;
+        }
+    } else if (flag == "--trace") {
+        if (!(*ok = value(&text))) return true;
+        if (!(*ok = *text != '\0')) *error = "--trace needs a non-empty value";
+        result->traceFile = text;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,6 +156,8 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
         } else if (flag == "--set") {
             if (!value(&text)) return false;
             result.settings.push_back(text);
+        } else if (bool ok = true; ParseStoryFlag(flag, value, &result, &ok, error)) {
+            if (!ok) return false;
         } else {
             *error = "unknown option " + flag + " (see --help)";
             return false;
@@ -103,6 +171,15 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
     }
     if (result.screenshotEvery == 0 && !result.screenshotDir.empty()) {
         *error = "--screenshot-dir needs --screenshot-every";
+        return false;
+    }
+    const bool load = result.loadLast || result.loadSlot >= 0;
+    if (result.newGame && load) {
+        *error = "--new-game and --load exclude each other";
+        return false;
+    }
+    if (result.selectorGiven && !result.newGame) {
+        *error = "--selector needs --new-game";
         return false;
     }
     *options = std::move(result);
@@ -134,6 +211,16 @@ std::string RunOptions::Usage(const char* program) {
            "  --no-audio               no sound output\n"
            "  --audio-wav FILE         without sound output (headless or --no-audio), write what is mixed to "
            "FILE\n"
+           "  --new-game               start a new story right after start-up (selector 0, or --selector N)\n"
+           "  --selector N             the scenario selector of --new-game\n"
+           "  --load SLOT|last         start the story from save slot SLOT (0-99) or the last-played record\n"
+           "  --answers LIST           comma-separated choice positions (0-based among the shown items),\n"
+           "                           each given when a choice waits; afterwards choices wait for input\n"
+           "  --auto, --skip           auto or skip mode on from the story's start\n"
+           "  --trace FILE             one line per story command the scene decodes, as rinto-tool snr run\n"
+           "                           prints them, and '# ' lines for scene changes, replays and saves\n"
+           "  --quit-after-story       quit once the story has ended and its save is written: status 0,\n"
+           "                           or 1 when the save failed\n"
            "  --help                   this text\n";
 }
 

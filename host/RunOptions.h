@@ -36,6 +36,18 @@ struct RunOptions {
     std::string audioWav;
     bool help = false;
 
+    // The story's automation flags: how the game starts and what stands in for the player.
+    bool newGame = false;
+    int selector = 0;      // with newGame
+    bool selectorGiven = false;
+    int loadSlot = -1;     // 0 ... 99; -1 none
+    bool loadLast = false;
+    std::vector<int> answers;  // choice positions among the shown items
+    bool autoMode = false;
+    bool skipMode = false;
+    std::string traceFile;
+    bool quitAfterStory = false;
+
     // False with `error` set for an unknown flag, a missing or malformed value, or a
     // contradictory combination.
     static bool Parse(int argc, const char* const* argv, RunOptions* options, std::string* error);

@@ -3,13 +3,49 @@
 #include <cstdio>
 #include <string>
 
+#include "adv/StoryAutomation.h"
+#include "adv/StoryTrace.h"
+#include "app/Application.h"
 #include "app/HostApp.h"
+#include "app/StartUp.h"
 #include "base/RunSeed.h"
 #include "base/Settings.h"
 #include "host/AppServices.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/RunOptions.h"
+
+namespace {
+
+// The story's automation flags: the start-up opens the story they ask for, and the story's end
+// may quit the player.
+bool ConfigureStory(const host::RunOptions& options, host::Engine& engine) {
+    rinto::StoryAutomation::Options story;
+    if (options.newGame) story.start = rinto::StoryAutomation::START_NEW_GAME;
+    if (options.loadSlot >= 0) story.start = rinto::StoryAutomation::START_LOAD_SLOT;
+    if (options.loadLast) story.start = rinto::StoryAutomation::START_LOAD_LAST;
+    story.selector = options.selector;
+    story.slot = options.loadSlot;
+    story.answers = options.answers;
+    story.autoMode = options.autoMode;
+    story.skipMode = options.skipMode;
+    story.quitAfterStory = options.quitAfterStory;
+    rinto::StoryAutomation::Configure(story);
+    rinto::StoryAutomation::SetQuitHandler([&engine](int status) {
+        engine.SetExitStatus(status);
+        engine.Quit();
+    });
+    if (!options.traceFile.empty() && !rinto::StoryTrace::Open(options.traceFile)) {
+        std::fprintf(stderr, "rinto-game: cannot write the trace file %s\n", options.traceFile.c_str());
+        return false;
+    }
+    if (story.start != rinto::StoryAutomation::START_NORMAL) {
+        rinto::SetFirstScene(rinto::CreateStartUp(&rinto::StoryAutomation::CreateStoryScene));
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::RunOptions options;
@@ -49,8 +85,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     host::Engine engine(options);
+    if (!ConfigureStory(options, engine)) return 2;
     rinto::HostApp app;
     const int status = engine.Run(app);
+    rinto::StoryTrace::Close();
     host::SetLogFile("");
     return status;
 }

@@ -53,6 +53,8 @@ SceneFactory g_nextScene;
 
 namespace {
 
+SceneFactory g_firstScene;
+
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
 constexpr unsigned kDebugCellSize = 32;
@@ -114,7 +116,7 @@ bool ApplicationCreate() {
     g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
     g_sysVoice = std::make_unique<VoicePlayer>(true);
-    g_nextScene = CreateStartScene();
+    g_nextScene = g_firstScene ? g_firstScene : CreateStartScene();
     return true;
 }
 
@@ -198,6 +200,8 @@ void ApplicationRender() {
     g_touchEffect->Render(g_frameTex->GetTexture());
     g_debugInfo->Render();
 }
+
+void SetFirstScene(const SceneFactory& factory) { g_firstScene = factory; }
 
 void ChangeScene(const SceneFactory& factory) {
     g_nextScene = factory;

@@ -1,5 +1,7 @@
 #include "script/Script.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/Strings.h"
@@ -13,6 +15,79 @@ std::unique_ptr<Script> g_script;
 namespace {
 
 const char kEmpty[] = "";
+
+// One field of a sized table's entry, in file order: a string, or a 16- or 32-bit number.
+template <typename Record>
+struct EntryField {
+    enum Kind { STRING, INT16, INT32 } kind;
+    const char* Record::*text;
+    int Record::*number;
+};
+
+template <typename Record>
+constexpr EntryField<Record> Text(const char* Record::*text) {
+    return {EntryField<Record>::STRING, text, nullptr};
+}
+template <typename Record>
+constexpr EntryField<Record> Int16(int Record::*number) {
+    return {EntryField<Record>::INT16, nullptr, number};
+}
+template <typename Record>
+constexpr EntryField<Record> Int32(int Record::*number) {
+    return {EntryField<Record>::INT32, nullptr, number};
+}
+
+// The entry layouts of the sized tables.
+constexpr EntryField<MaskInfo> kMaskEntry[] = {Text(&MaskInfo::name)};
+constexpr EntryField<PictureInfo> kPictureEntry[] = {Text(&PictureInfo::name), Int16(&PictureInfo::linkedPicture)};
+constexpr EntryField<BustupInfo> kBustupEntry[] = {Text(&BustupInfo::name), Text(&BustupInfo::secondName),
+                                                   Int16(&BustupInfo::number)};
+constexpr EntryField<MusicInfo> kMusicEntry[] = {Text(&MusicInfo::name), Text(&MusicInfo::secondName),
+                                                 Int16(&MusicInfo::number)};
+constexpr EntryField<SoundInfo> kSoundEntry[] = {Text(&SoundInfo::name)};
+constexpr EntryField<MovieInfo> kMovieEntry[] = {Text(&MovieInfo::name), Int16(&MovieInfo::music),
+                                                 Int16(&MovieInfo::picture)};
+constexpr EntryField<VoiceChar> kVoiceCharEntry[] = {Text(&VoiceChar::pattern), Int32(&VoiceChar::mask)};
+constexpr EntryField<WordInfo> kWordEntry[] = {Text(&WordInfo::label), Text(&WordInfo::title),
+                                               Text(&WordInfo::description)};
+
+// Reads the sized table whose offset is the header word at `headerOffset`. Offset 0 would be
+// the header itself; the compiler writes every table, so 0 means none. Each entry is read
+// whole before it is kept, so an entry cut by the end of the table or the file is dropped.
+// Null when the file holds the whole table, otherwise what is wrong with it.
+template <typename Record, size_t N>
+const char* ReadSizedTable(const Script& script, uint32_t headerOffset, const EntryField<Record> (&layout)[N],
+                          std::vector<Record>& records) {
+    const uint32_t size = script.GetSize();
+    const uint32_t table = static_cast<uint32_t>(script.GetInt32(headerOffset));
+    if (table == 0) return nullptr;
+    if (static_cast<uint64_t>(table) + 8 > size) return "lies outside the file";
+    const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(script.GetInt32(table));
+    const bool pastEnd = declaredEnd > size;
+    const uint32_t end = pastEnd ? size : static_cast<uint32_t>(declaredEnd);
+    const uint32_t count = static_cast<uint32_t>(script.GetInt32(table + 4));
+    uint32_t position = table + 8;
+    const char* const kPastEnd = "runs past the end of the file";
+    const char* const cut = pastEnd ? kPastEnd : "ends inside an entry";
+    // The declared count only reserves memory; it is capped by what the bytes can hold.
+    const uint32_t room = end - position;
+    records.reserve(count < room ? count : room);
+    while (position < end) {
+        Record record{};
+        for (const EntryField<Record>& field : layout) {
+            if (field.kind == EntryField<Record>::STRING) {
+                record.*field.text = script.ReadStringPtr(position);
+                if (!(record.*field.text)) return cut;
+            } else {
+                record.*field.number =
+                    field.kind == EntryField<Record>::INT16 ? script.ReadInt16(position) : script.ReadInt32(position);
+            }
+        }
+        if (position > end) return cut;
+        records.push_back(record);
+    }
+    return pastEnd ? kPastEnd : nullptr;
+}
 
 }  // namespace
 
@@ -94,188 +169,128 @@ const char* Script::ReadLongStringPtr(uint32_t& offset) const {
     return length == 0 ? kEmpty : reinterpret_cast<const char*>(bytes_.data + start);
 }
 
-uint32_t Script::TableStart(uint32_t headerOffset) const {
-    return static_cast<uint32_t>(GetInt32(headerOffset));
-}
-
-// Offset 0 would be the header itself; the compiler writes every table, so 0 means none.
-bool Script::SizedTable(uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) const {
-    const uint32_t table = TableStart(headerOffset);
-    if (table == 0 || static_cast<uint64_t>(table) + 8 > size_) return false;
-    const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(GetInt32(table));
-    end = declaredEnd > size_ ? size_ : static_cast<uint32_t>(declaredEnd);
-    count = static_cast<uint32_t>(GetInt32(table + 4));
-    position = table + 8;
-    if (declaredEnd > size_) host::Log("script : table at 0x%x runs past the end of the file\n", table);
-    return true;
-}
-
 void Script::Load() {
     using namespace snr;
     if (size_ < kHeaderBytes) {
-        host::Log("script : file of %u bytes is too small for a scenario\n", size_);
+        Damaged("file of %u bytes is too small for a scenario", size_);
         entryPoint_ = size_;
         return;
     }
     entryPoint_ = static_cast<uint32_t>(GetInt32(kEntryPointOffset));
+    if (entryPoint_ >= size_) Damaged("entry point 0x%x lies outside the file", entryPoint_);
 
-    // The declared count only reserves memory; it is capped by what the bytes can hold.
-    auto reserve = [](auto& vector, uint32_t count, uint32_t position, uint32_t end) {
-        const uint32_t room = end > position ? end - position : 0;
-        vector.reserve(count < room ? count : room);
-    };
-    // Each entry is read whole before it is kept, so an entry cut by the end is dropped.
-    uint32_t position = 0;
-    uint32_t end = 0;
-    uint32_t count = 0;
-    if (SizedTable(kMaskTableOffset, position, end, count)) {
-        reserve(masks_, count, position, end);
-        while (position < end) {
-            MaskInfo info;
-            info.name = ReadStringPtr(position);
-            if (!info.name || position > end) break;
-            masks_.push_back(info);
-        }
-    }
-    if (SizedTable(kPictureTableOffset, position, end, count)) {
-        reserve(pictures_, count, position, end);
-        while (position < end) {
-            PictureInfo info;
-            info.name = ReadStringPtr(position);
-            info.linkedPicture = ReadInt16(position);
-            if (!info.name || position > end) break;
-            pictures_.push_back(info);
-        }
-    }
-    if (SizedTable(kBustupTableOffset, position, end, count)) {
-        reserve(bustups_, count, position, end);
-        while (position < end) {
-            BustupInfo info;
-            info.name = ReadStringPtr(position);
-            info.secondName = ReadStringPtr(position);
-            info.number = ReadInt16(position);
-            if (!info.name || !info.secondName || position > end) break;
-            bustups_.push_back(info);
-        }
-    }
-    if (SizedTable(kMusicTableOffset, position, end, count)) {
-        reserve(music_, count, position, end);
-        while (position < end) {
-            MusicInfo info;
-            info.name = ReadStringPtr(position);
-            info.secondName = ReadStringPtr(position);
-            info.number = ReadInt16(position);
-            if (!info.name || !info.secondName || position > end) break;
-            music_.push_back(info);
-        }
-    }
-    if (SizedTable(kSoundTableOffset, position, end, count)) {
-        reserve(sounds_, count, position, end);
-        while (position < end) {
-            SoundInfo info;
-            info.name = ReadStringPtr(position);
-            if (!info.name || position > end) break;
-            sounds_.push_back(info);
-        }
-    }
-    if (SizedTable(kMovieTableOffset, position, end, count)) {
-        reserve(movies_, count, position, end);
-        while (position < end) {
-            MovieInfo info;
-            info.name = ReadStringPtr(position);
-            info.music = ReadInt16(position);
-            info.picture = ReadInt16(position);
-            if (!info.name || position > end) break;
-            movies_.push_back(info);
-        }
-    }
-    if (SizedTable(kVoiceMaskTableOffset, position, end, count)) {
-        reserve(voiceChars_, count, position, end);
-        while (position < end) {
-            VoiceChar info;
-            info.pattern = ReadStringPtr(position);
-            info.mask = ReadInt32(position);
-            if (!info.pattern || position > end) break;
-            voiceChars_.push_back(info);
-        }
-    }
-    if (SizedTable(kWordTableOffset, position, end, count)) {
-        reserve(words_, count, position, end);
-        while (position < end) {
-            WordInfo info;
-            info.label = ReadStringPtr(position);
-            info.title = ReadStringPtr(position);
-            info.description = ReadStringPtr(position);
-            if (!info.label || !info.title || !info.description || position > end) break;
-            words_.push_back(info);
-        }
-    }
+    CheckTable("mask", kMaskTableOffset, ReadSizedTable(*this, kMaskTableOffset, kMaskEntry, masks_));
+    CheckTable("picture", kPictureTableOffset, ReadSizedTable(*this, kPictureTableOffset, kPictureEntry, pictures_));
+    CheckTable("bust-up", kBustupTableOffset, ReadSizedTable(*this, kBustupTableOffset, kBustupEntry, bustups_));
+    CheckTable("music", kMusicTableOffset, ReadSizedTable(*this, kMusicTableOffset, kMusicEntry, music_));
+    CheckTable("sound", kSoundTableOffset, ReadSizedTable(*this, kSoundTableOffset, kSoundEntry, sounds_));
+    CheckTable("movie", kMovieTableOffset, ReadSizedTable(*this, kMovieTableOffset, kMovieEntry, movies_));
+    CheckTable("voice-mask", kVoiceMaskTableOffset,
+               ReadSizedTable(*this, kVoiceMaskTableOffset, kVoiceCharEntry, voiceChars_));
+    CheckTable("word", kWordTableOffset, ReadSizedTable(*this, kWordTableOffset, kWordEntry, words_));
+    LoadGallery();
+    LoadMusicRoom();
+    LoadNovels();
+}
 
-    // Counted tables: exactly count entries, or as many as the file holds.
-    if (uint32_t table = TableStart(kGalleryTableOffset); table != 0) {
-        position = table;
-        count = static_cast<uint32_t>(ReadInt32(position));
-        for (uint32_t i = 0; i < count && position <= size_; ++i) {
-            PictureTable entry{};
-            entry.id = static_cast<uint16_t>(ReadInt16(position));
-            entry.name = ReadStringPtr(position);
-            const uint32_t listed = static_cast<uint16_t>(ReadInt16(position));
-            if (!entry.name || position > size_ || static_cast<uint64_t>(position) + 2 * listed > size_) {
-                host::Log("script : gallery table cut at entry %u of %u\n", i, count);
-                break;
-            }
-            if (listed > PictureTable::kMaxPictures) {
-                host::Log("script : gallery entry %u lists %u pictures, keeping %d\n", i, listed,
-                          PictureTable::kMaxPictures);
-            }
-            entry.count = static_cast<uint16_t>(listed > PictureTable::kMaxPictures ? PictureTable::kMaxPictures : listed);
-            for (uint32_t k = 0; k < listed; ++k) {
-                const int picture = ReadInt16(position);
-                if (k < entry.count) entry.pictures[k] = static_cast<int16_t>(picture);
-            }
-            pictureTables_.push_back(entry);
-        }
+void Script::Damaged(const char* format, ...) {
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    host::Log("script : %s\n", text);
+    if (damage_.empty()) damage_ = text;
+}
+
+void Script::CheckTable(const char* name, uint32_t headerOffset, const char* problem) {
+    if (problem) Damaged("%s table at 0x%x %s", name, static_cast<uint32_t>(GetInt32(headerOffset)), problem);
+}
+
+// The counted tables: exactly count entries, or as many as the file holds.
+void Script::LoadGallery() {
+    const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kGalleryTableOffset));
+    if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 > size_) {
+        Damaged("gallery table at 0x%x lies outside the file", table);
+        return;
     }
-    if (uint32_t table = TableStart(kMusicRoomTableOffset); table != 0) {
-        position = table;
-        count = static_cast<uint32_t>(ReadInt32(position));
-        for (uint32_t i = 0; i < count; ++i) {
-            if (static_cast<uint64_t>(position) + 6 > size_) {
-                host::Log("script : music-room table cut at entry %u of %u\n", i, count);
-                break;
-            }
-            MusicTable row;
-            row.music = static_cast<int16_t>(ReadInt16(position));
-            row.titleImage = static_cast<int16_t>(ReadInt16(position));
-            row.extra = static_cast<int16_t>(ReadInt16(position));
-            musicTables_.push_back(row);
+    uint32_t position = table;
+    const uint32_t count = static_cast<uint32_t>(ReadInt32(position));
+    for (uint32_t i = 0; i < count && position <= size_; ++i) {
+        PictureTable entry{};
+        entry.id = static_cast<uint16_t>(ReadInt16(position));
+        entry.name = ReadStringPtr(position);
+        const uint32_t listed = static_cast<uint16_t>(ReadInt16(position));
+        if (!entry.name || position > size_ || static_cast<uint64_t>(position) + 2 * listed > size_) {
+            Damaged("gallery table cut at entry %u of %u", i, count);
+            break;
         }
+        if (listed > PictureTable::kMaxPictures) {
+            host::Log("script : gallery entry %u lists %u pictures, keeping %d\n", i, listed,
+                      PictureTable::kMaxPictures);
+        }
+        entry.count = static_cast<uint16_t>(listed > PictureTable::kMaxPictures ? PictureTable::kMaxPictures : listed);
+        for (uint32_t k = 0; k < listed; ++k) {
+            const int picture = ReadInt16(position);
+            if (k < entry.count) entry.pictures[k] = static_cast<int16_t>(picture);
+        }
+        pictureTables_.push_back(entry);
     }
-    // The chapters are a prefix of the 8 slots; a zero offset ends the list.
-    if (uint32_t table = TableStart(kNovelTableOffset); table != 0 && static_cast<uint64_t>(table) + 4 * kNovelChapters <= size_) {
-        for (uint32_t i = 0; i < kNovelChapters; ++i) {
-            position = static_cast<uint32_t>(GetInt32(table + 4 * i));
-            if (position == 0) break;
-            NovelInfo chapter;
-            chapter.id = static_cast<uint16_t>(ReadInt16(position));
-            chapter.name = ReadStringPtr(position);
-            if (!chapter.name || position > size_) {
-                host::Log("script : novel chapter %u lies outside the file\n", i);
+}
+
+void Script::LoadMusicRoom() {
+    const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kMusicRoomTableOffset));
+    if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 > size_) {
+        Damaged("music-room table at 0x%x lies outside the file", table);
+        return;
+    }
+    uint32_t position = table;
+    const uint32_t count = static_cast<uint32_t>(ReadInt32(position));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (static_cast<uint64_t>(position) + 6 > size_) {
+            Damaged("music-room table cut at entry %u of %u", i, count);
+            break;
+        }
+        MusicTable row;
+        row.music = static_cast<int16_t>(ReadInt16(position));
+        row.titleImage = static_cast<int16_t>(ReadInt16(position));
+        row.extra = static_cast<int16_t>(ReadInt16(position));
+        musicTables_.push_back(row);
+    }
+}
+
+// The chapters are a prefix of the 8 slots; a zero offset ends the list.
+void Script::LoadNovels() {
+    const uint32_t table = static_cast<uint32_t>(GetInt32(snr::kNovelTableOffset));
+    if (table == 0) return;
+    if (static_cast<uint64_t>(table) + 4 * snr::kNovelChapters > size_) {
+        Damaged("novel chapter table at 0x%x lies outside the file", table);
+        return;
+    }
+    for (uint32_t i = 0; i < snr::kNovelChapters; ++i) {
+        uint32_t position = static_cast<uint32_t>(GetInt32(table + 4 * i));
+        if (position == 0) break;
+        NovelInfo chapter;
+        chapter.id = static_cast<uint16_t>(ReadInt16(position));
+        chapter.name = ReadStringPtr(position);
+        if (!chapter.name || position > size_) {
+            Damaged("novel chapter %u lies outside the file", i);
+            break;
+        }
+        bool ended = false;
+        while (static_cast<uint64_t>(position) + 2 <= size_) {
+            if (GetInt16(position) == 0) {
+                ended = true;
                 break;
             }
-            bool ended = false;
-            while (static_cast<uint64_t>(position) + 2 <= size_) {
-                if (GetInt16(position) == 0) {
-                    ended = true;
-                    break;
-                }
-                const char* page = ReadLongStringPtr(position);
-                if (!page) break;
-                chapter.pages.push_back(page);
-            }
-            if (!ended) host::Log("script : novel chapter %u runs past the end of the file\n", i);
-            novels_.push_back(std::move(chapter));
+            const char* page = ReadLongStringPtr(position);
+            if (!page) break;
+            chapter.pages.push_back(page);
         }
+        if (!ended) Damaged("novel chapter %u runs past the end of the file", i);
+        novels_.push_back(std::move(chapter));
     }
 }
 

@@ -2,9 +2,9 @@
 // tables that turn the bytecode's small numbers into file names and attributes.
 //
 // The scenario is downloaded data, so loading is defensive: a table that runs past the end of
-// the file is cut where its last whole entry ends, and every string the tables expose points
-// into the image, which is followed by a NUL the file does not hold so that even a string
-// whose terminator is missing ends inside the buffer.
+// the file is cut where its last whole entry ends (GetDamage says what was cut), and every
+// string the tables expose points into the image, which is followed by a NUL the file does
+// not hold so that even a string whose terminator is missing ends inside the buffer.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,10 @@ public:
     Script& operator=(const Script&) = delete;
 
     uint32_t GetSize() const { return size_; }
+    // Empty when the file holds everything its header points to. Otherwise what the loader
+    // found cut short or outside the file, the first of its findings (each is logged); the
+    // tables then hold the entries that were whole.
+    const std::string& GetDamage() const { return damage_; }
     const uint8_t* GetData() const { return bytes_.data; }
     uint32_t GetEntryPoint() const { return entryPoint_; }
 
@@ -150,12 +154,17 @@ public:
 
 private:
     void Load();
-    uint32_t TableStart(uint32_t headerOffset) const;
-    bool SizedTable(uint32_t headerOffset, uint32_t& position, uint32_t& end, uint32_t& count) const;
+    void Damaged(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Reports what ReadSizedTable found wrong with a table; null is nothing.
+    void CheckTable(const char* name, uint32_t headerOffset, const char* problem);
+    void LoadGallery();
+    void LoadMusicRoom();
+    void LoadNovels();
 
     Buffer bytes_;  // the file plus one NUL
     uint32_t size_ = 0;
     uint32_t entryPoint_ = 0;
+    std::string damage_;
     std::vector<MaskInfo> masks_;
     std::vector<PictureInfo> pictures_;
     std::vector<BustupInfo> bustups_;

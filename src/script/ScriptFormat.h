@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "script/StoryCommands.h"
+
 namespace rinto::snr {
 
 // The header is 20 words; the first 8 are not interpreted by the runtime. The compiler
@@ -48,11 +50,27 @@ constexpr int kLayerWaitProperties = 32;
 constexpr int kDebugOutValues = 4;
 constexpr int kCommandParams = 8;
 
+// The operand encodings of story-command fields (script/StoryCommands.h explains each).
+enum StoryFieldKind : uint8_t {
+    FIELD_VALUE,
+    FIELD_REG,
+    FIELD_BYTE,
+    FIELD_FLAG,
+    FIELD_ID,
+    FIELD_STRING,
+    FIELD_MESSAGE,
+    FIELD_PARAMS,
+    FIELD_COUNT,
+    FIELD_LIST,
+    FIELD_ITEMS,
+    FIELD_WORDFLAG,
+    FIELD_WORDID,
+};
+
 // TGET's only table: the bust-up numbers.
 constexpr int kTableBustupNumber = 9;
 
 enum Opcode : uint8_t {
-    OP_EXIT = 0x00,
     OP_CALC1 = 0x40,
     OP_CALC2 = 0x41,
     OP_RPNCALC = 0x42,
@@ -73,50 +91,10 @@ enum Opcode : uint8_t {
     OP_FIND = 0x51,
     OP_TGET = 0x52,
 
-    OP_SGET = 0x81,
-    OP_SSET = 0x82,
-    OP_WAIT = 0x83,
-    OP_MSGINIT = 0x85,
-    OP_MSGSET = 0x87,
-    OP_MSGWAIT = 0x88,
-    OP_MSGSIGNAL = 0x89,
-    OP_MSGCLOSE = 0x8A,
-    OP_LOGSET = 0x8C,
-    OP_SELECT = 0x8D,
-    OP_WIPE = 0x8E,
-    OP_WIPEWAIT = 0x8F,
-    OP_BGMPLAY = 0x90,
-    OP_BGMSTOP = 0x91,
-    OP_BGMVOL = 0x92,
-    OP_BGMWAIT = 0x93,
-    OP_BGMSYNC = 0x94,
-    OP_SEPLAY = 0x95,
-    OP_SESTOP = 0x96,
-    OP_SESTOPALL = 0x97,
-    OP_SEVOL = 0x98,
-    OP_SEPAN = 0x99,
-    OP_SEWAIT = 0x9A,
-    OP_SEONCE = 0x9B,
-    OP_VOICEPLAY = 0x9C,
-    OP_VOICESTOP = 0x9D,
-    OP_VOICEWAIT = 0x9E,
-    OP_VOICESYNC = 0x9F,
-    OP_SAVEINFO = 0xA0,
-    OP_AUTOSAVE = 0xA1,
-    OP_EVBEGIN = 0xA2,
-    OP_EVEND = 0xA3,
-    OP_TIPS = 0xB0,
-    OP_LAYERINIT = 0xC0,
-    OP_LAYERLOAD = 0xC1,
-    OP_LAYERUNLOAD = 0xC2,
-    OP_LAYERCTRL = 0xC3,
-    OP_LAYERWAIT = 0xC4,
-    OP_LAYERBACK = 0xC5,
-    OP_LAYERSWAP = 0xC6,
-    OP_LAYERSELECT = 0xC7,
-    OP_MOVIEWAIT = 0xC8,
-    OP_ANIMEWAIT = 0xC9,
-    OP_DEBUGOUT = 0xFF,
+    // The story commands, EXIT among them.
+#define RINTO_OPCODE(NAME, opcode, fields) OP_##NAME = opcode,
+    RINTO_STORY_COMMANDS(RINTO_OPCODE, RINTO_STORY_NO_FIELDS)
+#undef RINTO_OPCODE
 };
 
 // CALC1 ops (op & 0x7F); bit 7 of the op byte means an explicit source operand follows.

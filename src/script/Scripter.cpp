@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "base/Bits.h"
@@ -338,15 +340,6 @@ bool Scripter::Pop(uint32_t& value) {
 
 bool Scripter::CMD_NOP() { return true; }
 
-bool Scripter::CMD_EXIT() {
-    ArgsEXIT args;
-    args.flag = GetInt8() != 0;
-    args.value = GetValue(static_cast<short>(GetInt16()));
-    if (error_) return false;
-    if (listener_) listener_->OnEXIT(this, args);
-    return false;
-}
-
 bool Scripter::CMD_CALC1() {
     const int op = GetInt8() & 0xFF;
     const short dest = static_cast<short>(GetInt16());
@@ -653,338 +646,89 @@ bool Scripter::CMD_TGET() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Story commands: read every operand, then hand the record over and stop.
+// Story commands: read every field in table order, then hand the record over and stop.
 
-#define RINTO_DELIVER(name, args)                            \
-    do {                                                     \
-        if (error_) return false;                            \
-        if (listener_) listener_->On##name(this, args);      \
-        return false;                                        \
-    } while (false)
-
-#define RINTO_V() GetValue(static_cast<short>(GetInt16()))
-
-bool Scripter::CMD_SGET() {
-    ArgsSGET args;
-    args.reg = GetValueIndex(static_cast<short>(GetInt16()));
-    args.index = RINTO_V();
-    RINTO_DELIVER(SGET, args);
+template <snr::StoryFieldKind Kind, typename Field, typename Args>
+void Scripter::ReadField(Field& field, Args& args, const char* command, const char* name) {
+    using namespace snr;
+    if constexpr (Kind == FIELD_VALUE) {
+        field = GetValue(static_cast<short>(GetInt16()));
+    } else if constexpr (Kind == FIELD_REG) {
+        field = GetValueIndex(static_cast<short>(GetInt16()));
+    } else if constexpr (Kind == FIELD_BYTE) {
+        field = GetInt8() & 0xFF;
+    } else if constexpr (Kind == FIELD_FLAG) {
+        field = GetInt8() != 0;
+    } else if constexpr (Kind == FIELD_ID) {
+        field = static_cast<uint16_t>(GetInt16()) - 1;
+    } else if constexpr (Kind == FIELD_STRING) {
+        field = GetStringPtr();
+    } else if constexpr (Kind == FIELD_MESSAGE) {
+        field = GetMessagePtr();
+    } else if constexpr (Kind == FIELD_PARAMS) {
+        GetParams(field);
+    } else if constexpr (Kind == FIELD_LIST) {
+        ReadList(field, static_cast<int>(std::size(field)), args.count, command, name);
+    } else if constexpr (Kind == FIELD_ITEMS) {
+        ReadItems(field, static_cast<int>(std::size(field)), args.count, command);
+    } else if constexpr (Kind == FIELD_WORDFLAG) {
+        word_ = static_cast<uint32_t>(GetInt32());
+        field = word_ > 0xFFFFFF;
+    } else if constexpr (Kind == FIELD_WORDID) {
+        field = static_cast<int>(word_ & 0xFFFFFF) - 1;
+    }
+    // FIELD_COUNT has no bytes: the list after it fills it in.
+    static_cast<void>(args);
+    static_cast<void>(command);
+    static_cast<void>(name);
 }
 
-bool Scripter::CMD_SSET() {
-    ArgsSSET args;
-    args.index = RINTO_V();
-    args.value = RINTO_V();
-    RINTO_DELIVER(SSET, args);
+void Scripter::ReadList(int* values, int capacity, int& count, const char* command, const char* name) {
+    count = GetInt8() & 0xFF;
+    if (count > capacity) {
+        std::snprintf(errorText_, sizeof errorText_, "%s with more than %d %s", command, capacity, name);
+        Error(errorText_);
+        count = 0;
+        return;
+    }
+    for (int i = 0; i < count; ++i) values[i] = GetValue(static_cast<short>(GetInt16()));
 }
 
-bool Scripter::CMD_WAIT() {
-    ArgsWAIT args;
-    args.kind = GetInt8() & 0xFF;
-    args.frames = RINTO_V();
-    RINTO_DELIVER(WAIT, args);
-}
-
-bool Scripter::CMD_MSGINIT() {
-    ArgsMSGINIT args;
-    args.style = RINTO_V();
-    RINTO_DELIVER(MSGINIT, args);
-}
-
-bool Scripter::CMD_MSGSET() {
-    ArgsMSGSET args;
-    const uint32_t word = static_cast<uint32_t>(GetInt32());
-    args.wait = word > 0xFFFFFF;
-    args.readId = static_cast<int>(word & 0xFFFFFF) - 1;
-    args.text = GetMessagePtr();
-    RINTO_DELIVER(MSGSET, args);
-}
-
-bool Scripter::CMD_MSGWAIT() {
-    ArgsMSGWAIT args;
-    args.signal = RINTO_V();
-    RINTO_DELIVER(MSGWAIT, args);
-}
-
-bool Scripter::CMD_MSGSIGNAL() { RINTO_DELIVER(MSGSIGNAL, ArgsMSGSIGNAL{}); }
-
-bool Scripter::CMD_MSGCLOSE() {
-    ArgsMSGCLOSE args;
-    args.wait = GetInt8() != 0;
-    RINTO_DELIVER(MSGCLOSE, args);
-}
-
-bool Scripter::CMD_LOGSET() {
-    ArgsLOGSET args;
-    args.text = GetMessagePtr();
-    RINTO_DELIVER(LOGSET, args);
-}
-
-bool Scripter::CMD_SELECT() {
-    ArgsSELECT args{};
-    args.setId = static_cast<uint16_t>(GetInt16()) - 1;
-    args.recordIndex = static_cast<uint16_t>(GetInt16()) - 1;
-    args.reg = GetValueIndex(static_cast<short>(GetInt16()));
-    args.mask = RINTO_V();
-    args.prompt = GetStringPtr();
-    // The items block: NUL-terminated texts ended by an empty one, all inside the operand.
+// NUL-terminated texts ended by an empty one, all inside the operand.
+void Scripter::ReadItems(const char** items, int capacity, int& count, const char* command) {
     const uint32_t length = static_cast<uint8_t>(GetInt8());
     if (error_ || static_cast<uint64_t>(regs_.pc) + length > size_) {
         Error("string past the end of the file");
-        return false;
+        return;
     }
     const char* item = reinterpret_cast<const char*>(code_ + regs_.pc);
     const char* end = item + length;
     regs_.pc += length;
     while (item < end && *item != '\0') {
-        if (args.count == ArgsSELECT::kMaxItems) {
-            Error("SELECT with more than 12 items");
-            return false;
+        if (count == capacity) {
+            std::snprintf(errorText_, sizeof errorText_, "%s with more than %d items", command, capacity);
+            Error(errorText_);
+            return;
         }
-        args.items[args.count++] = item;
+        items[count++] = item;
         const void* nul = std::memchr(item, 0, static_cast<size_t>(end - item));
         item = nul ? static_cast<const char*>(nul) + 1 : end;
     }
-    RINTO_DELIVER(SELECT, args);
 }
 
-bool Scripter::CMD_WIPE() {
-    ArgsWIPE args;
-    args.kind = RINTO_V();
-    args.flags = RINTO_V();
-    args.frames = RINTO_V();
-    GetParams(args.params);
-    RINTO_DELIVER(WIPE, args);
-}
-
-bool Scripter::CMD_WIPEWAIT() { RINTO_DELIVER(WIPEWAIT, ArgsWIPEWAIT{}); }
-
-bool Scripter::CMD_BGMPLAY() {
-    ArgsBGMPLAY args;
-    args.id = RINTO_V();
-    args.fade = RINTO_V();
-    args.once = RINTO_V();
-    args.volume = RINTO_V();
-    RINTO_DELIVER(BGMPLAY, args);
-}
-
-bool Scripter::CMD_BGMSTOP() {
-    ArgsBGMSTOP args;
-    args.fade = RINTO_V();
-    RINTO_DELIVER(BGMSTOP, args);
-}
-
-bool Scripter::CMD_BGMVOL() {
-    ArgsBGMVOL args;
-    args.volume = RINTO_V();
-    args.fade = RINTO_V();
-    RINTO_DELIVER(BGMVOL, args);
-}
-
-bool Scripter::CMD_BGMWAIT() {
-    ArgsBGMWAIT args;
-    args.mask = RINTO_V();
-    RINTO_DELIVER(BGMWAIT, args);
-}
-
-bool Scripter::CMD_BGMSYNC() {
-    ArgsBGMSYNC args;
-    args.frame = RINTO_V();
-    RINTO_DELIVER(BGMSYNC, args);
-}
-
-bool Scripter::CMD_SEPLAY() {
-    ArgsSEPLAY args;
-    args.channel = RINTO_V();
-    args.id = RINTO_V();
-    args.fade = RINTO_V();
-    args.once = RINTO_V();
-    args.volume = RINTO_V();
-    args.pan = RINTO_V();
-    args.param = RINTO_V();
-    RINTO_DELIVER(SEPLAY, args);
-}
-
-bool Scripter::CMD_SESTOP() {
-    ArgsSESTOP args;
-    args.channel = RINTO_V();
-    args.fade = RINTO_V();
-    RINTO_DELIVER(SESTOP, args);
-}
-
-bool Scripter::CMD_SESTOPALL() {
-    ArgsSESTOPALL args;
-    args.fade = RINTO_V();
-    RINTO_DELIVER(SESTOPALL, args);
-}
-
-bool Scripter::CMD_SEVOL() {
-    ArgsSEVOL args;
-    args.channel = RINTO_V();
-    args.volume = RINTO_V();
-    args.fade = RINTO_V();
-    RINTO_DELIVER(SEVOL, args);
-}
-
-bool Scripter::CMD_SEPAN() {
-    ArgsSEPAN args;
-    args.channel = RINTO_V();
-    args.pan = RINTO_V();
-    args.fade = RINTO_V();
-    RINTO_DELIVER(SEPAN, args);
-}
-
-bool Scripter::CMD_SEWAIT() {
-    ArgsSEWAIT args;
-    args.channel = RINTO_V();
-    args.mask = RINTO_V();
-    RINTO_DELIVER(SEWAIT, args);
-}
-
-bool Scripter::CMD_SEONCE() {
-    ArgsSEONCE args;
-    args.id = RINTO_V();
-    args.volume = RINTO_V();
-    args.pan = RINTO_V();
-    args.param = RINTO_V();
-    args.mask = RINTO_V();
-    RINTO_DELIVER(SEONCE, args);
-}
-
-bool Scripter::CMD_VOICEPLAY() {
-    ArgsVOICEPLAY args;
-    args.name = GetStringPtr();
-    args.volume = RINTO_V();
-    args.flags = RINTO_V();
-    RINTO_DELIVER(VOICEPLAY, args);
-}
-
-bool Scripter::CMD_VOICESTOP() { RINTO_DELIVER(VOICESTOP, ArgsVOICESTOP{}); }
-
-bool Scripter::CMD_VOICEWAIT() {
-    ArgsVOICEWAIT args;
-    args.mask = RINTO_V();
-    RINTO_DELIVER(VOICEWAIT, args);
-}
-
-bool Scripter::CMD_VOICESYNC() {
-    ArgsVOICESYNC args;
-    args.frame = RINTO_V();
-    RINTO_DELIVER(VOICESYNC, args);
-}
-
-bool Scripter::CMD_SAVEINFO() {
-    ArgsSAVEINFO args;
-    args.slot = RINTO_V();
-    args.text = GetStringPtr();
-    RINTO_DELIVER(SAVEINFO, args);
-}
-
-bool Scripter::CMD_AUTOSAVE() { RINTO_DELIVER(AUTOSAVE, ArgsAUTOSAVE{}); }
-
-bool Scripter::CMD_EVBEGIN() {
-    ArgsEVBEGIN args;
-    args.event = RINTO_V();
-    RINTO_DELIVER(EVBEGIN, args);
-}
-
-bool Scripter::CMD_EVEND() { RINTO_DELIVER(EVEND, ArgsEVEND{}); }
-
-bool Scripter::CMD_TIPS() {
-    ArgsTIPS args;
-    args.tips = RINTO_V();
-    RINTO_DELIVER(TIPS, args);
-}
-
-bool Scripter::CMD_LAYERINIT() {
-    ArgsLAYERINIT args;
-    args.target = RINTO_V();
-    RINTO_DELIVER(LAYERINIT, args);
-}
-
-bool Scripter::CMD_LAYERLOAD() {
-    ArgsLAYERLOAD args;
-    args.target = RINTO_V();
-    args.type = RINTO_V();
-    args.flags = RINTO_V();
-    GetParams(args.params);
-    RINTO_DELIVER(LAYERLOAD, args);
-}
-
-bool Scripter::CMD_LAYERUNLOAD() {
-    ArgsLAYERUNLOAD args;
-    args.target = RINTO_V();
-    args.fade = RINTO_V();
-    RINTO_DELIVER(LAYERUNLOAD, args);
-}
-
-bool Scripter::CMD_LAYERCTRL() {
-    ArgsLAYERCTRL args;
-    args.target = RINTO_V();
-    args.property = RINTO_V();
-    GetParams(args.params);
-    RINTO_DELIVER(LAYERCTRL, args);
-}
-
-bool Scripter::CMD_LAYERWAIT() {
-    ArgsLAYERWAIT args{};
-    args.target = RINTO_V();
-    args.count = GetInt8() & 0xFF;
-    if (args.count > ArgsLAYERWAIT::kMaxProperties) {
-        Error("LAYERWAIT with more than 32 properties");
-        return false;
+// `command` names the command in fault reasons.
+#define RINTO_READ_FIELD(KIND, name, extra, use) ReadField<snr::FIELD_##KIND>(args.name, args, command, #name);
+#define RINTO_DEFINE_DECODER(NAME, opcode, fields)                \
+    bool Scripter::CMD_##NAME() {                                 \
+        [[maybe_unused]] const char* const command = #NAME;       \
+        Args##NAME args{};                                        \
+        fields if (error_) return false;                          \
+        if (listener_) listener_->On##NAME(this, args);           \
+        return false;                                             \
     }
-    for (int i = 0; i < args.count; ++i) args.properties[i] = RINTO_V();
-    RINTO_DELIVER(LAYERWAIT, args);
-}
-
-bool Scripter::CMD_LAYERBACK() {
-    ArgsLAYERBACK args;
-    args.target = RINTO_V();
-    RINTO_DELIVER(LAYERBACK, args);
-}
-
-bool Scripter::CMD_LAYERSWAP() {
-    ArgsLAYERSWAP args;
-    args.first = RINTO_V();
-    args.second = RINTO_V();
-    RINTO_DELIVER(LAYERSWAP, args);
-}
-
-bool Scripter::CMD_LAYERSELECT() {
-    ArgsLAYERSELECT args;
-    args.low = RINTO_V();
-    args.high = RINTO_V();
-    RINTO_DELIVER(LAYERSELECT, args);
-}
-
-bool Scripter::CMD_MOVIEWAIT() {
-    ArgsMOVIEWAIT args;
-    args.target = RINTO_V();
-    args.kind = RINTO_V();
-    RINTO_DELIVER(MOVIEWAIT, args);
-}
-
-bool Scripter::CMD_ANIMEWAIT() {
-    ArgsANIMEWAIT args;
-    args.target = RINTO_V();
-    RINTO_DELIVER(ANIMEWAIT, args);
-}
-
-bool Scripter::CMD_DEBUGOUT() {
-    ArgsDEBUGOUT args{};
-    args.format = GetStringPtr();
-    args.count = GetInt8() & 0xFF;
-    if (args.count > ArgsDEBUGOUT::kMaxValues) {
-        Error("DEBUGOUT with more than 4 values");
-        return false;
-    }
-    for (int i = 0; i < args.count; ++i) args.values[i] = RINTO_V();
-    RINTO_DELIVER(DEBUGOUT, args);
-}
-
-#undef RINTO_V
-#undef RINTO_DELIVER
+RINTO_STORY_COMMANDS(RINTO_DEFINE_DECODER, RINTO_READ_FIELD)
+#undef RINTO_DEFINE_DECODER
+#undef RINTO_READ_FIELD
 
 // ---------------------------------------------------------------------------------------
 // Dispatch
@@ -993,7 +737,6 @@ const Scripter::Handler* Scripter::HandlerTable() {
     static constexpr std::array<Handler, 256> kTable = [] {
         std::array<Handler, 256> table{};
         for (Handler& handler : table) handler = &Scripter::CMD_NOP;
-        table[snr::OP_EXIT] = &Scripter::CMD_EXIT;
         table[snr::OP_CALC1] = &Scripter::CMD_CALC1;
         table[snr::OP_CALC2] = &Scripter::CMD_CALC2;
         table[snr::OP_RPNCALC] = &Scripter::CMD_RPNCALC;
@@ -1013,50 +756,9 @@ const Scripter::Handler* Scripter::HandlerTable() {
         table[snr::OP_RETA] = &Scripter::CMD_RETA;
         table[snr::OP_FIND] = &Scripter::CMD_FIND;
         table[snr::OP_TGET] = &Scripter::CMD_TGET;
-        table[snr::OP_SGET] = &Scripter::CMD_SGET;
-        table[snr::OP_SSET] = &Scripter::CMD_SSET;
-        table[snr::OP_WAIT] = &Scripter::CMD_WAIT;
-        table[snr::OP_MSGINIT] = &Scripter::CMD_MSGINIT;
-        table[snr::OP_MSGSET] = &Scripter::CMD_MSGSET;
-        table[snr::OP_MSGWAIT] = &Scripter::CMD_MSGWAIT;
-        table[snr::OP_MSGSIGNAL] = &Scripter::CMD_MSGSIGNAL;
-        table[snr::OP_MSGCLOSE] = &Scripter::CMD_MSGCLOSE;
-        table[snr::OP_LOGSET] = &Scripter::CMD_LOGSET;
-        table[snr::OP_SELECT] = &Scripter::CMD_SELECT;
-        table[snr::OP_WIPE] = &Scripter::CMD_WIPE;
-        table[snr::OP_WIPEWAIT] = &Scripter::CMD_WIPEWAIT;
-        table[snr::OP_BGMPLAY] = &Scripter::CMD_BGMPLAY;
-        table[snr::OP_BGMSTOP] = &Scripter::CMD_BGMSTOP;
-        table[snr::OP_BGMVOL] = &Scripter::CMD_BGMVOL;
-        table[snr::OP_BGMWAIT] = &Scripter::CMD_BGMWAIT;
-        table[snr::OP_BGMSYNC] = &Scripter::CMD_BGMSYNC;
-        table[snr::OP_SEPLAY] = &Scripter::CMD_SEPLAY;
-        table[snr::OP_SESTOP] = &Scripter::CMD_SESTOP;
-        table[snr::OP_SESTOPALL] = &Scripter::CMD_SESTOPALL;
-        table[snr::OP_SEVOL] = &Scripter::CMD_SEVOL;
-        table[snr::OP_SEPAN] = &Scripter::CMD_SEPAN;
-        table[snr::OP_SEWAIT] = &Scripter::CMD_SEWAIT;
-        table[snr::OP_SEONCE] = &Scripter::CMD_SEONCE;
-        table[snr::OP_VOICEPLAY] = &Scripter::CMD_VOICEPLAY;
-        table[snr::OP_VOICESTOP] = &Scripter::CMD_VOICESTOP;
-        table[snr::OP_VOICEWAIT] = &Scripter::CMD_VOICEWAIT;
-        table[snr::OP_VOICESYNC] = &Scripter::CMD_VOICESYNC;
-        table[snr::OP_SAVEINFO] = &Scripter::CMD_SAVEINFO;
-        table[snr::OP_AUTOSAVE] = &Scripter::CMD_AUTOSAVE;
-        table[snr::OP_EVBEGIN] = &Scripter::CMD_EVBEGIN;
-        table[snr::OP_EVEND] = &Scripter::CMD_EVEND;
-        table[snr::OP_TIPS] = &Scripter::CMD_TIPS;
-        table[snr::OP_LAYERINIT] = &Scripter::CMD_LAYERINIT;
-        table[snr::OP_LAYERLOAD] = &Scripter::CMD_LAYERLOAD;
-        table[snr::OP_LAYERUNLOAD] = &Scripter::CMD_LAYERUNLOAD;
-        table[snr::OP_LAYERCTRL] = &Scripter::CMD_LAYERCTRL;
-        table[snr::OP_LAYERWAIT] = &Scripter::CMD_LAYERWAIT;
-        table[snr::OP_LAYERBACK] = &Scripter::CMD_LAYERBACK;
-        table[snr::OP_LAYERSWAP] = &Scripter::CMD_LAYERSWAP;
-        table[snr::OP_LAYERSELECT] = &Scripter::CMD_LAYERSELECT;
-        table[snr::OP_MOVIEWAIT] = &Scripter::CMD_MOVIEWAIT;
-        table[snr::OP_ANIMEWAIT] = &Scripter::CMD_ANIMEWAIT;
-        table[snr::OP_DEBUGOUT] = &Scripter::CMD_DEBUGOUT;
+#define RINTO_DISPATCH(NAME, opcode, fields) table[snr::OP_##NAME] = &Scripter::CMD_##NAME;
+        RINTO_STORY_COMMANDS(RINTO_DISPATCH, RINTO_STORY_NO_FIELDS)
+#undef RINTO_DISPATCH
         return table;
     }();
     return kTable.data();

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "script/ScriptFormat.h"
+
 namespace rinto {
 
 class Script;
@@ -53,125 +55,57 @@ public:
         void SetArgValue(int k, short value);
     };
 
-    // Story command records: built on the decoder's stack, valid during the listener call
-    // only. Strings point into the scenario image (Shift-JIS, NUL-terminated).
-    struct ArgsEXIT { bool flag; int value; };
-    struct ArgsSGET { int reg; int index; };
-    struct ArgsSSET { int index; int value; };
-    struct ArgsWAIT { int kind; int frames; };
-    struct ArgsMSGINIT { int style; };
-    struct ArgsMSGSET { bool wait; int readId; const char* text; };
-    struct ArgsMSGWAIT { int signal; };
-    struct ArgsMSGSIGNAL {};
-    struct ArgsMSGCLOSE { bool wait; };
-    struct ArgsLOGSET { const char* text; };
-    struct ArgsSELECT {
-        static constexpr int kMaxItems = 12;
-        int setId;
-        int recordIndex;
-        int reg;
-        int mask;
-        const char* prompt;
-        int count;
-        const char* items[kMaxItems];
+    // Story command records, one per command of script/StoryCommands.h with its fields in
+    // table order: built on the decoder's stack, valid during the listener call only. Strings
+    // point into the scenario image (Shift-JIS, NUL-terminated).
+#define RINTO_FIELD_VALUE(name, extra) int name;
+#define RINTO_FIELD_REG(name, extra) int name;
+#define RINTO_FIELD_BYTE(name, extra) int name;
+#define RINTO_FIELD_FLAG(name, extra) bool name;
+#define RINTO_FIELD_ID(name, extra) int name;
+#define RINTO_FIELD_STRING(name, extra) const char* name;
+#define RINTO_FIELD_MESSAGE(name, extra) const char* name;
+#define RINTO_FIELD_PARAMS(name, extra) int name[snr::kCommandParams];
+#define RINTO_FIELD_COUNT(name, extra) int name;
+#define RINTO_FIELD_LIST(name, extra) int name[extra];
+#define RINTO_FIELD_ITEMS(name, extra) const char* name[extra];
+#define RINTO_FIELD_WORDFLAG(name, extra) bool name;
+#define RINTO_FIELD_WORDID(name, extra) int name;
+#define RINTO_DECLARE_FIELD(KIND, name, extra, use) RINTO_FIELD_##KIND(name, extra)
+#define RINTO_DECLARE_RECORD(NAME, opcode, fields) \
+    struct Args##NAME {                            \
+        fields                                     \
     };
-    struct ArgsWIPE { int kind; int flags; int frames; int params[8]; };
-    struct ArgsWIPEWAIT {};
-    struct ArgsBGMPLAY { int id; int fade; int once; int volume; };
-    struct ArgsBGMSTOP { int fade; };
-    struct ArgsBGMVOL { int volume; int fade; };
-    struct ArgsBGMWAIT { int mask; };
-    struct ArgsBGMSYNC { int frame; };
-    struct ArgsSEPLAY { int channel; int id; int fade; int once; int volume; int pan; int param; };
-    struct ArgsSESTOP { int channel; int fade; };
-    struct ArgsSESTOPALL { int fade; };
-    struct ArgsSEVOL { int channel; int volume; int fade; };
-    struct ArgsSEPAN { int channel; int pan; int fade; };
-    struct ArgsSEWAIT { int channel; int mask; };
-    struct ArgsSEONCE { int id; int volume; int pan; int param; int mask; };
-    struct ArgsVOICEPLAY { const char* name; int volume; int flags; };
-    struct ArgsVOICESTOP {};
-    struct ArgsVOICEWAIT { int mask; };
-    struct ArgsVOICESYNC { int frame; };
-    struct ArgsSAVEINFO { int slot; const char* text; };
-    struct ArgsAUTOSAVE {};
-    struct ArgsEVBEGIN { int event; };
-    struct ArgsEVEND {};
-    struct ArgsTIPS { int tips; };
-    struct ArgsLAYERINIT { int target; };
-    struct ArgsLAYERLOAD { int target; int type; int flags; int params[8]; };
-    struct ArgsLAYERUNLOAD { int target; int fade; };
-    // params 0, 1, 2: value, duration, flags.
-    struct ArgsLAYERCTRL { int target; int property; int params[8]; };
-    struct ArgsLAYERWAIT {
-        static constexpr int kMaxProperties = 32;
-        int target;
-        int count;
-        int properties[kMaxProperties];
-    };
-    struct ArgsLAYERBACK { int target; };
-    struct ArgsLAYERSWAP { int first; int second; };
-    struct ArgsLAYERSELECT { int low; int high; };
-    struct ArgsMOVIEWAIT { int target; int kind; };
-    struct ArgsANIMEWAIT { int target; };
-    struct ArgsDEBUGOUT {
-        static constexpr int kMaxValues = 4;
-        const char* format;
-        int count;
-        int values[kMaxValues];
-    };
+    RINTO_STORY_COMMANDS(RINTO_DECLARE_RECORD, RINTO_DECLARE_FIELD)
+#undef RINTO_DECLARE_RECORD
+#undef RINTO_DECLARE_FIELD
+#undef RINTO_FIELD_VALUE
+#undef RINTO_FIELD_REG
+#undef RINTO_FIELD_BYTE
+#undef RINTO_FIELD_FLAG
+#undef RINTO_FIELD_ID
+#undef RINTO_FIELD_STRING
+#undef RINTO_FIELD_MESSAGE
+#undef RINTO_FIELD_PARAMS
+#undef RINTO_FIELD_COUNT
+#undef RINTO_FIELD_LIST
+#undef RINTO_FIELD_ITEMS
+#undef RINTO_FIELD_WORDFLAG
+#undef RINTO_FIELD_WORDID
 
-    // Receives the story commands. Called on the thread that calls Parse(), from inside it;
-    // the scripter passed is the one decoding, so one listener can serve several. SGET and
-    // SELECT results go back with scripter->GetRegs().SetValue(args.reg, value).
+    // Receives the story commands, one operation per command: OnEXIT(Scripter*, const
+    // ArgsEXIT&) and so on, in table order. Called on the thread that calls Parse(), from
+    // inside it; the scripter passed is the one decoding, so one listener can serve several.
+    // SGET and SELECT results go back with scripter->GetRegs().SetValue(args.reg, value).
+    // StoryCommandListener routes every operation to one template for listeners that treat
+    // most commands alike.
     class Listener {
     public:
         virtual ~Listener() = default;
-        virtual void OnEXIT(Scripter* scripter, const ArgsEXIT& args) = 0;
-        virtual void OnSGET(Scripter* scripter, const ArgsSGET& args) = 0;
-        virtual void OnSSET(Scripter* scripter, const ArgsSSET& args) = 0;
-        virtual void OnWAIT(Scripter* scripter, const ArgsWAIT& args) = 0;
-        virtual void OnMSGINIT(Scripter* scripter, const ArgsMSGINIT& args) = 0;
-        virtual void OnMSGSET(Scripter* scripter, const ArgsMSGSET& args) = 0;
-        virtual void OnMSGWAIT(Scripter* scripter, const ArgsMSGWAIT& args) = 0;
-        virtual void OnMSGSIGNAL(Scripter* scripter, const ArgsMSGSIGNAL& args) = 0;
-        virtual void OnMSGCLOSE(Scripter* scripter, const ArgsMSGCLOSE& args) = 0;
-        virtual void OnLOGSET(Scripter* scripter, const ArgsLOGSET& args) = 0;
-        virtual void OnSELECT(Scripter* scripter, const ArgsSELECT& args) = 0;
-        virtual void OnWIPE(Scripter* scripter, const ArgsWIPE& args) = 0;
-        virtual void OnWIPEWAIT(Scripter* scripter, const ArgsWIPEWAIT& args) = 0;
-        virtual void OnBGMPLAY(Scripter* scripter, const ArgsBGMPLAY& args) = 0;
-        virtual void OnBGMSTOP(Scripter* scripter, const ArgsBGMSTOP& args) = 0;
-        virtual void OnBGMVOL(Scripter* scripter, const ArgsBGMVOL& args) = 0;
-        virtual void OnBGMWAIT(Scripter* scripter, const ArgsBGMWAIT& args) = 0;
-        virtual void OnBGMSYNC(Scripter* scripter, const ArgsBGMSYNC& args) = 0;
-        virtual void OnSEPLAY(Scripter* scripter, const ArgsSEPLAY& args) = 0;
-        virtual void OnSESTOP(Scripter* scripter, const ArgsSESTOP& args) = 0;
-        virtual void OnSESTOPALL(Scripter* scripter, const ArgsSESTOPALL& args) = 0;
-        virtual void OnSEVOL(Scripter* scripter, const ArgsSEVOL& args) = 0;
-        virtual void OnSEPAN(Scripter* scripter, const ArgsSEPAN& args) = 0;
-        virtual void OnSEWAIT(Scripter* scripter, const ArgsSEWAIT& args) = 0;
-        virtual void OnSEONCE(Scripter* scripter, const ArgsSEONCE& args) = 0;
-        virtual void OnVOICEPLAY(Scripter* scripter, const ArgsVOICEPLAY& args) = 0;
-        virtual void OnVOICESTOP(Scripter* scripter, const ArgsVOICESTOP& args) = 0;
-        virtual void OnVOICEWAIT(Scripter* scripter, const ArgsVOICEWAIT& args) = 0;
-        virtual void OnVOICESYNC(Scripter* scripter, const ArgsVOICESYNC& args) = 0;
-        virtual void OnSAVEINFO(Scripter* scripter, const ArgsSAVEINFO& args) = 0;
-        virtual void OnAUTOSAVE(Scripter* scripter, const ArgsAUTOSAVE& args) = 0;
-        virtual void OnEVBEGIN(Scripter* scripter, const ArgsEVBEGIN& args) = 0;
-        virtual void OnEVEND(Scripter* scripter, const ArgsEVEND& args) = 0;
-        virtual void OnTIPS(Scripter* scripter, const ArgsTIPS& args) = 0;
-        virtual void OnLAYERINIT(Scripter* scripter, const ArgsLAYERINIT& args) = 0;
-        virtual void OnLAYERLOAD(Scripter* scripter, const ArgsLAYERLOAD& args) = 0;
-        virtual void OnLAYERUNLOAD(Scripter* scripter, const ArgsLAYERUNLOAD& args) = 0;
-        virtual void OnLAYERCTRL(Scripter* scripter, const ArgsLAYERCTRL& args) = 0;
-        virtual void OnLAYERWAIT(Scripter* scripter, const ArgsLAYERWAIT& args) = 0;
-        virtual void OnLAYERBACK(Scripter* scripter, const ArgsLAYERBACK& args) = 0;
-        virtual void OnLAYERSWAP(Scripter* scripter, const ArgsLAYERSWAP& args) = 0;
-        virtual void OnLAYERSELECT(Scripter* scripter, const ArgsLAYERSELECT& args) = 0;
-        virtual void OnMOVIEWAIT(Scripter* scripter, const ArgsMOVIEWAIT& args) = 0;
-        virtual void OnANIMEWAIT(Scripter* scripter, const ArgsANIMEWAIT& args) = 0;
-        virtual void OnDEBUGOUT(Scripter* scripter, const ArgsDEBUGOUT& args) = 0;
+#define RINTO_LISTENER_OPERATION(NAME, opcode, fields) \
+    virtual void On##NAME(Scripter* scripter, const Args##NAME& args) = 0;
+        RINTO_STORY_COMMANDS(RINTO_LISTENER_OPERATION, RINTO_STORY_NO_FIELDS)
+#undef RINTO_LISTENER_OPERATION
     };
 
     // A fresh run: Regs cleared, register 0 = r0 (the scenario selector), pc at the entry.
@@ -223,7 +157,6 @@ private:
     bool Pop(uint32_t& value);
 
     bool CMD_NOP();
-    bool CMD_EXIT();
     bool CMD_CALC1();
     bool CMD_CALC2();
     bool CMD_RPNCALC();
@@ -244,50 +177,14 @@ private:
     bool CMD_FIND();
     bool CMD_TGET();
 
-    bool CMD_SGET();
-    bool CMD_SSET();
-    bool CMD_WAIT();
-    bool CMD_MSGINIT();
-    bool CMD_MSGSET();
-    bool CMD_MSGWAIT();
-    bool CMD_MSGSIGNAL();
-    bool CMD_MSGCLOSE();
-    bool CMD_LOGSET();
-    bool CMD_SELECT();
-    bool CMD_WIPE();
-    bool CMD_WIPEWAIT();
-    bool CMD_BGMPLAY();
-    bool CMD_BGMSTOP();
-    bool CMD_BGMVOL();
-    bool CMD_BGMWAIT();
-    bool CMD_BGMSYNC();
-    bool CMD_SEPLAY();
-    bool CMD_SESTOP();
-    bool CMD_SESTOPALL();
-    bool CMD_SEVOL();
-    bool CMD_SEPAN();
-    bool CMD_SEWAIT();
-    bool CMD_SEONCE();
-    bool CMD_VOICEPLAY();
-    bool CMD_VOICESTOP();
-    bool CMD_VOICEWAIT();
-    bool CMD_VOICESYNC();
-    bool CMD_SAVEINFO();
-    bool CMD_AUTOSAVE();
-    bool CMD_EVBEGIN();
-    bool CMD_EVEND();
-    bool CMD_TIPS();
-    bool CMD_LAYERINIT();
-    bool CMD_LAYERLOAD();
-    bool CMD_LAYERUNLOAD();
-    bool CMD_LAYERCTRL();
-    bool CMD_LAYERWAIT();
-    bool CMD_LAYERBACK();
-    bool CMD_LAYERSWAP();
-    bool CMD_LAYERSELECT();
-    bool CMD_MOVIEWAIT();
-    bool CMD_ANIMEWAIT();
-    bool CMD_DEBUGOUT();
+    // The story commands' decoders, one per table entry.
+#define RINTO_DECLARE_DECODER(NAME, opcode, fields) bool CMD_##NAME();
+    RINTO_STORY_COMMANDS(RINTO_DECLARE_DECODER, RINTO_STORY_NO_FIELDS)
+#undef RINTO_DECLARE_DECODER
+    template <snr::StoryFieldKind Kind, typename Field, typename Args>
+    void ReadField(Field& field, Args& args, const char* command, const char* name);
+    void ReadList(int* values, int capacity, int& count, const char* command, const char* name);
+    void ReadItems(const char** items, int capacity, int& count, const char* command);
 
     Regs regs_;
     const Script* script_;
@@ -296,6 +193,8 @@ private:
     uint32_t size_ = 0;
     bool error_ = false;  // set by a failed read or write during the current instruction
     const char* errorWhat_ = nullptr;
+    char errorText_[64] = {};  // a reason built for the current instruction
+    uint32_t word_ = 0;  // MSGSET's word, between its two fields
     bool faulted_ = false;  // latched once the fault was reported
     uint64_t instructions_ = 0;
 };

@@ -76,5 +76,51 @@ TEST(RunOptionsTest, RejectsBadInputWithAMessage) {
     }
 }
 
+TEST(RunOptionsTest, StoryFlagsAreTakenAsSpelled) {
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseLine({"--new-game", "--selector", "16", "--answers", "0,2,11", "--auto", "--skip", "--trace",
+                           "t.txt", "--quit-after-story"},
+                          &options, &error))
+        << error;
+    EXPECT_TRUE(options.newGame);
+    EXPECT_EQ(options.selector, 16);
+    EXPECT_EQ(options.answers, (std::vector<int>{0, 2, 11}));
+    EXPECT_TRUE(options.autoMode);
+    EXPECT_TRUE(options.skipMode);
+    EXPECT_EQ(options.traceFile, "t.txt");
+    EXPECT_TRUE(options.quitAfterStory);
+
+    ASSERT_TRUE(ParseLine({"--load", "99"}, &options, &error)) << error;
+    EXPECT_EQ(options.loadSlot, 99);
+    EXPECT_FALSE(options.newGame);
+    ASSERT_TRUE(ParseLine({"--load", "last"}, &options, &error)) << error;
+    EXPECT_TRUE(options.loadLast);
+    EXPECT_EQ(options.loadSlot, -1);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--load", "100"},
+        {"--load", "-1"},
+        {"--load", "first"},
+        {"--load"},
+        {"--selector", "3"},
+        {"--new-game", "--selector", "40000"},
+        {"--new-game", "--load", "last"},
+        {"--answers", ""},
+        {"--answers", "1,,2"},
+        {"--answers", "-1"},
+        {"--answers", "1,x"},
+        {"--trace", ""},
+    };
+    for (const auto& args : bad) {
+        std::string line;
+        for (const char* arg : args) line += std::string(arg) + " ";
+        SCOPED_TRACE(line);
+        error.clear();
+        EXPECT_FALSE(ParseLine(args, &options, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ScriptTestUtil.h"
 
@@ -10,6 +13,12 @@ namespace rinto {
 namespace {
 
 using tool::snr::SnrWriter;
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
 
 SnrWriter FullTables() {
     SnrWriter w;
@@ -129,6 +138,58 @@ TEST(Script, TruncatedFilesLoadSafely) {
             for (const char* page : script.GetNovelInfo(i)->pages) ASSERT_LT(std::strlen(page), full.size());
         }
         for (int i = 0; i < script.GetWordCount(); ++i) ASSERT_NE(script.GetWordInfo(i)->description, nullptr);
+    }
+}
+
+void SetWord(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t Word(const std::vector<uint8_t>& bytes, uint32_t offset) {
+    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// A file cut anywhere says so, and so does one whose header points outside it or whose table
+// ends inside an entry; the tools refuse such files by this. A whole file has no damage.
+TEST(Script, DamageSaysWhatIsMissing) {
+    const std::vector<uint8_t> full = FullTables().Build();
+    test::LogCapture log;
+    EXPECT_EQ(Script(full.data(), static_cast<uint32_t>(full.size())).GetDamage(), "");
+    EXPECT_TRUE(log.Lines().empty());
+    for (size_t size = 0; size < full.size(); ++size) {
+        Script script(full.data(), static_cast<uint32_t>(size));
+        EXPECT_FALSE(script.GetDamage().empty()) << "cut at " << size;
+    }
+
+    const uint32_t outside = static_cast<uint32_t>(full.size()) + 100;
+    const uint32_t maskTable = Word(full, snr::kMaskTableOffset);
+    const struct {
+        const char* name;
+        uint32_t offset;
+        uint32_t value;
+        std::string damage;
+    } cases[] = {
+        {"entry point", snr::kEntryPointOffset, outside, "entry point 0x" + Hex(outside) + " lies outside the file"},
+        {"mask table", snr::kMaskTableOffset, outside, "mask table at 0x" + Hex(outside) + " lies outside the file"},
+        {"word table", snr::kWordTableOffset, outside, "word table at 0x" + Hex(outside) + " lies outside the file"},
+        {"gallery", snr::kGalleryTableOffset, outside, "gallery table at 0x" + Hex(outside) + " lies outside the file"},
+        {"music room", snr::kMusicRoomTableOffset, outside,
+         "music-room table at 0x" + Hex(outside) + " lies outside the file"},
+        {"chapters", snr::kNovelTableOffset, outside,
+         "novel chapter table at 0x" + Hex(outside) + " lies outside the file"},
+        // The mask table one byte shorter than its entries: "wipe" loses its terminator.
+        {"mask size", maskTable, Word(full, maskTable) - 1,
+         "mask table at 0x" + Hex(maskTable) + " ends inside an entry"},
+        {"mask size past the end", maskTable, 0x10000, "mask table at 0x" + Hex(maskTable) + " runs past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = full;
+        SetWord(bytes, c.offset, c.value);
+        const size_t logged = log.Lines().size();
+        Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        EXPECT_EQ(script.GetDamage(), c.damage);
+        EXPECT_GE(log.Lines().size(), logged + 1);
     }
 }
 

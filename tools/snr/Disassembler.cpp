@@ -10,17 +10,17 @@
 #include "base/UTF.h"
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
+#include "script/StoryCommand.h"
 
 namespace rinto::tool::snr {
 namespace {
 
 using namespace rinto::snr;
 
-// Operand layouts: B byte, V value, D destination, R result register, U u16 plus one, W u32,
-// T jump target, S string, M long string, I item texts, P present byte plus values,
-// L byte count plus values, A CALLA's count plus values, J u16 count plus targets,
-// K u16 count plus values, F byte count plus values (FIND), X u16 count plus destinations,
-// C CALC op byte, Q RPN ops.
+// Layouts of the machine's own instructions; the story commands' come from their table
+// (StoryCommand). Kinds: B byte, V value, D destination, T jump target, L byte count plus
+// values, Y byte count plus destinations, K u16 count plus values, X u16 count plus
+// destinations, J u16 count plus targets, C CALC op byte, Q RPN ops.
 struct Layout {
     uint8_t opcode;
     const char* name;
@@ -28,7 +28,6 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {OP_EXIT, "EXIT", "B:flag V:value"},
     {OP_CALC1, "CALC1", "C:op D:dest"},
     {OP_CALC2, "CALC2", "C:op D:dest V:b"},
     {OP_RPNCALC, "RPNCALC", "D:dest Q:rpn"},
@@ -48,50 +47,6 @@ const Layout kLayouts[] = {
     {OP_RETA, "RETA", ""},
     {OP_FIND, "FIND", "D:dest V:value L:values"},
     {OP_TGET, "TGET", "D:dest V:table V:index"},
-    {OP_SGET, "SGET", "R:reg V:index"},
-    {OP_SSET, "SSET", "V:index V:value"},
-    {OP_WAIT, "WAIT", "B:kind V:frames"},
-    {OP_MSGINIT, "MSGINIT", "V:style"},
-    {OP_MSGSET, "MSGSET", "W:word M:text"},
-    {OP_MSGWAIT, "MSGWAIT", "V:signal"},
-    {OP_MSGSIGNAL, "MSGSIGNAL", ""},
-    {OP_MSGCLOSE, "MSGCLOSE", "B:wait"},
-    {OP_LOGSET, "LOGSET", "M:text"},
-    {OP_SELECT, "SELECT", "U:setId U:recordIndex R:reg V:mask S:prompt I:items"},
-    {OP_WIPE, "WIPE", "V:kind V:flags V:frames P:params"},
-    {OP_WIPEWAIT, "WIPEWAIT", ""},
-    {OP_BGMPLAY, "BGMPLAY", "V:id V:fade V:once V:volume"},
-    {OP_BGMSTOP, "BGMSTOP", "V:fade"},
-    {OP_BGMVOL, "BGMVOL", "V:volume V:fade"},
-    {OP_BGMWAIT, "BGMWAIT", "V:mask"},
-    {OP_BGMSYNC, "BGMSYNC", "V:frame"},
-    {OP_SEPLAY, "SEPLAY", "V:channel V:id V:fade V:once V:volume V:pan V:param"},
-    {OP_SESTOP, "SESTOP", "V:channel V:fade"},
-    {OP_SESTOPALL, "SESTOPALL", "V:fade"},
-    {OP_SEVOL, "SEVOL", "V:channel V:volume V:fade"},
-    {OP_SEPAN, "SEPAN", "V:channel V:pan V:fade"},
-    {OP_SEWAIT, "SEWAIT", "V:channel V:mask"},
-    {OP_SEONCE, "SEONCE", "V:id V:volume V:pan V:param V:mask"},
-    {OP_VOICEPLAY, "VOICEPLAY", "S:name V:volume V:flags"},
-    {OP_VOICESTOP, "VOICESTOP", ""},
-    {OP_VOICEWAIT, "VOICEWAIT", "V:mask"},
-    {OP_VOICESYNC, "VOICESYNC", "V:frame"},
-    {OP_SAVEINFO, "SAVEINFO", "V:slot S:text"},
-    {OP_AUTOSAVE, "AUTOSAVE", ""},
-    {OP_EVBEGIN, "EVBEGIN", "V:event"},
-    {OP_EVEND, "EVEND", ""},
-    {OP_TIPS, "TIPS", "V:tips"},
-    {OP_LAYERINIT, "LAYERINIT", "V:target"},
-    {OP_LAYERLOAD, "LAYERLOAD", "V:target V:type V:flags P:params"},
-    {OP_LAYERUNLOAD, "LAYERUNLOAD", "V:target V:fade"},
-    {OP_LAYERCTRL, "LAYERCTRL", "V:target V:property P:params"},
-    {OP_LAYERWAIT, "LAYERWAIT", "V:target L:properties"},
-    {OP_LAYERBACK, "LAYERBACK", "V:target"},
-    {OP_LAYERSWAP, "LAYERSWAP", "V:first V:second"},
-    {OP_LAYERSELECT, "LAYERSELECT", "V:low V:high"},
-    {OP_MOVIEWAIT, "MOVIEWAIT", "V:target V:kind"},
-    {OP_ANIMEWAIT, "ANIMEWAIT", "V:target"},
-    {OP_DEBUGOUT, "DEBUGOUT", "S:format L:values"},
 };
 
 const Layout* FindLayout(int opcode) {
@@ -137,15 +92,53 @@ public:
         pc_ = pc;
         ok_ = true;
         const int opcode = U8();
-        const Layout* layout = FindLayout(opcode);
-        if (!layout) {
+        if (const StoryCommand::Info* command = StoryCommand::Find(opcode)) {
+            DecodeCommand(*command, text);
+        } else if (const Layout* layout = FindLayout(opcode)) {
+            DecodeInstruction(*layout, text, targets);
+        } else {
             text = "NOP " + Hex(static_cast<uint32_t>(opcode));
-            next = pc_;
-            return true;
         }
-        text = layout->name;
+        next = pc_;
+        return ok_;
+    }
+
+private:
+    // Fields as the bytes hold them: operands as written (r5, a0), flags and bytes as numbers;
+    // a COUNT is left out, since its list shows its length.
+    void DecodeCommand(const StoryCommand::Info& command, std::string& text) {
+        text = command.name;
+        uint32_t word = 0;
+        for (const StoryCommand::Field& field : command.fields) {
+            if (!ok_) break;
+            if (field.kind == FIELD_COUNT) continue;
+            std::string value;
+            switch (field.kind) {
+                case FIELD_VALUE:
+                case FIELD_REG: value = Operand(S16()); break;
+                case FIELD_BYTE:
+                case FIELD_FLAG: value = std::to_string(U8()); break;
+                case FIELD_ID: value = std::to_string(U16() - 1); break;
+                case FIELD_STRING: value = Quote(Str(false)); break;
+                case FIELD_MESSAGE: value = Quote(Str(true)); break;
+                case FIELD_PARAMS: value = Params(); break;
+                case FIELD_LIST: value = Operands(U8()); break;
+                case FIELD_ITEMS: value = Items(); break;
+                case FIELD_WORDFLAG:
+                    word = U32();
+                    value = word > 0xFFFFFF ? "true" : "false";
+                    break;
+                case FIELD_WORDID: value = std::to_string(static_cast<int>(word & 0xFFFFFF) - 1); break;
+                case FIELD_COUNT: break;
+            }
+            text += std::string(" ") + field.name + "=" + value;
+        }
+    }
+
+    void DecodeInstruction(const Layout& layout, std::string& text, std::vector<uint32_t>& targets) {
+        text = layout.name;
         int op = 0;
-        for (const char* f = layout->fields; *f && ok_;) {
+        for (const char* f = layout.fields; *f && ok_;) {
             const char kind = f[0];
             const char* nameStart = f + 2;
             const char* nameEnd = nameStart;
@@ -160,99 +153,83 @@ public:
                     value = std::to_string(op & 0x7F) + (op & 0x80 ? "|0x80" : "");
                     break;
                 case 'V':
-                case 'D':
-                case 'R': value = Operand(S16()); break;
-                case 'U': value = std::to_string(U16() - 1); break;
-                case 'W': {
-                    const uint32_t word = U32();
-                    text += std::string(" wait=") + (word > 0xFFFFFF ? "true" : "false");
-                    value = std::to_string(static_cast<int>(word & 0xFFFFFF) - 1);
-                    text += " readId=" + value;
-                    continue;
-                }
-                case 'T': {
-                    const uint32_t target = U32();
-                    targets.push_back(target);
-                    value = "@" + Hex(target);
-                    break;
-                }
-                case 'S': value = Quote(Str(false)); break;
-                case 'M': value = Quote(Str(true)); break;
-                case 'I': {
-                    const uint32_t length = static_cast<uint32_t>(U8());
-                    value = "[";
-                    if (!ok_ || pc_ + length > end_) {
-                        ok_ = false;
-                        break;
-                    }
-                    const char* p = reinterpret_cast<const char*>(script_.GetData() + pc_);
-                    const char* stop = p + length;
-                    bool first = true;
-                    while (p < stop && *p) {
-                        value += (first ? "" : ",") + Quote(p);
-                        first = false;
-                        while (p < stop && *p) ++p;
-                        ++p;
-                    }
-                    pc_ += length;
-                    value += "]";
-                    break;
-                }
-                case 'P': {
-                    const int present = U8();
-                    value = "[";
-                    for (int i = 0; i < 8; ++i) {
-                        if (i) value += ",";
-                        value += (present >> i) & 1 ? Operand(S16()) : "0";
-                    }
-                    value += "]";
-                    break;
-                }
+                case 'D': value = Operand(S16()); break;
+                case 'T': value = Target(U32(), targets); break;
                 case 'L':
-                case 'Y':
+                case 'Y': value = Operands(U8()); break;
                 case 'K':
-                case 'X':
-                case 'J': {
-                    const int count = (kind == 'L' || kind == 'Y') ? U8() : U16();
-                    value = "[";
-                    for (int i = 0; i < count && ok_; ++i) {
-                        if (i) value += ",";
-                        if (kind == 'J') {
-                            const uint32_t target = U32();
-                            targets.push_back(target);
-                            value += "@" + Hex(target);
-                        } else {
-                            value += Operand(S16());
-                        }
-                    }
-                    value += "]";
-                    break;
-                }
-                case 'Q': {
-                    value = "[";
-                    bool first = true;
-                    for (;;) {
-                        const int rpn = U8();
-                        if (!ok_ || rpn >= RPN_END) break;
-                        value += first ? "" : " ";
-                        first = false;
-                        value += rpn == RPN_PUSH ? Operand(S16()) : "op" + std::to_string(rpn);
-                    }
-                    value += "]";
-                    break;
-                }
+                case 'X': value = Operands(U16()); break;
+                case 'J': value = Targets(U16(), targets); break;
+                case 'Q': value = Rpn(); break;
                 default: break;
             }
             text += " " + name + "=" + value;
             // The optional operands of CALC1 and CALC2.
-            if (kind == 'D' && layout->opcode == OP_CALC1 && (op & 0x80)) text += " src=" + Operand(S16());
-            if (name == "b" && layout->opcode == OP_CALC2 && (op & 0x80)) text += " c=" + Operand(S16());
+            if (kind == 'D' && layout.opcode == OP_CALC1 && (op & 0x80)) text += " src=" + Operand(S16());
+            if (name == "b" && layout.opcode == OP_CALC2 && (op & 0x80)) text += " c=" + Operand(S16());
         }
-        next = pc_;
-        return ok_;
     }
 
-private:
+    std::string Target(uint32_t target, std::vector<uint32_t>& targets) {
+        targets.push_back(target);
+        return "@" + Hex(target);
+    }
+
+    std::string Targets(int count, std::vector<uint32_t>& targets) {
+        std::string value = "[";
+        for (int i = 0; i < count && ok_; ++i) value += (i ? "," : "") + Target(U32(), targets);
+        return value + "]";
+    }
+
+    std::string Operands(int count) {
+        std::string value = "[";
+        for (int i = 0; i < count && ok_; ++i) value += (i ? "," : "") + Operand(S16());
+        return value + "]";
+    }
+
+    std::string Params() {
+        const int present = U8();
+        std::string value = "[";
+        for (int i = 0; i < kCommandParams; ++i) {
+            if (i) value += ",";
+            value += (present >> i) & 1 ? Operand(S16()) : "0";
+        }
+        return value + "]";
+    }
+
+    std::string Items() {
+        const uint32_t length = static_cast<uint32_t>(U8());
+        std::string value = "[";
+        if (!ok_ || pc_ + length > end_) {
+            ok_ = false;
+            return value;
+        }
+        const char* p = reinterpret_cast<const char*>(script_.GetData() + pc_);
+        const char* stop = p + length;
+        bool first = true;
+        while (p < stop && *p) {
+            value += (first ? "" : ",") + Quote(p);
+            first = false;
+            while (p < stop && *p) ++p;
+            ++p;
+        }
+        pc_ += length;
+        return value + "]";
+    }
+
+    std::string Rpn() {
+        std::string value = "[";
+        bool first = true;
+        for (;;) {
+            const int rpn = U8();
+            if (!ok_ || rpn >= RPN_END) break;
+            value += first ? "" : " ";
+            first = false;
+            value += rpn == RPN_PUSH ? Operand(S16()) : "op" + std::to_string(rpn);
+        }
+        return value + "]";
+    }
+
     bool Need(uint32_t n) {
         if (static_cast<uint64_t>(pc_) + n > end_) ok_ = false;
         return ok_;
@@ -296,10 +273,8 @@ void Line(std::string& out, const std::string& text) {
     out += '\n';
 }
 
-}  // namespace
-
-std::string Disassembler::Dump(const Script& script) {
-    std::string out;
+// The header words; returns where the code ends: where the first table after it begins.
+uint32_t DumpHeader(const Script& script, std::string& out) {
     const uint32_t size = script.GetSize();
     const uint32_t entry = script.GetEntryPoint();
     Line(out, "size " + std::to_string(size) + " bytes");
@@ -309,7 +284,6 @@ std::string Disassembler::Dump(const Script& script) {
                       std::to_string(script.GetInt32(4)));
     }
     Line(out, "entry " + Hex(entry));
-    // The code ends where the first table after it begins.
     uint32_t codeEnd = size;
     static const char* const kTableNames[] = {"masks", "pictures", "bustups", "music", "sounds", "movies",
                                               "voice masks", "gallery", "music room", "words", "chapters"};
@@ -318,7 +292,10 @@ std::string Disassembler::Dump(const Script& script) {
         Line(out, std::string(kTableNames[(offset - kMaskTableOffset) / 4]) + " at " + Hex(table));
         if (table > entry && table < codeEnd) codeEnd = table;
     }
+    return codeEnd;
+}
 
+void DumpTables(const Script& script, std::string& out) {
     Line(out, "\nmasks " + std::to_string(script.GetMaskCount()));
     for (int i = 0; i < script.GetMaskCount(); ++i) Line(out, "  " + std::to_string(i) + " " + Quote(script.GetMaskInfo(i)->name));
     Line(out, "pictures " + std::to_string(script.GetPictureCount()));
@@ -377,7 +354,11 @@ std::string Disassembler::Dump(const Script& script) {
         for (const char* page : n->pages) Line(out, "    " + Quote(page));
     }
 
-    // Two sweeps: the first finds the targets, the second prints with labels.
+}
+
+// Two sweeps: the first finds the targets, the second prints with labels.
+void DumpCode(const Script& script, uint32_t codeEnd, std::string& out) {
+    const uint32_t entry = script.GetEntryPoint();
     Decoder decoder(script, codeEnd);
     std::set<uint32_t> targets;
     targets.insert(entry);
@@ -407,6 +388,15 @@ std::string Disassembler::Dump(const Script& script) {
         }
         Line(out, "  " + Hex(pc) + "  " + text);
     }
+}
+
+}  // namespace
+
+std::string Disassembler::Dump(const Script& script) {
+    std::string out;
+    const uint32_t codeEnd = DumpHeader(script, out);
+    DumpTables(script, out);
+    DumpCode(script, codeEnd, out);
     return out;
 }
 

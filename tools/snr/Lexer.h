@@ -40,7 +40,32 @@ struct Diagnostic {
 class Lexer {
 public:
     // Splits the whole UTF-8 text; errors are appended to diagnostics and skipped.
-    static std::vector<Token> Tokenize(const std::string& text, int file, std::vector<Diagnostic>& diagnostics);
-};
+    static std::vector<Token> Tokenize(const std::string& text, int file,
+                                       std::vector<Diagnostic>& diagnostics);
+    // The language's reserved words, which cannot name anything.
+    static bool IsKeyword(const std::string& word);
 
+private:
+    Lexer(const std::string& text, int file, std::vector<Diagnostic>& diagnostics)
+        : text_(text), file_(file), diagnostics_(diagnostics) {}
+
+    void Run();
+    void Error(int line, int column, const std::string& message);
+    // Moves over `bytes` bytes of one line, counting characters as columns.
+    void Advance(size_t bytes);
+    void NewLine();
+    void BlockComment();
+    void Identifier(Token& token);
+    void Number(Token& token);
+    void String(Token& token);
+    bool Punct(Token& token);
+
+    const std::string& text_;
+    int file_;
+    std::vector<Diagnostic>& diagnostics_;
+    std::vector<Token> tokens_;
+    size_t i_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+};
 }  // namespace rinto::tool::snr

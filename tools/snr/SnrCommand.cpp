@@ -1,14 +1,20 @@
 // rinto-tool snr: build, dump and run scenarios.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolFiles.h"
+#include "host/Log.h"
 #include "script/Script.h"
+#include "script/ScriptFormat.h"
 #include "script/Scripter.h"
 #include "snr/Compiler.h"
 #include "snr/Disassembler.h"
@@ -18,30 +24,101 @@ namespace rinto::tool::snr {
 namespace {
 
 void Usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool snr build SRC... -o main.snr\n"
-                 "       rinto-tool snr dump main.snr\n"
-                 "       rinto-tool snr run main.snr [--selector N] [--seed S] [--answers LIST] [--max-commands N]\n\n"
-                 "build   compiles scenario sources (see docs/scenario.md)\n"
-                 "dump    prints the header, every table and the bytecode with labels\n"
-                 "run     runs the scenario, printing every story command as one line; SELECT and SGET\n"
-                 "        take their answers from LIST (comma-separated; 0 once it runs out), and the\n"
-                 "        run stops at EXIT or after N commands (default 100000)\n");
+    std::fprintf(
+        out,
+        "usage: rinto-tool snr build SRC... -o main.snr\n"
+        "       rinto-tool snr dump main.snr\n"
+        "       rinto-tool snr run main.snr [--selector N] [--seed S] [--answers LIST] [--max-commands N]\n\n"
+        "build   compiles scenario sources (see docs/scenario.md)\n"
+        "dump    prints the header, every table and the bytecode with labels\n"
+        "run     runs the scenario, printing every story command as one line; SELECT and SGET\n"
+        "        take their answers from LIST (comma-separated; 0 once it runs out), and the\n"
+        "        run stops at EXIT or after N commands (default 100000)\n");
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
+// Every complaint about an input is one line: "PATH: error: MESSAGE".
+void FileError(const std::string& path, const std::string& message) {
+    std::fprintf(stderr, "%s: error: %s\n", path.c_str(), message.c_str());
+}
+
+bool ReadInput(const std::string& path, std::string& bytes) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        FileError(path, "is a folder, not a file");
+        return false;
+    }
+    const FileResult result = ReadWholeFile(path, &bytes);
+    if (result != FILE_OK) {
+        FileError(path, std::string(FileResultText(result)) + " the file");
+        return false;
+    }
     return true;
+}
+
+uint32_t Word(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+    return value;
+}
+
+void Discard(const char*, void*) {}
+
+// A compiled scenario, read and checked: the compiler's magic and version in header words 0
+// and 1, and every table whole. Null, after one line on standard error, for anything else.
+std::unique_ptr<Script> LoadScenario(const std::string& path) {
+    using namespace rinto::snr;
+    std::string bytes;
+    if (!ReadInput(path, bytes)) return nullptr;
+    if (bytes.empty()) {
+        FileError(path, "the file is empty, not a scenario");
+        return nullptr;
+    }
+    if (bytes.size() < kHeaderBytes) {
+        FileError(path, "not a scenario: " + std::to_string(bytes.size()) +
+                            " bytes are fewer than a scenario's " + std::to_string(kHeaderBytes) +
+                            "-byte header");
+        return nullptr;
+    }
+    if (Word(bytes, 0) != kMagic) {
+        FileError(path, "not a scenario: it does not begin with the scenario magic \"NSR1\"");
+        return nullptr;
+    }
+    if (Word(bytes, 4) != kVersion) {
+        FileError(path, "scenario format version " + std::to_string(Word(bytes, 4)) +
+                            "; this tool reads version " + std::to_string(kVersion));
+        return nullptr;
+    }
+    if (bytes.size() > UINT32_MAX) {
+        FileError(path, "too large for a scenario");
+        return nullptr;
+    }
+    // The loader logs each thing it finds missing; the one line below says it instead.
+    host::SetLogSink(&Discard, nullptr);
+    auto script = std::make_unique<Script>(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    host::SetLogSink(nullptr, nullptr);
+    if (!script->GetDamage().empty()) {
+        FileError(path, "truncated or damaged scenario: " + script->GetDamage());
+        return nullptr;
+    }
+    return script;
 }
 
 bool ParseInt(const char* text, long long lo, long long hi, long long& value) {
     char* end = nullptr;
     value = std::strtoll(text, &end, 0);
     return end && end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
+// Written beside the target and renamed, so a failed write leaves no partial file.
+bool WriteImage(const std::string& output, const std::vector<uint8_t>& image) {
+    const std::string temp = output + ".tmp";
+    if (WriteWholeFile(temp, image) != FILE_OK || std::rename(temp.c_str(), output.c_str()) != 0) {
+        std::remove(temp.c_str());
+        FileError(output, "cannot write the file");
+        return false;
+    }
+    return true;
 }
 
 int Build(int argc, char** argv) {
@@ -65,10 +142,7 @@ int Build(int argc, char** argv) {
     for (const std::string& path : sources) {
         SourceFile file;
         file.name = path;
-        if (!ReadFile(path, file.text)) {
-            std::fprintf(stderr, "%s: error: cannot read the file\n", path.c_str());
-            return 1;
-        }
+        if (!ReadInput(path, file.text)) return 1;
         files.push_back(std::move(file));
     }
     Compiler compiler;
@@ -81,17 +155,7 @@ int Build(int argc, char** argv) {
         std::remove(output.c_str());
         return 1;
     }
-    // Written beside the target and renamed, so a failed write leaves no partial file.
-    const std::string temp = output + ".tmp";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    bool ok = out && std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    if (out) ok = std::fclose(out) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), output.c_str()) != 0) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "%s: error: cannot write the file\n", output.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteImage(output, image) ? 0 : 1;
 }
 
 int Dump(int argc, char** argv) {
@@ -99,26 +163,22 @@ int Dump(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    std::string bytes;
-    if (!ReadFile(argv[2], bytes)) {
-        std::fprintf(stderr, "%s: error: cannot read the file\n", argv[2]);
-        return 1;
-    }
-    Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    const std::string text = Disassembler::Dump(script);
+    const std::unique_ptr<Script> script = LoadScenario(argv[2]);
+    if (!script) return 1;
+    const std::string text = Disassembler::Dump(*script);
     std::fputs(text.c_str(), stdout);
     return 0;
 }
 
-int Run(int argc, char** argv) {
-    if (argc < 3) {
-        Usage(stderr);
-        return 2;
-    }
+struct RunOptions {
     long long selector = 0;
     long long seed = 0;
     long long maxCommands = 100000;
     std::vector<int> answers;
+};
+
+// Status 0 when the options after the file are good; otherwise the usage error's status.
+int ParseRunOptions(int argc, char** argv, RunOptions& options) {
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -127,16 +187,19 @@ int Run(int argc, char** argv) {
         }
         const char* value = argv[++i];
         bool ok = true;
-        if (option == "--selector") ok = ParseInt(value, -32768, 32767, selector);
-        else if (option == "--seed") ok = ParseInt(value, 0, 65535, seed);
-        else if (option == "--max-commands") ok = ParseInt(value, 1, 1000000000, maxCommands);
-        else if (option == "--answers") {
+        if (option == "--selector") {
+            ok = ParseInt(value, -32768, 32767, options.selector);
+        } else if (option == "--seed") {
+            ok = ParseInt(value, 0, 65535, options.seed);
+        } else if (option == "--max-commands") {
+            ok = ParseInt(value, 1, 1000000000, options.maxCommands);
+        } else if (option == "--answers") {
             std::stringstream list(value);
             std::string item;
             while (ok && std::getline(list, item, ',')) {
                 long long answer = 0;
                 ok = ParseInt(item.c_str(), -32768, 32767, answer);
-                answers.push_back(static_cast<int>(answer));
+                options.answers.push_back(static_cast<int>(answer));
             }
         } else {
             std::fprintf(stderr, "snr run: unknown option %s\n", option.c_str());
@@ -147,54 +210,55 @@ int Run(int argc, char** argv) {
             return 2;
         }
     }
-    std::string bytes;
-    if (!ReadFile(argv[2], bytes)) {
-        std::fprintf(stderr, "%s: error: cannot read the file\n", argv[2]);
-        return 1;
-    }
-    Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    TraceListener listener(answers);
-    Scripter scripter(&listener, &script, static_cast<short>(selector), static_cast<unsigned short>(seed));
-    // A scenario can loop without any story command; this many instructions without one is
-    // taken as a hang.
-    constexpr uint64_t kInstructionsPerCommand = 100000000;
-    int status = 0;
-    size_t printed = 0;
-    for (long long n = 0; n < maxCommands && !listener.IsExited(); ++n) {
-        if (!scripter.Parse(kInstructionsPerCommand)) {
-            std::fprintf(stderr, "snr run: %llu instructions without a story command at 0x%x; stopped\n",
-                         static_cast<unsigned long long>(kInstructionsPerCommand), scripter.GetRegs().pc);
-            status = 1;
-            break;
-        }
-        for (; printed < listener.GetLines().size(); ++printed) std::printf("%s\n", listener.GetLines()[printed].c_str());
-        listener.ClearLines();
-        printed = 0;
-    }
-    if (!listener.IsExited() && status == 0) std::printf("-- stopped after %lld commands\n", maxCommands);
+    return 0;
+}
+
+void PrintHistory(const TraceListener& listener) {
     std::string history;
     char hex[4];
     for (uint32_t i = 0; i < (listener.GetHistoryBits() + 7) / 8; ++i) {
         std::snprintf(hex, sizeof hex, "%02x", listener.GetHistory()[i]);
         history += hex;
     }
-    std::printf("-- history %u bits%s%s\n", listener.GetHistoryBits(), history.empty() ? "" : " ", history.c_str());
+    std::printf("-- history %u bits%s%s\n", listener.GetHistoryBits(), history.empty() ? "" : " ",
+                history.c_str());
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 3) {
+        Usage(stderr);
+        return 2;
+    }
+    RunOptions options;
+    if (const int status = ParseRunOptions(argc, argv, options); status != 0) return status;
+    const std::unique_ptr<Script> script = LoadScenario(argv[2]);
+    if (!script) return 1;
+    TraceListener listener(options.answers);
+    Scripter scripter(&listener, script.get(), static_cast<short>(options.selector),
+                      static_cast<unsigned short>(options.seed));
+    // A scenario can loop without any story command; this many instructions without one is
+    // taken as a hang.
+    constexpr uint64_t kInstructionsPerCommand = 100000000;
+    int status = 0;
+    for (long long n = 0; n < options.maxCommands && !listener.IsExited(); ++n) {
+        if (!scripter.Parse(kInstructionsPerCommand)) {
+            std::fprintf(stderr, "snr run: %llu instructions without a story command at 0x%x; stopped\n",
+                         static_cast<unsigned long long>(kInstructionsPerCommand), scripter.GetRegs().pc);
+            status = 1;
+            break;
+        }
+        for (const std::string& line : listener.GetLines()) std::printf("%s\n", line.c_str());
+        listener.ClearLines();
+    }
+    if (!listener.IsExited() && status == 0)
+        std::printf("-- stopped after %lld commands\n", options.maxCommands);
+    PrintHistory(listener);
     if (scripter.IsFaulted()) status = 1;
     return status;
 }
 
 int RunSnr(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        Usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
-    const std::string verb = argv[1];
-    if (verb == "build") return Build(argc, argv);
-    if (verb == "dump") return Dump(argc, argv);
-    if (verb == "run") return Run(argc, argv);
-    std::fprintf(stderr, "snr: unknown verb '%s'\n", verb.c_str());
-    Usage(stderr);
-    return 2;
+    return RunAction(argc, argv, {{"build", Build}, {"dump", Dump}, {"run", Run}}, Usage);
 }
 
 }  // namespace

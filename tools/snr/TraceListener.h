@@ -1,7 +1,7 @@
-// A Scripter listener that turns every story command into one line of text: the command's
-// name, then each record field as name=value in record order, strings converted to UTF-8
-// and quoted. It answers SELECT and SGET at once from a list of answers (0 once the list is
-// used up) and records each answer in a branch history, as a live player would.
+// A Scripter listener that turns every story command into its trace line (StoryCommand::Format:
+// the command's name, then each record field as name=value in record order). It answers SELECT
+// and SGET at once from a list of answers (0 once the list is used up) and records each answer
+// in a branch history, as a live player would.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,12 @@
 #include "base/BitStream.h"
 #include "script/BranchHistory.h"
 #include "script/Scripter.h"
+#include "script/StoryCommand.h"
+#include "script/StoryCommandListener.h"
 
 namespace rinto::tool::snr {
 
-class TraceListener : public Scripter::Listener {
+class TraceListener : public StoryCommandListener<TraceListener> {
 public:
     explicit TraceListener(std::vector<int> answers = {});
 
@@ -30,55 +32,21 @@ public:
     void SetKeepLines(bool keep) { keepLines_ = keep; }
     uint64_t GetCommandCount() const { return commands_; }
 
-    void OnEXIT(Scripter* scripter, const Scripter::ArgsEXIT& args) override;
-    void OnSGET(Scripter* scripter, const Scripter::ArgsSGET& args) override;
-    void OnSSET(Scripter* scripter, const Scripter::ArgsSSET& args) override;
-    void OnWAIT(Scripter* scripter, const Scripter::ArgsWAIT& args) override;
-    void OnMSGINIT(Scripter* scripter, const Scripter::ArgsMSGINIT& args) override;
-    void OnMSGSET(Scripter* scripter, const Scripter::ArgsMSGSET& args) override;
-    void OnMSGWAIT(Scripter* scripter, const Scripter::ArgsMSGWAIT& args) override;
-    void OnMSGSIGNAL(Scripter* scripter, const Scripter::ArgsMSGSIGNAL& args) override;
-    void OnMSGCLOSE(Scripter* scripter, const Scripter::ArgsMSGCLOSE& args) override;
-    void OnLOGSET(Scripter* scripter, const Scripter::ArgsLOGSET& args) override;
-    void OnSELECT(Scripter* scripter, const Scripter::ArgsSELECT& args) override;
-    void OnWIPE(Scripter* scripter, const Scripter::ArgsWIPE& args) override;
-    void OnWIPEWAIT(Scripter* scripter, const Scripter::ArgsWIPEWAIT& args) override;
-    void OnBGMPLAY(Scripter* scripter, const Scripter::ArgsBGMPLAY& args) override;
-    void OnBGMSTOP(Scripter* scripter, const Scripter::ArgsBGMSTOP& args) override;
-    void OnBGMVOL(Scripter* scripter, const Scripter::ArgsBGMVOL& args) override;
-    void OnBGMWAIT(Scripter* scripter, const Scripter::ArgsBGMWAIT& args) override;
-    void OnBGMSYNC(Scripter* scripter, const Scripter::ArgsBGMSYNC& args) override;
-    void OnSEPLAY(Scripter* scripter, const Scripter::ArgsSEPLAY& args) override;
-    void OnSESTOP(Scripter* scripter, const Scripter::ArgsSESTOP& args) override;
-    void OnSESTOPALL(Scripter* scripter, const Scripter::ArgsSESTOPALL& args) override;
-    void OnSEVOL(Scripter* scripter, const Scripter::ArgsSEVOL& args) override;
-    void OnSEPAN(Scripter* scripter, const Scripter::ArgsSEPAN& args) override;
-    void OnSEWAIT(Scripter* scripter, const Scripter::ArgsSEWAIT& args) override;
-    void OnSEONCE(Scripter* scripter, const Scripter::ArgsSEONCE& args) override;
-    void OnVOICEPLAY(Scripter* scripter, const Scripter::ArgsVOICEPLAY& args) override;
-    void OnVOICESTOP(Scripter* scripter, const Scripter::ArgsVOICESTOP& args) override;
-    void OnVOICEWAIT(Scripter* scripter, const Scripter::ArgsVOICEWAIT& args) override;
-    void OnVOICESYNC(Scripter* scripter, const Scripter::ArgsVOICESYNC& args) override;
-    void OnSAVEINFO(Scripter* scripter, const Scripter::ArgsSAVEINFO& args) override;
-    void OnAUTOSAVE(Scripter* scripter, const Scripter::ArgsAUTOSAVE& args) override;
-    void OnEVBEGIN(Scripter* scripter, const Scripter::ArgsEVBEGIN& args) override;
-    void OnEVEND(Scripter* scripter, const Scripter::ArgsEVEND& args) override;
-    void OnTIPS(Scripter* scripter, const Scripter::ArgsTIPS& args) override;
-    void OnLAYERINIT(Scripter* scripter, const Scripter::ArgsLAYERINIT& args) override;
-    void OnLAYERLOAD(Scripter* scripter, const Scripter::ArgsLAYERLOAD& args) override;
-    void OnLAYERUNLOAD(Scripter* scripter, const Scripter::ArgsLAYERUNLOAD& args) override;
-    void OnLAYERCTRL(Scripter* scripter, const Scripter::ArgsLAYERCTRL& args) override;
-    void OnLAYERWAIT(Scripter* scripter, const Scripter::ArgsLAYERWAIT& args) override;
-    void OnLAYERBACK(Scripter* scripter, const Scripter::ArgsLAYERBACK& args) override;
-    void OnLAYERSWAP(Scripter* scripter, const Scripter::ArgsLAYERSWAP& args) override;
-    void OnLAYERSELECT(Scripter* scripter, const Scripter::ArgsLAYERSELECT& args) override;
-    void OnMOVIEWAIT(Scripter* scripter, const Scripter::ArgsMOVIEWAIT& args) override;
-    void OnANIMEWAIT(Scripter* scripter, const Scripter::ArgsANIMEWAIT& args) override;
-    void OnDEBUGOUT(Scripter* scripter, const Scripter::ArgsDEBUGOUT& args) override;
+    // Every command makes its line; SGET and SELECT are answered, EXIT may end the run.
+    template <typename Args>
+    void OnCommand(Scripter*, const Args& args) {
+        Add(args);
+    }
+    void OnCommand(Scripter* scripter, const Scripter::ArgsEXIT& args);
+    void OnCommand(Scripter* scripter, const Scripter::ArgsSGET& args);
+    void OnCommand(Scripter* scripter, const Scripter::ArgsSELECT& args);
 
 private:
-    class Line;
-    void Add(Line& line);
+    template <typename Args>
+    void Add(const Args& args) {
+        ++commands_;
+        if (keepLines_) lines_.push_back(StoryCommand::Format(args));
+    }
     int NextAnswer();
 
     std::vector<int> answers_;

@@ -19,6 +19,7 @@
 #include "app/FrameBuffer.h"
 #include "app/TouchFixture.h"
 #include "app/UpdateTask.h"
+#include "base/RunSeed.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/RenderFixture.h"
 #include "graphics/RenderTexture.h"
@@ -136,6 +137,21 @@ TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
     EXPECT_TRUE(scene_->GetMessageLayer()->IsShowing());
     EXPECT_TRUE(g_saveData->last.used) << "the last-played record follows the message";
     EXPECT_EQ(g_saveData->last.position, 2u);
+}
+
+TEST(ADVNewGameTest, FixedRunSeedFixesTheStorySeed) {
+    RunSeed::Set(5);
+    const GameData first = ADV::NewGameData(0);
+    RunSeed::Set(5);
+    EXPECT_EQ(ADV::NewGameData(0).seed, first.seed);
+    RunSeed::Set(6);
+    EXPECT_NE(ADV::NewGameData(0).seed, first.seed);
+    const GameData special = ADV::NewGameData(16);
+    EXPECT_TRUE(special.used);
+    EXPECT_EQ(special.selector, 16);
+    EXPECT_EQ(special.position, 0u);
+    EXPECT_TRUE(special.history.empty());
+    EXPECT_NE(special.month, 0) << "stamped with the date";
 }
 
 TEST_F(ADVTest, RestrictedStoriesHaveNoButtons) {
@@ -256,6 +272,73 @@ TEST_F(ADVInputTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
     }
     EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0)
         << "the press before the task must not become a tap after it";
+}
+
+TEST_F(ADVInputTest, DesktopKeysDriveTheModesAndTheWindow) {
+    TouchDriver keys;
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
+    auto frame = [&] {
+        keys.Frame(16);
+        Frame();
+    };
+    keys.Key(host::Key::Ctrl, true);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_SKIP, 0) << "skip while Ctrl is held";
+    keys.Key(host::Key::Ctrl, false);
+    frame();
+    EXPECT_EQ(scene_->GetModeBits() & ADV::MODE_SKIP, 0);
+
+    keys.Key(host::Key::A, true);
+    keys.Key(host::Key::A, false);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0);
+    keys.Wheel(1);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0) << "no backlog yet: nothing opens, the modes stay";
+    keys.Key(host::Key::Escape, true);
+    keys.Key(host::Key::Escape, false);
+    frame();
+    EXPECT_EQ(scene_->GetModeBits(), 0) << "the menu key clears the modes";
+
+    ASSERT_TRUE(RunUntil([&] { return scene_->GetStatus() != 0; }));
+    keys.Key(host::Key::H, true);
+    keys.Key(host::Key::H, false);
+    frame();
+    EXPECT_EQ(scene_->GetHiddenCount(), 1);
+    keys.Key(host::Key::Enter, true);
+    keys.Key(host::Key::Enter, false);
+    frame();
+    frame();
+    EXPECT_EQ(scene_->GetHiddenCount(), 0) << "any key that acts on the story brings the window back";
+}
+
+TEST_F(ADVTest, SelectedLayersAreTheAllocatedIdsOfTheRange) {
+    Start(ADV::NewGameData(0));
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    ADV::GameState& state = scene_->GetContext()->GetState();
+    for (const int id : {500, 3, 10, 1023}) state.allocator.Alloc(id);
+    struct Case {
+        int low, high;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {0, 1023, {500, 3, 10, 1023}},  // longer than the allocated ids: in the allocator's order
+        {3, 10, {3, 10}},               // shorter: in increasing order
+        {4, 9, {}},
+        {10, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + "-" + std::to_string(c.high));
+        state.selectionLow = static_cast<u16>(c.low);
+        state.selectionHigh = static_cast<u16>(c.high);
+        std::vector<int> ids;
+        scene_->EnumSelectedLayers(scene_->GetContext(), [&](int id, int slot) {
+            EXPECT_EQ(slot, state.allocator.Find(id));
+            ids.push_back(id);
+        });
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
 TEST_F(ADVTest, StoryThatNeverWaitsGivesTheFrameBack) {

@@ -80,6 +80,8 @@ TEST_F(ReplayTest, OneSnapshotPerTwoHundredPositions) {
         unsigned target;
         std::vector<int> positions;
     };
+    // A snapshot is taken as a counted command is decoded, before it counts: the message that
+    // makes position 200 is decoded at 199 (one snapshot), the next one at 200 (the second).
     const Case cases[] = {
         {1, {0}}, {199, {0}}, {200, {0}}, {201, {0, 200}}, {450, {0, 200, 400}},
     };

@@ -3,6 +3,7 @@
 // command lines are exactly those of `rinto-tool snr run` with the same answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,9 @@ TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
         for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
         EXPECT_EQ(commands, SnrRun(c.snrAnswers));
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
+        EXPECT_NE(std::find_if(notes.begin(), notes.end(),
+                               [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
+                  notes.end());
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
         EXPECT_EQ(notes.back(), "# save OK");
     }

@@ -1,4 +1,4 @@
-// The player's automation flags end to end: rinto-game plays the fixture story headless with the
+// The player's automation flags end to end: rinto-game plays the tests' stories headless with the
 // demo's archives, answers its choices, writes the trace and quits after the story; the trace's
 // command lines are exactly those of `rinto-tool snr run` with the same answers.
 #include <gtest/gtest.h>
@@ -38,14 +38,18 @@ protected:
     void SetUp() override {
         const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
         ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
-        // The demo's archives, and the fixture story as the patch that overrides them.
+        // The demo's archives; a story of the tests' own overrides them (UseStory).
         fs::create_directories(temp_ / "assets");
         for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
             if (entry.path().extension() == ".rom")
                 fs::create_symlink(entry.path(), temp_ / "assets" / entry.path().filename());
         }
+    }
+
+    // The story `name` of tests/adv/data as the patch that overrides the demo's.
+    void UseStory(const std::string& name) {
         fs::create_directories(temp_ / "patch");
-        const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath("fixture.scn")));
+        const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath(name)));
         ASSERT_FALSE(image.empty());
         snr_ = temp_ / "patch" / "main.snr";
         WriteBytes(snr_, image);
@@ -75,30 +79,21 @@ protected:
         return lines;
     }
 
-    TempDir temp_{"rinto-trace"};
-    fs::path snr_;
-};
-
-TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
-    struct Case {
-        const char* gameAnswers;
-        // SGET values as the game reads them (the pending 3, then 0) around the same choices.
-        const char* snrAnswers;
-    };
-    const Case cases[] = {{"1,1", "3,1,1,0"}, {"0,0", "3,0,0,0"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.gameAnswers);
+    // A new game played headless with `gameAnswers` quits with status 0 after its save, and its
+    // trace holds the commands `snr run` prints with `snrAnswers`.
+    void ExpectTraceOfSnrRun(const std::string& gameAnswers, const std::string& snrAnswers) {
+        SCOPED_TRACE("answers " + gameAnswers);
         const fs::path trace = temp_ / "trace.txt";
         fs::remove_all(temp_ / "data");
-        ASSERT_EQ(Play(std::string("--new-game --auto --answers ") + c.gameAnswers + " --trace " +
-                       trace.string() + " --quit-after-story"),
+        ASSERT_EQ(Play("--new-game --auto --answers " + gameAnswers + " --trace " + trace.string() +
+                       " --quit-after-story"),
                   0)
             << ReadTextFile((temp_ / "log.txt").string());
         const std::vector<std::string> all = Lines(ReadTextFile(trace.string()));
         std::vector<std::string> commands;
         std::vector<std::string> notes;
         for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
-        EXPECT_EQ(commands, SnrRun(c.snrAnswers));
+        EXPECT_EQ(commands, SnrRun(snrAnswers));
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
         EXPECT_NE(std::find_if(notes.begin(), notes.end(),
                                [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
@@ -106,9 +101,30 @@ TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
         EXPECT_EQ(notes.back(), "# save OK");
     }
+
+    TempDir temp_{"rinto-trace"};
+    fs::path snr_;
+};
+
+TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
+    UseStory("fixture.scn");
+    // With the SGET values as the game reads them (the pending 3, then 0) around the same choices.
+    ExpectTraceOfSnrRun("1,1", "3,1,1,0");
+    ExpectTraceOfSnrRun("0,0", "3,0,0,0");
 }
 
+// Pictures, wipes, moves and an event, along each route (a run each: they take a while).
+class PictureTraceTest : public TraceTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PictureTraceTest, HeadlessStoryInPicturesTracesWhatSnrRunPrints) {
+    UseStory("layers.scn");
+    ExpectTraceOfSnrRun(GetParam(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PictureTraceTest, ::testing::Values("0", "1"));
+
 TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
+    UseStory("fixture.scn");
     ASSERT_EQ(Play("--new-game --auto --answers 1,1 --quit-after-story"), 0);
     const fs::path trace = temp_ / "trace.txt";
     ASSERT_EQ(Play("--load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
@@ -120,6 +136,7 @@ TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
 }
 
 TEST_F(TraceTest, FlagsThatCannotWorkAreRefused) {
+    UseStory("fixture.scn");
     EXPECT_EQ(Play("--load 7 --quit-after-story"), 1) << "an empty slot";
     EXPECT_EQ(Play("--load 100"), 2);
     EXPECT_EQ(Play("--selector 3"), 2);

@@ -15,7 +15,9 @@ namespace {
 
 using rinto::Scripter;
 
-size_t Touch(const char* text) { return text ? std::strlen(text) : 0; }
+size_t Touch(const char* text) {
+    return text ? std::strlen(text) : 0;
+}
 
 // Reads every string a record hands over; answers SGET and SELECT with values of its own.
 class FuzzListener : public rinto::StoryCommandListener<FuzzListener> {

@@ -234,6 +234,7 @@ int Engine::Run(AppListener& listener) {
 }
 
 void Engine::RunFrame(double seconds) {
+    elapsedSeconds_ += seconds;
     queue_.Drain();
     if (stage_->UpdateScheduled()) stage_->Update(seconds);
     if (!stage_) return;

@@ -74,6 +74,8 @@ public:
     long Tick() const { return tick_; }
     // Frames updated and drawn so far.
     long FramesDrawn() const { return framesDrawn_; }
+    // The deltas given to the frames so far, summed: the time the game has seen.
+    double ElapsedSeconds() const { return elapsedSeconds_; }
 
 private:
     bool StartVideo();
@@ -104,6 +106,7 @@ private:
     InputScript script_;
     double interval_ = 1.0 / 60.0;
     double statsSeconds_ = 0;
+    double elapsedSeconds_ = 0;
     long statsFrames_ = 0;
     float contentScale_ = 1.0f;
     long tick_ = 0;

@@ -38,9 +38,9 @@ struct RunOptions {
 
     // The story's automation flags: how the game starts and what stands in for the player.
     bool newGame = false;
-    int selector = 0;      // with newGame
+    int selector = 0;  // with newGame
     bool selectorGiven = false;
-    int loadSlot = -1;     // 0 ... 99; -1 none
+    int loadSlot = -1;  // 0 ... 99; -1 none
     bool loadLast = false;
     std::vector<int> answers;  // choice positions among the shown items
     bool autoMode = false;

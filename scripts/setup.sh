@@ -13,7 +13,7 @@ packages=(
     libcurl4-openssl-dev libtinyxml2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libfreetype-dev libpng-dev zlib1g-dev fonts-noto-cjk librsvg2-bin
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-format
 )
 
 missing=()

@@ -33,21 +33,6 @@ void PrintUsage(FILE* out) {
                  "view   writes the mask's values as a greyscale PNG of the mask's size\n");
 }
 
-bool ParseSize(const std::string& text, unsigned* width, unsigned* height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    const std::string w = text.substr(0, x);
-    const std::string h = text.substr(x + 1);
-    auto parse = [](const std::string& s, unsigned* value) {
-        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-        const unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
-        if (v < 1 || v > 65535) return false;
-        *value = unsigned(v);
-        return true;
-    };
-    return parse(w, width) && parse(h, height);
-}
-
 int Build(int argc, char** argv) {
     if (argc < 3) {
         PrintUsage(stderr);

@@ -21,6 +21,9 @@ struct Action {
 // "--help" or "-h".
 bool IsHelpOption(const std::string& arg);
 
+// "WxH" with each side 1 to 65535.
+bool ParseSize(const std::string& text, unsigned* width, unsigned* height);
+
 // Runs the action argv[1] names. Otherwise: for --help or -h the usage on standard output and
 // status 0; for anything else, or nothing, the usage on standard error and status 2.
 int RunAction(int argc, char** argv, std::initializer_list<Action> actions, UsagePrinter printUsage);

@@ -177,8 +177,9 @@ void ADV::SetContext(std::unique_ptr<Context>&& context) {
         startedPlaying_ = true;
         // What `rinto-tool snr run` needs to play the same story: its selector and seed.
         const GameData& data = context_->GetGameData();
-        StoryTrace::Note("story selector " + std::to_string(data.selector) + " seed " + std::to_string(data.seed) +
-                         " position " + std::to_string(context_->GetState().position));
+        StoryTrace::Note("story selector " + std::to_string(data.selector) + " seed " +
+                         std::to_string(data.seed) + " position " +
+                         std::to_string(context_->GetState().position));
         const StoryAutomation::Options& automation = StoryAutomation::Get();
         automationModes_ = (automation.autoMode ? MODE_AUTO : 0) | (automation.skipMode ? MODE_SKIP : 0);
         modeBits_ |= automationModes_;

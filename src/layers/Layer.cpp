@@ -47,19 +47,6 @@ struct TargetVertex {
     float x, y, u, v;
 };
 
-// (0, 0) ... (960, 544) with texture coordinates 0 ... 1, through GetOrthoMatrix.
-void DrawTargetQuad() {
-    static const TargetVertex kQuad[4] = {
-        {0.0f, 0.0f, 0.0f, 0.0f},
-        {kTargetWidth, 0.0f, 1.0f, 0.0f},
-        {0.0f, kTargetHeight, 0.0f, 1.0f},
-        {kTargetWidth, kTargetHeight, 1.0f, 1.0f},
-    };
-    Shaders::SetVertexArray(kQuad);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    host::FrameStats::AddDraw(1, 4);
-}
-
 void SetColorUniforms(const Color& color, const Color& param) {
     const int colorLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR);
     if (colorLocation >= 0) glUniform4f(colorLocation, color.r, color.g, color.b, color.a);
@@ -829,6 +816,18 @@ void Layer::RenderPreparedTexture(int order, bool opaquePass, RenderTexture* tex
     if (IsFilterNone(filter, param)) filter = 0;
     DrawTargetTexture(texture->GetTexture(), _shaders[filter],
                       color.Mul(Color(color.a, color.a, color.a, 1.0f)), param, order);
+}
+
+void Layer::DrawTargetQuad() {
+    static const TargetVertex kQuad[4] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {kTargetWidth, 0.0f, 1.0f, 0.0f},
+        {0.0f, kTargetHeight, 0.0f, 1.0f},
+        {kTargetWidth, kTargetHeight, 1.0f, 1.0f},
+    };
+    Shaders::SetVertexArray(kQuad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    host::FrameStats::AddDraw(1, 4);
 }
 
 void Layer::DrawTargetTexture(unsigned texture, Shaders::SHADER shader, const Color& color,

@@ -260,6 +260,9 @@ public:
 
     // Draws an effect's full-target texture in the opaque pass.
     void RenderPreparedTexture(int order, bool opaquePass, RenderTexture* texture);
+    // (0, 0) ... (960, 544) with texture coordinates 0 ... 1 as a strip, for the current program
+    // (x, y, u, v vertices); through GetOrthoMatrix it covers the target.
+    static void DrawTargetQuad();
     // A texture over the full 960 x 544 target, opaque, under BeginMask(order, false, false).
     static void DrawTargetTexture(unsigned texture, Shaders::SHADER shader, const Color& color,
                                   const Color& param, int order);

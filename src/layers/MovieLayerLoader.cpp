@@ -1,13 +1,14 @@
 #include "layers/MovieLayerLoader.h"
 
-#include "host/Log.h"
-#include "layers/Layer.h"
+#include "layers/MovieLayer.h"
 
 namespace rinto {
 
-std::unique_ptr<Layer> MovieLayerLoader::CreateLayer(const Layer* /*previous*/) {
-    host::Log("LayerLoader : movie layers are not available; %s is not shown\n", path_.c_str());
-    return nullptr;
+std::unique_ptr<Layer> MovieLayerLoader::CreateLayer(const Layer* previous) {
+    MovieLayer::Param param;
+    param.volumeKind = volumeKind_;
+    param.volume = volume_;
+    return std::make_unique<MovieLayer>(path_, param, previous);
 }
 
 }  // namespace rinto

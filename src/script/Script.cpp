@@ -39,7 +39,8 @@ constexpr EntryField<Record> Int32(int Record::*number) {
 
 // The entry layouts of the sized tables.
 constexpr EntryField<MaskInfo> kMaskEntry[] = {Text(&MaskInfo::name)};
-constexpr EntryField<PictureInfo> kPictureEntry[] = {Text(&PictureInfo::name), Int16(&PictureInfo::linkedPicture)};
+constexpr EntryField<PictureInfo> kPictureEntry[] = {Text(&PictureInfo::name),
+                                                     Int16(&PictureInfo::linkedPicture)};
 constexpr EntryField<BustupInfo> kBustupEntry[] = {Text(&BustupInfo::name), Text(&BustupInfo::secondName),
                                                    Int16(&BustupInfo::number)};
 constexpr EntryField<MusicInfo> kMusicEntry[] = {Text(&MusicInfo::name), Text(&MusicInfo::secondName),
@@ -57,19 +58,22 @@ constexpr EntryField<WordInfo> kWordEntry[] = {Text(&WordInfo::label), Text(&Wor
 // Null when the file holds the whole table, otherwise what is wrong with it.
 template <typename Record, size_t N>
 const char* ReadSizedTable(const Script& script, uint32_t headerOffset, const EntryField<Record> (&layout)[N],
-                          std::vector<Record>& records) {
+                           std::vector<Record>& records) {
     const uint32_t size = script.GetSize();
     const uint32_t table = static_cast<uint32_t>(script.GetInt32(headerOffset));
     if (table == 0) return nullptr;
     if (static_cast<uint64_t>(table) + 8 > size) return "lies outside the file";
-    const uint64_t declaredEnd = static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(script.GetInt32(table));
+    const uint64_t declaredEnd =
+        static_cast<uint64_t>(table) + 4 + static_cast<uint32_t>(script.GetInt32(table));
+    if (declaredEnd < static_cast<uint64_t>(table) + 8) return "is shorter than its own header";
     const bool pastEnd = declaredEnd > size;
     const uint32_t end = pastEnd ? size : static_cast<uint32_t>(declaredEnd);
     const uint32_t count = static_cast<uint32_t>(script.GetInt32(table + 4));
     uint32_t position = table + 8;
     const char* const kPastEnd = "runs past the end of the file";
     const char* const cut = pastEnd ? kPastEnd : "ends inside an entry";
-    // The declared count only reserves memory; it is capped by what the bytes can hold.
+    // The declared count only reserves memory; it is capped by what the bytes can hold
+    // (end >= position, by the two checks above).
     const uint32_t room = end - position;
     records.reserve(count < room ? count : room);
     while (position < end) {
@@ -79,8 +83,8 @@ const char* ReadSizedTable(const Script& script, uint32_t headerOffset, const En
                 record.*field.text = script.ReadStringPtr(position);
                 if (!(record.*field.text)) return cut;
             } else {
-                record.*field.number =
-                    field.kind == EntryField<Record>::INT16 ? script.ReadInt16(position) : script.ReadInt32(position);
+                record.*field.number = field.kind == EntryField<Record>::INT16 ? script.ReadInt16(position)
+                                                                               : script.ReadInt32(position);
             }
         }
         if (position > end) return cut;
@@ -180,8 +184,10 @@ void Script::Load() {
     if (entryPoint_ >= size_) Damaged("entry point 0x%x lies outside the file", entryPoint_);
 
     CheckTable("mask", kMaskTableOffset, ReadSizedTable(*this, kMaskTableOffset, kMaskEntry, masks_));
-    CheckTable("picture", kPictureTableOffset, ReadSizedTable(*this, kPictureTableOffset, kPictureEntry, pictures_));
-    CheckTable("bust-up", kBustupTableOffset, ReadSizedTable(*this, kBustupTableOffset, kBustupEntry, bustups_));
+    CheckTable("picture", kPictureTableOffset,
+               ReadSizedTable(*this, kPictureTableOffset, kPictureEntry, pictures_));
+    CheckTable("bust-up", kBustupTableOffset,
+               ReadSizedTable(*this, kBustupTableOffset, kBustupEntry, bustups_));
     CheckTable("music", kMusicTableOffset, ReadSizedTable(*this, kMusicTableOffset, kMusicEntry, music_));
     CheckTable("sound", kSoundTableOffset, ReadSizedTable(*this, kSoundTableOffset, kSoundEntry, sounds_));
     CheckTable("movie", kMovieTableOffset, ReadSizedTable(*this, kMovieTableOffset, kMovieEntry, movies_));
@@ -230,7 +236,8 @@ void Script::LoadGallery() {
             host::Log("script : gallery entry %u lists %u pictures, keeping %d\n", i, listed,
                       PictureTable::kMaxPictures);
         }
-        entry.count = static_cast<uint16_t>(listed > PictureTable::kMaxPictures ? PictureTable::kMaxPictures : listed);
+        entry.count =
+            static_cast<uint16_t>(listed > PictureTable::kMaxPictures ? PictureTable::kMaxPictures : listed);
         for (uint32_t k = 0; k < listed; ++k) {
             const int picture = ReadInt16(position);
             if (k < entry.count) entry.pictures[k] = static_cast<int16_t>(picture);
@@ -304,17 +311,39 @@ const T* At(const std::vector<T>& table, int index) {
 
 }  // namespace
 
-const MaskInfo* Script::GetMaskInfo(int index) const { return At(masks_, index); }
-const PictureInfo* Script::GetPictureInfo(int index) const { return At(pictures_, index); }
-const BustupInfo* Script::GetBustupInfo(int index) const { return At(bustups_, index); }
-const MusicInfo* Script::GetMusicInfo(int index) const { return At(music_, index); }
-const SoundInfo* Script::GetSoundInfo(int index) const { return At(sounds_, index); }
-const MovieInfo* Script::GetMovieInfo(int index) const { return At(movies_, index); }
-const VoiceChar* Script::GetVoiceChar(int index) const { return At(voiceChars_, index); }
-const WordInfo* Script::GetWordInfo(int index) const { return At(words_, index); }
-const NovelInfo* Script::GetNovelInfo(int index) const { return At(novels_, index); }
-const PictureTable* Script::GetPictureTable(int index) const { return At(pictureTables_, index); }
-const MusicTable* Script::GetMusicTable(int index) const { return At(musicTables_, index); }
+const MaskInfo* Script::GetMaskInfo(int index) const {
+    return At(masks_, index);
+}
+const PictureInfo* Script::GetPictureInfo(int index) const {
+    return At(pictures_, index);
+}
+const BustupInfo* Script::GetBustupInfo(int index) const {
+    return At(bustups_, index);
+}
+const MusicInfo* Script::GetMusicInfo(int index) const {
+    return At(music_, index);
+}
+const SoundInfo* Script::GetSoundInfo(int index) const {
+    return At(sounds_, index);
+}
+const MovieInfo* Script::GetMovieInfo(int index) const {
+    return At(movies_, index);
+}
+const VoiceChar* Script::GetVoiceChar(int index) const {
+    return At(voiceChars_, index);
+}
+const WordInfo* Script::GetWordInfo(int index) const {
+    return At(words_, index);
+}
+const NovelInfo* Script::GetNovelInfo(int index) const {
+    return At(novels_, index);
+}
+const PictureTable* Script::GetPictureTable(int index) const {
+    return At(pictureTables_, index);
+}
+const MusicTable* Script::GetMusicTable(int index) const {
+    return At(musicTables_, index);
+}
 
 int Script::GetVoiceMask(const std::string& name) const {
     for (const VoiceChar& entry : voiceChars_) {
@@ -323,13 +352,29 @@ int Script::GetVoiceMask(const std::string& name) const {
     return 0;
 }
 
-std::string Script::CreateMaskPath(const std::string& name) { return "/mask/" + name + ".msk"; }
-std::string Script::CreatePicturePath(const std::string& name, int) { return "/picture/" + name + ".pic"; }
-std::string Script::CreateBustupPath(const std::string& name, int) { return "/bustup/" + name + ".bup"; }
-std::string Script::CreateFacePath(const std::string& name, int) { return "/face/" + name + ".bup"; }
-std::string Script::CreateMusicPath(const std::string& name) { return "/bgm/" + name + ".ogg"; }
-std::string Script::CreateSoundPath(const std::string& name) { return "/se/" + name + ".ogg"; }
-std::string Script::CreateMoviePath(const std::string& name) { return "/movie/" + name + ".mp4"; }
-std::string Script::CreateVoicePath(const std::string& name) { return "/voice/" + name + ".ogg"; }
+std::string Script::CreateMaskPath(const std::string& name) {
+    return "/mask/" + name + ".msk";
+}
+std::string Script::CreatePicturePath(const std::string& name, int) {
+    return "/picture/" + name + ".pic";
+}
+std::string Script::CreateBustupPath(const std::string& name, int) {
+    return "/bustup/" + name + ".bup";
+}
+std::string Script::CreateFacePath(const std::string& name, int) {
+    return "/face/" + name + ".bup";
+}
+std::string Script::CreateMusicPath(const std::string& name) {
+    return "/bgm/" + name + ".ogg";
+}
+std::string Script::CreateSoundPath(const std::string& name) {
+    return "/se/" + name + ".ogg";
+}
+std::string Script::CreateMoviePath(const std::string& name) {
+    return "/movie/" + name + ".mp4";
+}
+std::string Script::CreateVoicePath(const std::string& name) {
+    return "/voice/" + name + ".ogg";
+}
 
 }  // namespace rinto

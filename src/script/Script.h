@@ -63,7 +63,7 @@ struct WordInfo {
 // One set of the picture gallery.
 struct PictureTable {
     static constexpr int kMaxPictures = 33;
-    uint16_t id;  // tab index
+    uint16_t id;       // tab index
     const char* name;  // thumbnail name
     uint16_t count;
     int16_t pictures[kMaxPictures];

@@ -91,7 +91,7 @@ enum Opcode : uint8_t {
     OP_FIND = 0x51,
     OP_TGET = 0x52,
 
-    // The story commands, EXIT among them.
+// The story commands, EXIT among them.
 #define RINTO_OPCODE(NAME, opcode, fields) OP_##NAME = opcode,
     RINTO_STORY_COMMANDS(RINTO_OPCODE, RINTO_STORY_NO_FIELDS)
 #undef RINTO_OPCODE

@@ -30,82 +30,131 @@ int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
 
-float Angle(int32_t s) { return static_cast<float>(s % 1000) * 0.001f * kTwoPi; }
+float Angle(int32_t s) {
+    return static_cast<float>(s % 1000) * 0.001f * kTwoPi;
+}
 
 // 32-bit arithmetic wraps, as the machine's registers do; division by zero gives 0.
-int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-int32_t Add(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) + b); }
-int32_t Sub(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) - b); }
-int32_t Mul(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) * b); }
-int32_t Div(int32_t a, int32_t b) { return b == 0 ? 0 : Wrap(static_cast<int64_t>(a) / b); }
-int32_t Mod(int32_t a, int32_t b) { return b == 0 ? 0 : Wrap(static_cast<int64_t>(a) % b); }
+int32_t Wrap(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+int32_t Add(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(a) + b);
+}
+int32_t Sub(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(a) - b);
+}
+int32_t Mul(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(a) * b);
+}
+int32_t Div(int32_t a, int32_t b) {
+    return b == 0 ? 0 : Wrap(static_cast<int64_t>(a) / b);
+}
+int32_t Mod(int32_t a, int32_t b) {
+    return b == 0 ? 0 : Wrap(static_cast<int64_t>(a) % b);
+}
 int32_t Shl(int32_t a, int32_t b) {
     const uint32_t n = static_cast<uint32_t>(b) & 255;
     return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(a) << n);
 }
-int32_t Flag(bool value) { return value ? -1 : 0; }
+int32_t Flag(bool value) {
+    return value ? -1 : 0;
+}
 
 int32_t Calc1(int op, int32_t s) {
     const float x = static_cast<float>(s) * 0.001f;
     switch (op) {
-        case snr::CALC1_NOT: return ~s;
-        case snr::CALC1_NEG: return Sub(0, s);
-        case snr::CALC1_ABS: return s < 0 ? Sub(0, s) : s;
-        case snr::CALC1_SIN: return Truncate(std::sin(Angle(s)) * 1000.0f);
-        case snr::CALC1_COS: return Truncate(std::cos(Angle(s)) * 1000.0f);
-        case snr::CALC1_TAN: return Truncate(std::tan(Angle(s)) * 1000.0f);
-        case snr::CALC1_ASIN: return Truncate(std::asin(x) * 1000.0f / kTwoPi);
-        case snr::CALC1_ACOS: return Truncate(std::acos(x) * 1000.0f / kTwoPi);
-        case snr::CALC1_ATAN: return Truncate(std::atan(x) * 1000.0f / kTwoPi);
-        case snr::CALC1_BITCOUNT: return static_cast<int32_t>(BitCount(static_cast<uint32_t>(s) & 0xFFFF));
-        case snr::CALC1_CTZ: return static_cast<int32_t>(TrailingZeroCount(static_cast<uint32_t>(s) & 0xFFFF));
-        default: return 0;
+        case snr::CALC1_NOT:
+            return ~s;
+        case snr::CALC1_NEG:
+            return Sub(0, s);
+        case snr::CALC1_ABS:
+            return s < 0 ? Sub(0, s) : s;
+        case snr::CALC1_SIN:
+            return Truncate(std::sin(Angle(s)) * 1000.0f);
+        case snr::CALC1_COS:
+            return Truncate(std::cos(Angle(s)) * 1000.0f);
+        case snr::CALC1_TAN:
+            return Truncate(std::tan(Angle(s)) * 1000.0f);
+        case snr::CALC1_ASIN:
+            return Truncate(std::asin(x) * 1000.0f / kTwoPi);
+        case snr::CALC1_ACOS:
+            return Truncate(std::acos(x) * 1000.0f / kTwoPi);
+        case snr::CALC1_ATAN:
+            return Truncate(std::atan(x) * 1000.0f / kTwoPi);
+        case snr::CALC1_BITCOUNT:
+            return static_cast<int32_t>(BitCount(static_cast<uint32_t>(s) & 0xFFFF));
+        case snr::CALC1_CTZ:
+            return static_cast<int32_t>(TrailingZeroCount(static_cast<uint32_t>(s) & 0xFFFF));
+        default:
+            return 0;
     }
 }
 
 int32_t Calc2(int op, int32_t l, int32_t r) {
     switch (op) {
-        case snr::CALC2_MOV: return r;
-        case snr::CALC2_ADD: return Add(l, r);
-        case snr::CALC2_SUB: return Sub(l, r);
-        case snr::CALC2_MUL: return Mul(l, r);
-        case snr::CALC2_DIV: return Div(l, r);
-        case snr::CALC2_MOD: return Mod(l, r);
-        case snr::CALC2_AND: return l & r;
-        case snr::CALC2_OR: return l | r;
-        case snr::CALC2_XOR: return l ^ r;
-        case snr::CALC2_SHL: return Shl(l, r);
+        case snr::CALC2_MOV:
+            return r;
+        case snr::CALC2_ADD:
+            return Add(l, r);
+        case snr::CALC2_SUB:
+            return Sub(l, r);
+        case snr::CALC2_MUL:
+            return Mul(l, r);
+        case snr::CALC2_DIV:
+            return Div(l, r);
+        case snr::CALC2_MOD:
+            return Mod(l, r);
+        case snr::CALC2_AND:
+            return l & r;
+        case snr::CALC2_OR:
+            return l | r;
+        case snr::CALC2_XOR:
+            return l ^ r;
+        case snr::CALC2_SHL:
+            return Shl(l, r);
         case snr::CALC2_SHR: {
             const uint32_t n = static_cast<uint32_t>(r) & 255;
             return n >= 32 ? (l < 0 ? -1 : 0) : (l >> n);
         }
-        case snr::CALC2_FMUL: return Div(Mul(l, r), 1000);
-        case snr::CALC2_FDIV: return Div(Mul(l, 1000), r);
+        case snr::CALC2_FMUL:
+            return Div(Mul(l, r), 1000);
+        case snr::CALC2_FDIV:
+            return Div(Mul(l, 1000), r);
         case snr::CALC2_ATAN2:
-            return Truncate(std::atan2(static_cast<float>(l) * 0.001f, static_cast<float>(r) * 0.001f) * 1000.0f /
-                            kTwoPi);
+            return Truncate(std::atan2(static_cast<float>(l) * 0.001f, static_cast<float>(r) * 0.001f) *
+                            1000.0f / kTwoPi);
         case snr::CALC2_SETBIT:
             return static_cast<uint16_t>(r) <= 15 ? (l | (1 << static_cast<uint16_t>(r))) : l;
         case snr::CALC2_CLEARBIT:
             return static_cast<uint16_t>(r) <= 15 ? (l & ~(1 << static_cast<uint16_t>(r))) : l;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 bool BranchTest(int cond, int32_t a, int32_t b) {
     switch (cond) {
-        case snr::COND_EQ: return a == b;
-        case snr::COND_NE: return a != b;
-        case snr::COND_GE: return a >= b;
-        case snr::COND_GT: return a > b;
-        case snr::COND_LE: return a <= b;
-        case snr::COND_LT: return a < b;
-        case snr::COND_AND: return (a & b) != 0;
+        case snr::COND_EQ:
+            return a == b;
+        case snr::COND_NE:
+            return a != b;
+        case snr::COND_GE:
+            return a >= b;
+        case snr::COND_GT:
+            return a > b;
+        case snr::COND_LE:
+            return a <= b;
+        case snr::COND_LT:
+            return a < b;
+        case snr::COND_AND:
+            return (a & b) != 0;
         case snr::COND_BIT: {
             const uint32_t bit = static_cast<uint32_t>(b) & 255;
             return bit < 32 && ((static_cast<uint32_t>(a) >> bit) & 1) != 0;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -119,7 +168,9 @@ void Scripter::Regs::Clear() {
     argBase = kArgs;
 }
 
-int Scripter::Regs::GetValue(int r) const { return r >= 0 && r < kValues ? values[r] : 0; }
+int Scripter::Regs::GetValue(int r) const {
+    return r >= 0 && r < kValues ? values[r] : 0;
+}
 
 void Scripter::Regs::SetValue(int r, short value) {
     if (r >= 0 && r < kValues) values[r] = value;
@@ -201,7 +252,8 @@ bool Scripter::Fault(const char* what) {
     regs_.seed = regs_.lineSeed;
     error_ = false;
     if (!faulted_) {
-        host::Log("script : %s at 0x%x, scenario stopped\n", reason ? reason : "bad instruction", regs_.linePc);
+        host::Log("script : %s at 0x%x, scenario stopped\n", reason ? reason : "bad instruction",
+                  regs_.linePc);
         faulted_ = true;
     }
     if (listener_) listener_->OnEXIT(this, ArgsEXIT{false, 0});
@@ -338,7 +390,9 @@ bool Scripter::Pop(uint32_t& value) {
 // ---------------------------------------------------------------------------------------
 // Arithmetic and control flow
 
-bool Scripter::CMD_NOP() { return true; }
+bool Scripter::CMD_NOP() {
+    return true;
+}
 
 bool Scripter::CMD_CALC1() {
     const int op = GetInt8() & 0xFF;
@@ -397,43 +451,97 @@ bool Scripter::CMD_RPNCALC() {
                    op == snr::RPN_BOOL || op >= snr::RPN_SIN) {
             const int32_t b = pop();
             switch (op) {
-                case snr::RPN_NEG: result = Sub(0, b); break;
-                case snr::RPN_NOT: result = ~b; break;
-                case snr::RPN_ABS: result = b < 0 ? Sub(0, b) : b; break;
-                case snr::RPN_LNOT: result = Flag(b == 0); break;
-                case snr::RPN_BOOL: result = Flag(b != 0); break;
-                case snr::RPN_SIN: result = Truncate(std::sin(Angle(b)) * 1000.0f); break;
-                case snr::RPN_COS: result = Truncate(std::cos(Angle(b)) * 1000.0f); break;
-                default: result = Truncate(std::tan(Angle(b)) * 1000.0f); break;
+                case snr::RPN_NEG:
+                    result = Sub(0, b);
+                    break;
+                case snr::RPN_NOT:
+                    result = ~b;
+                    break;
+                case snr::RPN_ABS:
+                    result = b < 0 ? Sub(0, b) : b;
+                    break;
+                case snr::RPN_LNOT:
+                    result = Flag(b == 0);
+                    break;
+                case snr::RPN_BOOL:
+                    result = Flag(b != 0);
+                    break;
+                case snr::RPN_SIN:
+                    result = Truncate(std::sin(Angle(b)) * 1000.0f);
+                    break;
+                case snr::RPN_COS:
+                    result = Truncate(std::cos(Angle(b)) * 1000.0f);
+                    break;
+                default:
+                    result = Truncate(std::tan(Angle(b)) * 1000.0f);
+                    break;
             }
         } else {
             const int32_t b = pop();
             const int32_t a = pop();
             switch (op) {
-                case snr::RPN_ADD: result = Add(a, b); break;
-                case snr::RPN_SUB: result = Sub(a, b); break;
-                case snr::RPN_MUL: result = Mul(a, b); break;
-                case snr::RPN_DIV: result = Div(a, b); break;
-                case snr::RPN_MOD: result = Mod(a, b); break;
-                case snr::RPN_SHL: result = Shl(a, b); break;
+                case snr::RPN_ADD:
+                    result = Add(a, b);
+                    break;
+                case snr::RPN_SUB:
+                    result = Sub(a, b);
+                    break;
+                case snr::RPN_MUL:
+                    result = Mul(a, b);
+                    break;
+                case snr::RPN_DIV:
+                    result = Div(a, b);
+                    break;
+                case snr::RPN_MOD:
+                    result = Mod(a, b);
+                    break;
+                case snr::RPN_SHL:
+                    result = Shl(a, b);
+                    break;
                 case snr::RPN_SHR: {
                     const uint32_t n = static_cast<uint32_t>(b) & 255;
                     result = a >> (n < 31 ? n : 31);
                     break;
                 }
-                case snr::RPN_AND: result = a & b; break;
-                case snr::RPN_OR: result = a | b; break;
-                case snr::RPN_XOR: result = a ^ b; break;
-                case snr::RPN_EQ: result = Flag(a == b); break;
-                case snr::RPN_NE: result = Flag(a != b); break;
-                case snr::RPN_GE: result = Flag(a >= b); break;
-                case snr::RPN_GT: result = Flag(a > b); break;
-                case snr::RPN_LE: result = Flag(a <= b); break;
-                case snr::RPN_LT: result = Flag(a < b); break;
-                case snr::RPN_LAND: result = Flag(a != 0 && b != 0); break;
-                case snr::RPN_LOR: result = Flag(a != 0 || b != 0); break;
-                case snr::RPN_FMUL: result = Div(Mul(a, b), 1000); break;
-                default: result = Div(Mul(a, 1000), b); break;  // RPN_FDIV
+                case snr::RPN_AND:
+                    result = a & b;
+                    break;
+                case snr::RPN_OR:
+                    result = a | b;
+                    break;
+                case snr::RPN_XOR:
+                    result = a ^ b;
+                    break;
+                case snr::RPN_EQ:
+                    result = Flag(a == b);
+                    break;
+                case snr::RPN_NE:
+                    result = Flag(a != b);
+                    break;
+                case snr::RPN_GE:
+                    result = Flag(a >= b);
+                    break;
+                case snr::RPN_GT:
+                    result = Flag(a > b);
+                    break;
+                case snr::RPN_LE:
+                    result = Flag(a <= b);
+                    break;
+                case snr::RPN_LT:
+                    result = Flag(a < b);
+                    break;
+                case snr::RPN_LAND:
+                    result = Flag(a != 0 && b != 0);
+                    break;
+                case snr::RPN_LOR:
+                    result = Flag(a != 0 || b != 0);
+                    break;
+                case snr::RPN_FMUL:
+                    result = Div(Mul(a, b), 1000);
+                    break;
+                default:
+                    result = Div(Mul(a, 1000), b);
+                    break;  // RPN_FDIV
             }
         }
         stack[depth++] = result;
@@ -717,14 +825,15 @@ void Scripter::ReadItems(const char** items, int capacity, int& count, const cha
 }
 
 // `command` names the command in fault reasons.
-#define RINTO_READ_FIELD(KIND, name, extra, use) ReadField<snr::FIELD_##KIND>(args.name, args, command, #name);
-#define RINTO_DEFINE_DECODER(NAME, opcode, fields)                \
-    bool Scripter::CMD_##NAME() {                                 \
-        [[maybe_unused]] const char* const command = #NAME;       \
-        Args##NAME args{};                                        \
-        fields if (error_) return false;                          \
-        if (listener_) listener_->On##NAME(this, args);           \
-        return false;                                             \
+#define RINTO_READ_FIELD(KIND, name, extra, use) \
+    ReadField<snr::FIELD_##KIND>(args.name, args, command, #name);
+#define RINTO_DEFINE_DECODER(NAME, opcode, fields)          \
+    bool Scripter::CMD_##NAME() {                           \
+        [[maybe_unused]] const char* const command = #NAME; \
+        Args##NAME args{};                                  \
+        fields if (error_) return false;                    \
+        if (listener_) listener_->On##NAME(this, args);     \
+        return false;                                       \
     }
 RINTO_STORY_COMMANDS(RINTO_DEFINE_DECODER, RINTO_READ_FIELD)
 #undef RINTO_DEFINE_DECODER

@@ -23,41 +23,8 @@ namespace rinto {
 
 class Script;
 
-class Scripter {
-public:
-    // Plain record, copied whole. Field order is part of the saved replay snapshots.
-    struct Regs {
-        static constexpr int kValues = 2048;
-        static constexpr int kStack = 64;
-        static constexpr int kArgs = 256;
-
-        uint32_t pc;        // offset of the next byte to decode
-        uint32_t seed;      // random generator state
-        uint32_t linePc;    // pc at the start of the current instruction
-        uint32_t lineSeed;  // seed at the start of the current instruction
-        int16_t values[kValues];
-        uint32_t depth;  // entries on the call stack
-        uint32_t stack[kStack];  // return offsets and pushed values share it
-        uint32_t argBase;  // base slot of the current argument frame; kArgs when none
-        int16_t args[kArgs];  // grows downwards from the last slot
-
-        // Zeroes everything; argBase = kArgs.
-        void Clear();
-        // Global registers only; out of range reads 0 and writes nothing.
-        int GetValue(int r) const;
-        void SetValue(int r, short value);
-        // False (and nothing pushed) when the stack is full.
-        bool PushStack(uint32_t value);
-        // 0 when the stack is empty.
-        uint32_t PopStack();
-        // Argument k of the current frame; outside the argument slots reads 0 and writes nothing.
-        int GetArgValue(int k) const;
-        void SetArgValue(int k, short value);
-    };
-
-    // Story command records, one per command of script/StoryCommands.h with its fields in
-    // table order: built on the decoder's stack, valid during the listener call only. Strings
-    // point into the scenario image (Shift-JIS, NUL-terminated).
+// Expansions of the story-command table (script/StoryCommands.h) inside the class below: a
+// record per command, a listener operation per command and a decoder per command.
 #define RINTO_FIELD_VALUE(name, extra) int name;
 #define RINTO_FIELD_REG(name, extra) int name;
 #define RINTO_FIELD_BYTE(name, extra) int name;
@@ -76,22 +43,48 @@ public:
     struct Args##NAME {                            \
         fields                                     \
     };
+#define RINTO_LISTENER_OPERATION(NAME, opcode, fields) \
+    virtual void On##NAME(Scripter* scripter, const Args##NAME& args) = 0;
+#define RINTO_DECLARE_DECODER(NAME, opcode, fields) bool CMD_##NAME();
+
+class Scripter {
+public:
+    // Plain record, copied whole. Field order is part of the saved replay snapshots.
+    struct Regs {
+        static constexpr int kValues = 2048;
+        static constexpr int kStack = 64;
+        static constexpr int kArgs = 256;
+
+        uint32_t pc;        // offset of the next byte to decode
+        uint32_t seed;      // random generator state
+        uint32_t linePc;    // pc at the start of the current instruction
+        uint32_t lineSeed;  // seed at the start of the current instruction
+        int16_t values[kValues];
+        uint32_t depth;          // entries on the call stack
+        uint32_t stack[kStack];  // return offsets and pushed values share it
+        uint32_t argBase;        // base slot of the current argument frame; kArgs when none
+        int16_t args[kArgs];     // grows downwards from the last slot
+
+        // Zeroes everything; argBase = kArgs.
+        void Clear();
+        // Global registers only; out of range reads 0 and writes nothing.
+        int GetValue(int r) const;
+        void SetValue(int r, short value);
+        // False (and nothing pushed) when the stack is full.
+        bool PushStack(uint32_t value);
+        // 0 when the stack is empty.
+        uint32_t PopStack();
+        // Argument k of the current frame; outside the argument slots reads 0 and writes nothing.
+        int GetArgValue(int k) const;
+        void SetArgValue(int k, short value);
+    };
+
+    // Story command records, one per command of script/StoryCommands.h with its fields in
+    // table order: the entry COMMAND(WIPE, 0x8E, F(VALUE, kind...) F(VALUE, flags...)
+    // F(VALUE, frames...) F(PARAMS, params...)) is struct ArgsWIPE { int kind; int flags;
+    // int frames; int params[8]; }. Built on the decoder's stack, valid during the listener
+    // call only. Strings point into the scenario image (Shift-JIS, NUL-terminated).
     RINTO_STORY_COMMANDS(RINTO_DECLARE_RECORD, RINTO_DECLARE_FIELD)
-#undef RINTO_DECLARE_RECORD
-#undef RINTO_DECLARE_FIELD
-#undef RINTO_FIELD_VALUE
-#undef RINTO_FIELD_REG
-#undef RINTO_FIELD_BYTE
-#undef RINTO_FIELD_FLAG
-#undef RINTO_FIELD_ID
-#undef RINTO_FIELD_STRING
-#undef RINTO_FIELD_MESSAGE
-#undef RINTO_FIELD_PARAMS
-#undef RINTO_FIELD_COUNT
-#undef RINTO_FIELD_LIST
-#undef RINTO_FIELD_ITEMS
-#undef RINTO_FIELD_WORDFLAG
-#undef RINTO_FIELD_WORDID
 
     // Receives the story commands, one operation per command: OnEXIT(Scripter*, const
     // ArgsEXIT&) and so on, in table order. Called on the thread that calls Parse(), from
@@ -102,10 +95,7 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-#define RINTO_LISTENER_OPERATION(NAME, opcode, fields) \
-    virtual void On##NAME(Scripter* scripter, const Args##NAME& args) = 0;
         RINTO_STORY_COMMANDS(RINTO_LISTENER_OPERATION, RINTO_STORY_NO_FIELDS)
-#undef RINTO_LISTENER_OPERATION
     };
 
     // A fresh run: Regs cleared, register 0 = r0 (the scenario selector), pc at the entry.
@@ -178,9 +168,7 @@ private:
     bool CMD_TGET();
 
     // The story commands' decoders, one per table entry.
-#define RINTO_DECLARE_DECODER(NAME, opcode, fields) bool CMD_##NAME();
     RINTO_STORY_COMMANDS(RINTO_DECLARE_DECODER, RINTO_STORY_NO_FIELDS)
-#undef RINTO_DECLARE_DECODER
     template <snr::StoryFieldKind Kind, typename Field, typename Args>
     void ReadField(Field& field, Args& args, const char* command, const char* name);
     void ReadList(int* values, int capacity, int& count, const char* command, const char* name);
@@ -194,9 +182,27 @@ private:
     bool error_ = false;  // set by a failed read or write during the current instruction
     const char* errorWhat_ = nullptr;
     char errorText_[64] = {};  // a reason built for the current instruction
-    uint32_t word_ = 0;  // MSGSET's word, between its two fields
-    bool faulted_ = false;  // latched once the fault was reported
+    uint32_t word_ = 0;        // MSGSET's word, between its two fields
+    bool faulted_ = false;     // latched once the fault was reported
     uint64_t instructions_ = 0;
 };
+
+#undef RINTO_DECLARE_RECORD
+#undef RINTO_DECLARE_FIELD
+#undef RINTO_FIELD_VALUE
+#undef RINTO_FIELD_REG
+#undef RINTO_FIELD_BYTE
+#undef RINTO_FIELD_FLAG
+#undef RINTO_FIELD_ID
+#undef RINTO_FIELD_STRING
+#undef RINTO_FIELD_MESSAGE
+#undef RINTO_FIELD_PARAMS
+#undef RINTO_FIELD_COUNT
+#undef RINTO_FIELD_LIST
+#undef RINTO_FIELD_ITEMS
+#undef RINTO_FIELD_WORDFLAG
+#undef RINTO_FIELD_WORDID
+#undef RINTO_LISTENER_OPERATION
+#undef RINTO_DECLARE_DECODER
 
 }  // namespace rinto

@@ -217,7 +217,8 @@ TEST_F(ADVInputTest, TouchTrackedWhenATaskTakesTheInputEndsWithoutATap) {
 TEST_F(ADVInputTest, DesktopKeysDriveTheModesAndTheWindow) {
     TouchDriver keys;
     Start(ADV::NewGameData(0));
-    ASSERT_TRUE(RunUntil([&] { return Playing() && scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Playing() && scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
     auto frame = [&] {
         keys.Frame(16);
         Frame();

@@ -3,6 +3,7 @@
 // it (so its decode half runs first) while the story itself only waits.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,13 +32,14 @@
 #include "message/MessageLayer.h"
 #include "message/SelectLayer.h"
 #include "save/SaveData.h"
+#include "sound/Movie.h"
 #include "script/Script.h"
 
 namespace rinto::test {
 namespace {
 
 // Table indices: pictures hills 0; bust-ups hiyori 0, angry 1; masks circle 0, nomask 1,
-// broken 2; movie op 0.
+// broken 2; movie nomovie 0 (no archive holds it).
 const char* const kStory = R"(
 picture hills "bg_hills"
 bustup hiyori "hiyori" "smile" number=1
@@ -45,7 +47,7 @@ bustup angry "hiyori" "angry" number=1
 mask circle "circle"
 mask nomask "nomask"
 mask broken "broken"
-movie op "op"
+movie nomovie "nomovie"
 )";
 
 constexpr int kRed = 9900;
@@ -59,14 +61,19 @@ Scripter::ArgsLAYERCTRL Ctrl(int target, int property, int value, int frames = 0
     return {target, property, {value, frames, flags}};
 }
 
-// A movie layer whose answers the test sets.
-class FakeMovieLayer : public MovieLayer {
+// A movie whose answers the test sets.
+class FakeMovie : public Movie {
 public:
-    FakeMovieLayer() : MovieLayer(nullptr) {}
-    bool IsPrepare() const override { return prepare; }
-    bool IsPlaying() const override { return playing; }
-    void Render(const RenderParam&, int, bool) override {}
-    std::unique_ptr<Layer> Clone() const override { return std::make_unique<FakeMovieLayer>(); }
+    bool IsPrepare() override { return prepare; }
+    bool IsPlaying() override { return playing; }
+    int64_t GetTime() override { return 0; }
+    void SetVolume(float) override {}
+    void Start() override {}
+    void Stop() override {}
+    void Update() override {}
+    void Render() override {}
+    Size GetFrameSize() const override { return Size(0, 0); }
+    unsigned GetTexture() const override { return 0; }
     bool prepare = false;
     bool playing = false;
 };
@@ -135,8 +142,8 @@ TEST_F(LayerCommandTest, LoadOfAKindWithoutALayerEmptiesTheSlotLiveAndRebuilt) {
         const char* logged;
     };
     const Case cases[] = {
-        {"a movie", 6, 0, "movie layers are not available"},
         {"a picture the scenario lacks", 2, 9, "no layer of type 2"},
+        {"a movie the scenario lacks", 6, 4, "no layer of type 6"},
         {"an unknown type", 42, 0, "no layer of type 42"},
     };
     for (const Case& c : cases) {
@@ -348,9 +355,10 @@ TEST_F(LayerCommandTest, BackCopiesToTheBackPageAndSwapExchangesTheDrawingOrder)
 
 TEST_F(LayerCommandTest, MovieWaitWaitsForItsKindOnly) {
     Play<ADV::LAYERLOAD>(Scripter::ArgsLAYERLOAD{5, 0, 0, {}});
-    auto movie = std::make_unique<FakeMovieLayer>();
-    FakeMovieLayer* fake = movie.get();
-    scene_->GetFrontLayer()->SetLayer(State().allocator.Find(5), std::move(movie));
+    auto movie = std::make_shared<FakeMovie>();
+    FakeMovie* fake = movie.get();
+    scene_->GetFrontLayer()->SetLayer(State().allocator.Find(5),
+                                      std::make_unique<MovieLayer>(std::move(movie), MovieLayer::Param(), nullptr));
     struct Case {
         const char* name;
         Scripter::ArgsMOVIEWAIT args;
@@ -374,6 +382,10 @@ TEST_F(LayerCommandTest, MovieWaitWaitsForItsKindOnly) {
         Frame();
         EXPECT_EQ(Current<ADV::MOVIEWAIT>(), nullptr);
     }
+    // A movie the archives lack has ended before it began.
+    ASSERT_EQ(Play<ADV::LAYERLOAD>(Scripter::ArgsLAYERLOAD{6, 6, 0, {0, 1000}}), 1);
+    ASSERT_NE(dynamic_cast<MovieLayer*>(LayerOf(6)), nullptr);
+    EXPECT_EQ(Play<ADV::MOVIEWAIT>(Scripter::ArgsMOVIEWAIT{6, 2}), 1);
 }
 
 TEST_F(LayerCommandTest, AnimeWaitEndsWithTheAnimationAndNeverHangs) {

@@ -95,8 +95,9 @@ protected:
         for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
         EXPECT_EQ(commands, SnrRun(snrAnswers));
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
-        EXPECT_NE(std::find_if(notes.begin(), notes.end(),
-                               [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
+        EXPECT_NE(std::find_if(
+                      notes.begin(), notes.end(),
+                      [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
                   notes.end());
         EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
         EXPECT_EQ(notes.back(), "# save OK");

@@ -1,5 +1,3 @@
-#include "script/Script.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "ScriptTestUtil.h"
+#include "script/Script.h"
 
 namespace rinto {
 namespace {
@@ -137,7 +136,8 @@ TEST(Script, TruncatedFilesLoadSafely) {
         for (int i = 0; i < script.GetNovelCount(); ++i) {
             for (const char* page : script.GetNovelInfo(i)->pages) ASSERT_LT(std::strlen(page), full.size());
         }
-        for (int i = 0; i < script.GetWordCount(); ++i) ASSERT_NE(script.GetWordInfo(i)->description, nullptr);
+        for (int i = 0; i < script.GetWordCount(); ++i)
+            ASSERT_NE(script.GetWordInfo(i)->description, nullptr);
     }
 }
 
@@ -146,7 +146,8 @@ void SetWord(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t value) {
 }
 
 uint32_t Word(const std::vector<uint8_t>& bytes, uint32_t offset) {
-    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) |
+           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
 // A file cut anywhere says so, and so does one whose header points outside it or whose table
@@ -169,10 +170,14 @@ TEST(Script, DamageSaysWhatIsMissing) {
         uint32_t value;
         std::string damage;
     } cases[] = {
-        {"entry point", snr::kEntryPointOffset, outside, "entry point 0x" + Hex(outside) + " lies outside the file"},
-        {"mask table", snr::kMaskTableOffset, outside, "mask table at 0x" + Hex(outside) + " lies outside the file"},
-        {"word table", snr::kWordTableOffset, outside, "word table at 0x" + Hex(outside) + " lies outside the file"},
-        {"gallery", snr::kGalleryTableOffset, outside, "gallery table at 0x" + Hex(outside) + " lies outside the file"},
+        {"entry point", snr::kEntryPointOffset, outside,
+         "entry point 0x" + Hex(outside) + " lies outside the file"},
+        {"mask table", snr::kMaskTableOffset, outside,
+         "mask table at 0x" + Hex(outside) + " lies outside the file"},
+        {"word table", snr::kWordTableOffset, outside,
+         "word table at 0x" + Hex(outside) + " lies outside the file"},
+        {"gallery", snr::kGalleryTableOffset, outside,
+         "gallery table at 0x" + Hex(outside) + " lies outside the file"},
         {"music room", snr::kMusicRoomTableOffset, outside,
          "music-room table at 0x" + Hex(outside) + " lies outside the file"},
         {"chapters", snr::kNovelTableOffset, outside,
@@ -180,7 +185,8 @@ TEST(Script, DamageSaysWhatIsMissing) {
         // The mask table one byte shorter than its entries: "wipe" loses its terminator.
         {"mask size", maskTable, Word(full, maskTable) - 1,
          "mask table at 0x" + Hex(maskTable) + " ends inside an entry"},
-        {"mask size past the end", maskTable, 0x10000, "mask table at 0x" + Hex(maskTable) + " runs past the end of the file"},
+        {"mask size past the end", maskTable, 0x10000,
+         "mask table at 0x" + Hex(maskTable) + " runs past the end of the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +197,15 @@ TEST(Script, DamageSaysWhatIsMissing) {
         EXPECT_EQ(script.GetDamage(), c.damage);
         EXPECT_GE(log.Lines().size(), logged + 1);
     }
+
+    // A declared size below the table's own count word, with a count that would reserve
+    // gigabytes: nothing is read or reserved.
+    std::vector<uint8_t> bytes = full;
+    SetWord(bytes, maskTable, 2);
+    SetWord(bytes, maskTable + 4, 0xFFFFFFFF);
+    Script script(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(script.GetMaskCount(), 0);
+    EXPECT_EQ(script.GetDamage(), "mask table at 0x" + Hex(maskTable) + " is shorter than its own header");
 }
 
 TEST(Script, TableSizeRunningPastTheEndIsCut) {

@@ -115,21 +115,40 @@ private:
             std::string value;
             switch (field.kind) {
                 case FIELD_VALUE:
-                case FIELD_REG: value = Operand(S16()); break;
+                case FIELD_REG:
+                    value = Operand(S16());
+                    break;
                 case FIELD_BYTE:
-                case FIELD_FLAG: value = std::to_string(U8()); break;
-                case FIELD_ID: value = std::to_string(U16() - 1); break;
-                case FIELD_STRING: value = Quote(Str(false)); break;
-                case FIELD_MESSAGE: value = Quote(Str(true)); break;
-                case FIELD_PARAMS: value = Params(); break;
-                case FIELD_LIST: value = Operands(U8()); break;
-                case FIELD_ITEMS: value = Items(); break;
+                case FIELD_FLAG:
+                    value = std::to_string(U8());
+                    break;
+                case FIELD_ID:
+                    value = std::to_string(U16() - 1);
+                    break;
+                case FIELD_STRING:
+                    value = Quote(Str(false));
+                    break;
+                case FIELD_MESSAGE:
+                    value = Quote(Str(true));
+                    break;
+                case FIELD_PARAMS:
+                    value = Params();
+                    break;
+                case FIELD_LIST:
+                    value = Operands(U8());
+                    break;
+                case FIELD_ITEMS:
+                    value = Items();
+                    break;
                 case FIELD_WORDFLAG:
                     word = U32();
                     value = word > 0xFFFFFF ? "true" : "false";
                     break;
-                case FIELD_WORDID: value = std::to_string(static_cast<int>(word & 0xFFFFFF) - 1); break;
-                case FIELD_COUNT: break;
+                case FIELD_WORDID:
+                    value = std::to_string(static_cast<int>(word & 0xFFFFFF) - 1);
+                    break;
+                case FIELD_COUNT:
+                    break;
             }
             text += std::string(" ") + field.name + "=" + value;
         }
@@ -147,21 +166,36 @@ private:
             f = *nameEnd ? nameEnd + 1 : nameEnd;
             std::string value;
             switch (kind) {
-                case 'B': value = std::to_string(U8()); break;
+                case 'B':
+                    value = std::to_string(U8());
+                    break;
                 case 'C':
                     op = U8();
                     value = std::to_string(op & 0x7F) + (op & 0x80 ? "|0x80" : "");
                     break;
                 case 'V':
-                case 'D': value = Operand(S16()); break;
-                case 'T': value = Target(U32(), targets); break;
+                case 'D':
+                    value = Operand(S16());
+                    break;
+                case 'T':
+                    value = Target(U32(), targets);
+                    break;
                 case 'L':
-                case 'Y': value = Operands(U8()); break;
+                case 'Y':
+                    value = Operands(U8());
+                    break;
                 case 'K':
-                case 'X': value = Operands(U16()); break;
-                case 'J': value = Targets(U16(), targets); break;
-                case 'Q': value = Rpn(); break;
-                default: break;
+                case 'X':
+                    value = Operands(U16());
+                    break;
+                case 'J':
+                    value = Targets(U16(), targets);
+                    break;
+                case 'Q':
+                    value = Rpn();
+                    break;
+                default:
+                    break;
             }
             text += " " + name + "=" + value;
             // The optional operands of CALC1 and CALC2.
@@ -285,9 +319,11 @@ uint32_t DumpHeader(const Script& script, std::string& out) {
     }
     Line(out, "entry " + Hex(entry));
     uint32_t codeEnd = size;
-    static const char* const kTableNames[] = {"masks", "pictures", "bustups", "music", "sounds", "movies",
-                                              "voice masks", "gallery", "music room", "words", "chapters"};
-    for (uint32_t offset = kMaskTableOffset; offset <= kNovelTableOffset && size >= kHeaderBytes; offset += 4) {
+    static const char* const kTableNames[] = {"masks",      "pictures", "bustups",     "music",
+                                              "sounds",     "movies",   "voice masks", "gallery",
+                                              "music room", "words",    "chapters"};
+    for (uint32_t offset = kMaskTableOffset; offset <= kNovelTableOffset && size >= kHeaderBytes;
+         offset += 4) {
         const uint32_t table = static_cast<uint32_t>(script.GetInt32(offset));
         Line(out, std::string(kTableNames[(offset - kMaskTableOffset) / 4]) + " at " + Hex(table));
         if (table > entry && table < codeEnd) codeEnd = table;
@@ -297,26 +333,29 @@ uint32_t DumpHeader(const Script& script, std::string& out) {
 
 void DumpTables(const Script& script, std::string& out) {
     Line(out, "\nmasks " + std::to_string(script.GetMaskCount()));
-    for (int i = 0; i < script.GetMaskCount(); ++i) Line(out, "  " + std::to_string(i) + " " + Quote(script.GetMaskInfo(i)->name));
+    for (int i = 0; i < script.GetMaskCount(); ++i)
+        Line(out, "  " + std::to_string(i) + " " + Quote(script.GetMaskInfo(i)->name));
     Line(out, "pictures " + std::to_string(script.GetPictureCount()));
     for (int i = 0; i < script.GetPictureCount(); ++i) {
         const PictureInfo* p = script.GetPictureInfo(i);
-        Line(out, "  " + std::to_string(i) + " " + Quote(p->name) + " link=" + std::to_string(p->linkedPicture));
+        Line(out,
+             "  " + std::to_string(i) + " " + Quote(p->name) + " link=" + std::to_string(p->linkedPicture));
     }
     Line(out, "bustups " + std::to_string(script.GetBustupCount()));
     for (int i = 0; i < script.GetBustupCount(); ++i) {
         const BustupInfo* b = script.GetBustupInfo(i);
-        Line(out, "  " + std::to_string(i) + " " + Quote(b->name) + " " + Quote(b->secondName) + " number=" +
-                      std::to_string(b->number));
+        Line(out, "  " + std::to_string(i) + " " + Quote(b->name) + " " + Quote(b->secondName) +
+                      " number=" + std::to_string(b->number));
     }
     Line(out, "music " + std::to_string(script.GetMusicCount()));
     for (int i = 0; i < script.GetMusicCount(); ++i) {
         const MusicInfo* m = script.GetMusicInfo(i);
-        Line(out, "  " + std::to_string(i) + " " + Quote(m->name) + " " + Quote(m->secondName) + " number=" +
-                      std::to_string(m->number));
+        Line(out, "  " + std::to_string(i) + " " + Quote(m->name) + " " + Quote(m->secondName) +
+                      " number=" + std::to_string(m->number));
     }
     Line(out, "sounds " + std::to_string(script.GetSoundCount()));
-    for (int i = 0; i < script.GetSoundCount(); ++i) Line(out, "  " + std::to_string(i) + " " + Quote(script.GetSoundInfo(i)->name));
+    for (int i = 0; i < script.GetSoundCount(); ++i)
+        Line(out, "  " + std::to_string(i) + " " + Quote(script.GetSoundInfo(i)->name));
     Line(out, "movies " + std::to_string(script.GetMovieCount()));
     for (int i = 0; i < script.GetMovieCount(); ++i) {
         const MovieInfo* m = script.GetMovieInfo(i);
@@ -333,27 +372,28 @@ void DumpTables(const Script& script, std::string& out) {
         const PictureTable* g = script.GetPictureTable(i);
         std::string pictures;
         for (int k = 0; k < g->count; ++k) pictures += (k ? "," : "") + std::to_string(g->pictures[k]);
-        Line(out, "  " + std::to_string(i) + " id=" + std::to_string(g->id) + " " + Quote(g->name) + " [" + pictures + "]");
+        Line(out, "  " + std::to_string(i) + " id=" + std::to_string(g->id) + " " + Quote(g->name) + " [" +
+                      pictures + "]");
     }
     Line(out, "music room " + std::to_string(script.GetMusicTableCount()));
     for (int i = 0; i < script.GetMusicTableCount(); ++i) {
         const MusicTable* m = script.GetMusicTable(i);
-        Line(out, "  " + std::to_string(i) + " music=" + std::to_string(m->music) + " image=" +
-                      std::to_string(m->titleImage) + " extra=" + std::to_string(m->extra));
+        Line(out, "  " + std::to_string(i) + " music=" + std::to_string(m->music) +
+                      " image=" + std::to_string(m->titleImage) + " extra=" + std::to_string(m->extra));
     }
     Line(out, "words " + std::to_string(script.GetWordCount()));
     for (int i = 0; i < script.GetWordCount(); ++i) {
         const WordInfo* w = script.GetWordInfo(i);
-        Line(out, "  " + std::to_string(i) + " " + Quote(w->label) + " " + Quote(w->title) + " " + Quote(w->description));
+        Line(out, "  " + std::to_string(i) + " " + Quote(w->label) + " " + Quote(w->title) + " " +
+                      Quote(w->description));
     }
     Line(out, "chapters " + std::to_string(script.GetNovelCount()));
     for (int i = 0; i < script.GetNovelCount(); ++i) {
         const NovelInfo* n = script.GetNovelInfo(i);
-        Line(out, "  " + std::to_string(i) + " id=" + std::to_string(n->id) + " " + Quote(n->name) + " pages=" +
-                      std::to_string(n->pages.size()));
+        Line(out, "  " + std::to_string(i) + " id=" + std::to_string(n->id) + " " + Quote(n->name) +
+                      " pages=" + std::to_string(n->pages.size()));
         for (const char* page : n->pages) Line(out, "    " + Quote(page));
     }
-
 }
 
 // Two sweeps: the first finds the targets, the second prints with labels.

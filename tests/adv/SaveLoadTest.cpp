@@ -186,24 +186,21 @@ protected:
     std::unique_ptr<DepthStencil> backDepth_;
 };
 
-TEST_F(SaveLoadTest, LoadingAtEveryCountedPositionShowsWhatLivePlayShowed) {
-    for (const int answer : {0, 1}) {
-        SCOPED_TRACE("answer " + std::to_string(answer));
-        live_.clear();
-        saves_.clear();
-        *g_saveData = SaveData();
-        g_saveData->config.textSpeed = 100;
-        g_saveData->config.autoSpeed = 100;
-        PlayLive(answer);
-        ASSERT_FALSE(HasFatalFailure());
-        // Stops at a message, at the choice on offer, and in the event.
-        for (const int position : {2, 3, 4, 5, 6, 8, 9, 10, 13}) EXPECT_TRUE(live_.count(position)) << position;
-        for (unsigned position = 1; position <= kLastPosition; ++position) {
-            SCOPED_TRACE("loaded at " + std::to_string(position));
-            LoadAndCompare(position);
-        }
+// Each route is a run of its own: they take a while.
+class SaveLoadRouteTest : public SaveLoadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveLoadRouteTest, LoadingAtEveryCountedPositionShowsWhatLivePlayShowed) {
+    PlayLive(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    // Stops at a message, at the choice on offer, and in the event.
+    for (const int position : {2, 3, 4, 5, 6, 8, 9, 10, 13}) EXPECT_TRUE(live_.count(position)) << position;
+    for (unsigned position = 1; position <= kLastPosition; ++position) {
+        SCOPED_TRACE("loaded at " + std::to_string(position));
+        LoadAndCompare(position);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveLoadRouteTest, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace rinto::test

@@ -1,5 +1,6 @@
-// The decode half of the layer commands on a bare game state: ids and slots, the records of both
-// pages, what a wipe commits, and the records the state cannot hold. No scene, no GL.
+// The decode half of the story commands on a bare game state: the layer commands' ids and slots,
+// the records of both pages, what a wipe commits, the save information, and the records the
+// state cannot hold. No scene, no GL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ public:
     bool IsChoiceSeen(int) const override { return false; }
 };
 
-class LayerDecodeTest : public ::testing::Test {
+class StoryDecoderTest : public ::testing::Test {
 protected:
     Targets Load(int target, int type, int flags = 0, int param = 0) {
         Targets targets;
@@ -72,7 +73,7 @@ protected:
     bool copied_ = false;
 };
 
-TEST_F(LayerDecodeTest, SelectionIsClampedToTheLayerIdsLowFirst) {
+TEST_F(StoryDecoderTest, SelectionIsClampedToTheLayerIdsLowFirst) {
     struct Case {
         int low, high;
         int wantLow, wantHigh;
@@ -86,7 +87,7 @@ TEST_F(LayerDecodeTest, SelectionIsClampedToTheLayerIdsLowFirst) {
     }
 }
 
-TEST_F(LayerDecodeTest, LoadDescribesTheLayerInItsPagesRecord) {
+TEST_F(StoryDecoderTest, LoadDescribesTheLayerInItsPagesRecord) {
     Targets targets = Load(7, 2, 0, 3);
     ASSERT_EQ(targets.count, 1);
     EXPECT_EQ(targets.channels[0].id, 7);
@@ -117,7 +118,7 @@ TEST_F(LayerDecodeTest, LoadDescribesTheLayerInItsPagesRecord) {
     EXPECT_EQ(SlotOf(8).front.layerId, 8);
 }
 
-TEST_F(LayerDecodeTest, LoadOnTheBackPageGivesTheBackPageItsOwnRecord) {
+TEST_F(StoryDecoderTest, LoadOnTheBackPageGivesTheBackPageItsOwnRecord) {
     Load(3, 2);
     Wipe();
     Back(3);
@@ -142,7 +143,7 @@ TEST_F(LayerDecodeTest, LoadOnTheBackPageGivesTheBackPageItsOwnRecord) {
     EXPECT_EQ(SlotOf(4).front.type, -1);
 }
 
-TEST_F(LayerDecodeTest, AllocationFailureIsLoggedOnceForEachIdItSkips) {
+TEST_F(StoryDecoderTest, AllocationFailureIsLoggedOnceForEachIdItSkips) {
     for (int id = 0; id < 31; ++id) Load(id, 0);
     Select(100, 104);
     LogCapture log;
@@ -155,7 +156,7 @@ TEST_F(LayerDecodeTest, AllocationFailureIsLoggedOnceForEachIdItSkips) {
     EXPECT_EQ(Load(5, 1).count, 1);
 }
 
-TEST_F(LayerDecodeTest, UnloadOfAFrontIdFreesItsSlotAtOnce) {
+TEST_F(StoryDecoderTest, UnloadOfAFrontIdFreesItsSlotAtOnce) {
     Load(1, 2);
     Load(2, 2);
     const int slot = state_.allocator.Find(1);
@@ -184,7 +185,7 @@ TEST_F(LayerDecodeTest, UnloadOfAFrontIdFreesItsSlotAtOnce) {
     EXPECT_EQ(state_.slots[slot2].front.type, -1);
 }
 
-TEST_F(LayerDecodeTest, ControlStoresOrAddsTheValue) {
+TEST_F(StoryDecoderTest, ControlStoresOrAddsTheValue) {
     Load(9, 1);
     Load(10, 1);
     Select(9, 10);
@@ -212,7 +213,7 @@ TEST_F(LayerDecodeTest, ControlStoresOrAddsTheValue) {
     EXPECT_EQ(values_[1], 10);
 }
 
-TEST_F(LayerDecodeTest, RecordsTheStateCannotHoldAreRefusedWithALogLine) {
+TEST_F(StoryDecoderTest, RecordsTheStateCannotHoldAreRefusedWithALogLine) {
     Load(1, 1);
     struct Case {
         const char* name;
@@ -254,7 +255,7 @@ TEST_F(LayerDecodeTest, RecordsTheStateCannotHoldAreRefusedWithALogLine) {
     }
 }
 
-TEST_F(LayerDecodeTest, BackCopiesAnIdOnceAndThePageGroupOnce) {
+TEST_F(StoryDecoderTest, BackCopiesAnIdOnceAndThePageGroupOnce) {
     Load(5, 2);
     Ctrl(5, Layer::PROP_Y, 30);
     Targets targets = Back(5);
@@ -284,7 +285,7 @@ TEST_F(LayerDecodeTest, BackCopiesAnIdOnceAndThePageGroupOnce) {
     EXPECT_EQ(state_.pageOfId[8], kBack) << "not loaded, but a load will address the back page";
 }
 
-TEST_F(LayerDecodeTest, SwapExchangesSlotsPagesAndDrawingOrder) {
+TEST_F(StoryDecoderTest, SwapExchangesSlotsPagesAndDrawingOrder) {
     Load(1, 2);
     Load(2, 3);
     Back(2);
@@ -309,7 +310,7 @@ TEST_F(LayerDecodeTest, SwapExchangesSlotsPagesAndDrawingOrder) {
     EXPECT_EQ(targets.channels[0].id, 50);
 }
 
-TEST_F(LayerDecodeTest, WipeCommitsTheBackPageAndLeavesItEmpty) {
+TEST_F(StoryDecoderTest, WipeCommitsTheBackPageAndLeavesItEmpty) {
     Load(1, 2, 0, 1);  // stays as it is
     Load(2, 2, 0, 2);
     Back(2);
@@ -335,7 +336,27 @@ TEST_F(LayerDecodeTest, WipeCommitsTheBackPageAndLeavesItEmpty) {
     EXPECT_EQ(Wipe().changedSlots, 0u) << "nothing prepared: nothing changes";
 }
 
-TEST_F(LayerDecodeTest, RelativeMoveReplayedTwiceFromOneSnapshotStoresTheSameValue) {
+TEST_F(StoryDecoderTest, SaveInformationBecomesCurrentAtTheChapterStart) {
+    const char* const first = "first";
+    const char* const second = "second";
+    StoryDecoder::Decode(state_, hooks_, Scripter::ArgsSAVEINFO{0, first});
+    StoryDecoder::Decode(state_, hooks_, Scripter::ArgsSAVEINFO{1, second});
+    EXPECT_STREQ(state_.saveInfo[0].current, "");
+    StoryDecoder::Decode(state_, hooks_, Scripter::ArgsAUTOSAVE{});
+    EXPECT_EQ(state_.position, 1);
+    EXPECT_EQ(state_.saveInfo[0].current, first);
+    EXPECT_EQ(state_.saveInfo[1].current, second);
+    for (const int slot : {2, -1}) {
+        SCOPED_TRACE(slot);
+        LogCapture log;
+        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsSAVEINFO{slot, "refused"});
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(state_.saveInfo[0].pending, first);
+        EXPECT_EQ(state_.saveInfo[1].pending, second);
+    }
+}
+
+TEST_F(StoryDecoderTest, RelativeMoveReplayedTwiceFromOneSnapshotStoresTheSameValue) {
     const std::unique_ptr<Script> script = CompileStory(R"(
 LAYERLOAD target=4 type=1 params=[10, 10, 9999]
 MSGSET text="一" wait=true

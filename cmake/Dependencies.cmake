@@ -11,6 +11,8 @@ pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+# SHA-256 of downloads, with the CPU's hash instructions where there are some.
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
@@ -31,7 +33,8 @@ else()
 endif()
 
 add_library(rinto::runtime_deps INTERFACE IMPORTED)
-target_link_libraries(rinto::runtime_deps INTERFACE rinto::vorbis PkgConfig::CURL PkgConfig::TINYXML2)
+target_link_libraries(rinto::runtime_deps INTERFACE rinto::vorbis PkgConfig::CURL PkgConfig::TINYXML2
+  PkgConfig::LIBCRYPTO)
 
 add_library(rinto::host_deps INTERFACE IMPORTED)
 target_link_libraries(rinto::host_deps INTERFACE PkgConfig::SDL2 PkgConfig::EGL PkgConfig::FREETYPE
@@ -55,8 +58,12 @@ else()
   target_link_libraries(rinto::vorbisenc INTERFACE PkgConfig::VORBISENC)
 endif()
 
+# The HTTP server of `rinto-tool serve` and of the tests' loopback servers. Debian builds it as a
+# library; its header must be compiled with the library's own definitions (the pkg-config flags).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
 add_library(rinto::tool_deps INTERFACE IMPORTED)
 target_link_libraries(rinto::tool_deps INTERFACE PkgConfig::FREETYPE PkgConfig::PNG rinto::vorbisenc
-  PkgConfig::ZLIB)
+  PkgConfig::ZLIB PkgConfig::HTTPLIB)
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)

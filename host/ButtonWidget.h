@@ -3,17 +3,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/Widget.h"
 
 namespace host {
 
+class NineSliceImage;
 class TextWidget;
 
 class ButtonWidget : public Widget {
 public:
     ButtonWidget(const std::string& caption, float width, float height, float fontSize = 40);
+    ~ButtonWidget() override;
 
     // Called on the GL thread from the touch that ends on the button.
     void SetOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
@@ -21,6 +24,9 @@ public:
         normalArgb_ = normalArgb;
         pressedArgb_ = pressedArgb;
     }
+    // A picture stretched over the button instead of the colours; darkened while pressed.
+    void SetBackground(std::unique_ptr<NineSliceImage> background);
+    void SetCaptionColor(uint32_t argb);
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool Pressed() const { return pressed_; }
 
@@ -35,6 +41,8 @@ protected:
 
 private:
     std::function<void()> onClick_;
+    std::unique_ptr<NineSliceImage> background_;
+    TextWidget* caption_ = nullptr;
     uint32_t normalArgb_ = 0xFF305080;
     uint32_t pressedArgb_ = 0xFF5080C0;
     bool enabled_ = true;

@@ -6,14 +6,18 @@
 
 namespace host {
 
-std::unique_ptr<ImageWidget> ImageWidget::FromFile(const std::string& name) {
+bool ImageWidget::LoadPicture(const std::string& name, PngImage* image) {
     const std::string path = Files::FullPath(name);
     if (path.empty()) {
         Log("image : %s not found", name.c_str());
-        return nullptr;
+        return false;
     }
+    return PngImage::Load(path, image);
+}
+
+std::unique_ptr<ImageWidget> ImageWidget::FromFile(const std::string& name) {
     PngImage image;
-    if (!PngImage::Load(path, &image)) return nullptr;
+    if (!LoadPicture(name, &image)) return nullptr;
     return FromImage(image);
 }
 

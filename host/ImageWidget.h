@@ -18,6 +18,9 @@ public:
     // or broken.
     static std::unique_ptr<ImageWidget> FromFile(const std::string& name);
     static std::unique_ptr<ImageWidget> FromImage(const PngImage& image);
+    // The picture `name` found through Files::FullPath; false with a log line when it is missing
+    // or broken.
+    static bool LoadPicture(const std::string& name, PngImage* image);
 
     // Multiplies every pixel; 0xFFFFFFFF draws the picture as it is.
     void SetTint(uint32_t argb) { tint_ = argb; }

@@ -77,6 +77,24 @@ bool ParseStoryFlag(const std::string& flag, Value value, RunOptions* result, bo
         if (!(*ok = ParseAnswers(text, &result->answers))) {
             *error = std::string("--answers wants comma-separated positions 0 to 32767, not ") + text;
         }
+    } else if (flag == "--route") {
+        if (!(*ok = value(&text))) return true;
+        result->route = true;
+        // "-" is a route without choices, as rinto-tool route prints it.
+        if (std::strcmp(text, "-") == 0) {
+            result->routeAnswers.clear();
+        } else if (!(*ok = ParseAnswers(text, &result->routeAnswers))) {
+            *error = std::string("--route wants the answers as --answers takes them (or -), not ") + text;
+        }
+    } else if (flag == "--route-all") {
+        result->routeAll = true;
+    } else if (flag == "--max-routes" || flag == "--max-commands") {
+        if (!(*ok = value(&text))) return true;
+        long* bound = flag == "--max-routes" ? &result->maxRoutes : &result->maxCommands;
+        if (!(*ok = ParseInt(text, 1, 1000000000, bound)))
+            *error = flag + " wants 1 to 1000000000, not " + text;
+    } else if (flag == "--wrong-rebuild") {
+        result->wrongRebuild = true;
     } else if (flag == "--trace") {
         if (!(*ok = value(&text))) return true;
         if (!(*ok = *text != '\0')) *error = "--trace needs a non-empty value";
@@ -132,7 +150,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             }
             (flag == "--frames" ? result.frames : result.screenshotEvery) = count;
         } else if (flag == "--screenshot-dir" || flag == "--input" || flag == "--data-dir" ||
-                   flag == "--log" || flag == "--audio-wav") {
+                   flag == "--log" || flag == "--audio-wav" || flag == "--which") {
             if (!value(&text)) return false;
             if (*text == '\0') {
                 *error = flag + " needs a non-empty value";
@@ -143,6 +161,7 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
             if (flag == "--data-dir") result.dataDir = text;
             if (flag == "--log") result.logFile = text;
             if (flag == "--audio-wav") result.audioWav = text;
+            if (flag == "--which") result.which = text;
         } else if (flag == "--seed") {
             if (!value(&text)) return false;
             const char* end = text + std::strlen(text);
@@ -182,6 +201,15 @@ bool RunOptions::Parse(int argc, const char* const* argv, RunOptions* options, s
         *error = "--selector needs --new-game";
         return false;
     }
+    if ((result.route || result.routeAll) && (result.newGame || load || !result.answers.empty())) {
+        *error = "--route and --route-all start their own stories: no --new-game, --load or --answers";
+        return false;
+    }
+    if (result.route && result.routeAll) {
+        *error = "--route and --route-all exclude each other";
+        return false;
+    }
+
     *options = std::move(result);
     return true;
 }
@@ -221,6 +249,17 @@ std::string RunOptions::Usage(const char* program) {
            "                           prints them, and '# ' lines for scene changes, replays and saves\n"
            "  --quit-after-story       quit once the story has ended and its save is written: status 0,\n"
            "                           or 1 when the save failed\n"
+           "  --which PATH             name the installed archive that serves PATH (\"/systex.txa\") and exit\n"
+           "  --route LIST             play one route (answers as --answers takes them, - for none) in auto\n"
+           "                           mode from a new game; at every choice and chapter start save, load "
+           "and\n"
+           "                           compare the rebuilt screen, music and looping effects with live "
+           "play;\n"
+           "                           status 1 at the first difference\n"
+           "  --route-all              the same for every route rinto-tool route finds\n"
+           "  --max-routes N           at most N routes for --route-all (default 10000)\n"
+           "  --max-commands N         cut a route of --route-all after N story commands (default 100000)\n"
+           "  --wrong-rebuild          test builds: loads leave the pages' alpha unrestored\n"
            "  --help                   this text\n";
 }
 

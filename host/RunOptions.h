@@ -34,6 +34,8 @@ struct RunOptions {
     // Without audio output, what the game plays is mixed on a virtual clock; when set it is
     // written to this WAV file.
     std::string audioWav;
+    // Names the archive that serves this archive path, then exits without running the game.
+    std::string which;
     bool help = false;
 
     // The story's automation flags: how the game starts and what stands in for the player.
@@ -47,6 +49,13 @@ struct RunOptions {
     bool skipMode = false;
     std::string traceFile;
     bool quitAfterStory = false;
+    // The route check: one route's answers, or every route of the story.
+    bool route = false;
+    std::vector<int> routeAnswers;
+    bool routeAll = false;
+    long maxRoutes = 10000;
+    long maxCommands = 100000;
+    bool wrongRebuild = false;  // test builds: a rebuild that leaves one property out
 
     // False with `error` set for an unknown flag, a missing or malformed value, or a
     // contradictory combination.

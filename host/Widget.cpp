@@ -12,6 +12,10 @@ void Widget::AdoptChild(std::unique_ptr<Widget> child) {
 
 void Widget::RemoveAllChildren() { children_.clear(); }
 
+void Widget::RemoveChild(const Widget* child) {
+    std::erase_if(children_, [child](const std::unique_ptr<Widget>& owned) { return owned.get() == child; });
+}
+
 RectF Widget::StageBounds() const {
     RectF bounds = LocalBounds();
     for (const Widget* parent = parent_; parent; parent = parent->parent_) {

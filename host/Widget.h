@@ -46,6 +46,9 @@ public:
         return raw;
     }
     void RemoveAllChildren();
+    // Deletes that direct child; nothing when it is not one. Not from inside the child's own
+    // calls (a button's click handler): defer it.
+    void RemoveChild(const Widget* child);
     const std::vector<std::unique_ptr<Widget>>& Children() const { return children_; }
     Widget* Parent() const { return parent_; }
 

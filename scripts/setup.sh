@@ -10,7 +10,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libvorbisidec-dev libvorbis-dev libogg-dev
-    libcurl4-openssl-dev libtinyxml2-dev
+    libcurl4-openssl-dev libssl-dev libtinyxml2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libfreetype-dev libpng-dev zlib1g-dev fonts-noto-cjk librsvg2-bin
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-format

@@ -1,5 +1,6 @@
-// rinto-tool rom: build, list, cat and extract ROM2 archives. list and cat read through the
-// runtime's own mount table, lookup and reader thread.
+// rinto-tool rom: build, list, cat and extract ROM2 archives, and say which installed archive
+// serves a path. list, cat and which read through the runtime's own mount table, lookup and
+// reader thread.
 
 #include <sys/types.h>
 
@@ -23,6 +24,7 @@
 #include "storage/Archive.h"
 #include "storage/File.h"
 #include "storage/RomFormat.h"
+#include "storage/Mount.h"
 
 namespace rinto::tool {
 namespace {
@@ -34,12 +36,15 @@ void PrintUsage(FILE* out) {
                  "usage: rinto-tool rom build OUT.rom DIR [--unit N]\n"
                  "       rinto-tool rom list ARCHIVE.rom\n"
                  "       rinto-tool rom cat ARCHIVE.rom PATH\n"
-                 "       rinto-tool rom extract ARCHIVE.rom DIR\n\n"
+                 "       rinto-tool rom extract ARCHIVE.rom DIR\n"
+                 "       rinto-tool rom which CACHES_DIR PATH\n\n"
                  "build   packs every file under DIR (names stored in Shift-JIS, ASCII in lower case);\n"
                  "        file data is aligned to N bytes (default %u)\n"
                  "list    prints each file's path and size in bytes, separated by a tab\n"
                  "cat     writes the bytes of the file at PATH (\"/bg/a.pic\") to standard output\n"
-                 "extract writes every file under DIR\n",
+                 "extract writes every file under DIR\n"
+                 "which   mounts the game's archives from CACHES_DIR as the game does and names the one\n"
+                 "        that serves PATH (a patch archive overrides the base data)\n",
                  RomWriter::kDefaultUnitBytes);
 }
 
@@ -309,6 +314,25 @@ int RunExtract(const std::vector<std::string>& args) {
     return failures == 0 ? 0 : 1;
 }
 
+int RunWhich(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    std::string directory = args[0];
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    File::Initialize();
+    MountAll(directory);
+    const std::string archive = WhichArchive(args[1].c_str());
+    File::Finalize();
+    if (archive.empty()) {
+        std::fprintf(stderr, "rom which: no archive in '%s' holds '%s'\n", args[0].c_str(), args[1].c_str());
+        return 1;
+    }
+    std::printf("%s\t%s.rom\n", args[1].c_str(), archive.c_str());
+    return 0;
+}
+
 int RunRom(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage(argc < 2 ? stderr : stdout);
@@ -320,6 +344,7 @@ int RunRom(int argc, char** argv) {
     if (action == "list") return RunList(args);
     if (action == "cat") return RunCat(args);
     if (action == "extract") return RunExtract(args);
+    if (action == "which") return RunWhich(args);
     std::fprintf(stderr, "rom: unknown action '%s'\n", action.c_str());
     PrintUsage(stderr);
     return 2;
@@ -327,6 +352,6 @@ int RunRom(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(rom, "build, list, cat and extract .rom archives", RunRom);
+RINTO_TOOL_COMMAND(rom, "build, list, cat, extract and find in .rom archives", RunRom);
 
 }  // namespace rinto::tool

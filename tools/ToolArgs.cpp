@@ -8,6 +8,12 @@ bool IsHelpOption(const std::string& arg) {
     return arg == "--help" || arg == "-h";
 }
 
+bool ParseInteger(const char* text, long long lo, long long hi, long long& value) {
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 0);
+    return end && end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
 int RunAction(int argc, char** argv, std::initializer_list<Action> actions, UsagePrinter printUsage) {
     const std::string name = argc >= 2 ? argv[1] : "";
     for (const Action& action : actions) {

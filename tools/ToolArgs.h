@@ -21,6 +21,9 @@ struct Action {
 // "--help" or "-h".
 bool IsHelpOption(const std::string& arg);
 
+// A whole decimal, hexadecimal (0x) or octal number in lo ... hi, with nothing after it.
+bool ParseInteger(const char* text, long long lo, long long hi, long long& value);
+
 // "WxH" with each side 1 to 65535.
 bool ParseSize(const std::string& text, unsigned* width, unsigned* height);
 

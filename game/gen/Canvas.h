@@ -1,9 +1,11 @@
-// What the picture generators draw with: straight-alpha colours, coverage of signed distances,
-// "over" compositing, a value noise, and Draw, which samples a shading function four times a
-// pixel into a PNG image.
+// Shared drawing helpers of the art generators: straight-alpha colours, edge coverage from
+// signed distances (positive inside, roughly in pixels), a few shapes, value noise, text masks
+// from the system's CJK fonts, and supersampled rendering of a shading function into a PNG.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/PngImage.h"
 
@@ -18,31 +20,49 @@ struct Rgba {
 float Clamp01(float v);
 float Mix(float a, float b, float t);
 Rgba Mix(const Rgba& a, const Rgba& b, float t);
-// Coverage of an edge at signed distance `inside` (positive inside), one pixel wide.
+float SmoothStep(float edge0, float edge1, float x);
+// Coverage of an edge at signed distance `inside`, one pixel wide.
 float Edge(float inside);
-// Straight-alpha "over".
+// Straight-alpha "over", and painting a colour with a coverage.
 Rgba Over(const Rgba& under, const Rgba& top);
 Rgba Paint(const Rgba& under, Rgba colour, float coverage);
 
-// Signed distances, positive inside, roughly in pixels.
 float Ellipse(float x, float y, float cx, float cy, float rx, float ry);
 float Box(float x, float y, float x0, float y0, float x1, float y1);
-// A segment from (x0, y0) to (x1, y1) with round ends of `radius`.
+float RoundBox(float x, float y, float x0, float y0, float x1, float y1, float radius);
+// A stroke of `radius` around the segment from (x0, y0) to (x1, y1).
 float Capsule(float x, float y, float x0, float y0, float x1, float y1, float radius);
+// A five-pointed star of outer radius `radius` (inner 0.45), one point up.
+float Star(float x, float y, float cx, float cy, float radius);
 
-// A cheap value noise in 0 ... 1, from a fixed hash: every build draws the same.
 float Hash(int x, int y);
-float Noise(float x, float y);
+// Value noise on a unit lattice: linear between the points, or smoothed (no creases).
+float ValueNoise(float x, float y);
+float SmoothNoise(float x, float y);
 
-enum class Transparent {
-    // Fully transparent pixels are stored as transparent black: pictures compress better.
-    Black,
-    // They keep the colour of the shape, so that linear filtering at sprite edges does not
-    // darken.
-    KeepTint,
+// One line of text as coverage, from a font file (face 0).
+class TextMask {
+public:
+    TextMask(const std::string& fontPath, const std::string& utf8, int pixelSize);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Coverage at a point of the mask's own pixels, filtered; 0 outside.
+    float At(float x, float y) const;
+
+private:
+    float Texel(int x, int y) const;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<float> coverage_;
 };
 
-host::PngImage Draw(int width, int height, const std::function<Rgba(float x, float y)>& shade,
-                    Transparent transparent = Transparent::Black);
+using Shader = std::function<Rgba(float x, float y)>;
+// What a fully transparent pixel stores: the colour at its centre, so that linear filtering at
+// the edges does not darken (sprites), or black, which compresses better (picture parts).
+enum class Transparent { kKeepTint, kBlack };
+// Four samples a pixel.
+host::PngImage Draw(int width, int height, const Shader& shade, Transparent transparent = Transparent::kKeepTint);
+// Writes `image`; false with a message naming `program` when it cannot.
+bool Save(const host::PngImage& image, const std::string& path, const char* program);
 
 }  // namespace rinto::gen

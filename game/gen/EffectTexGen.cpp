@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
     };
     for (int f = 0; f < 4; ++f) {
         save(effects, "hitodama_0" + std::to_string(f),
-             Draw(128, 128, [f](float x, float y) { return Wisp(f, x, y); }, Transparent::KeepTint));
+             Draw(128, 128, [f](float x, float y) { return Wisp(f, x, y); }, Transparent::kKeepTint));
     }
     const struct {
         const char* prefix;
@@ -408,19 +408,19 @@ int main(int argc, char** argv) {
         for (int f = 0; f < s.frames; ++f) {
             save(effects, s.prefix + std::string("0") + std::to_string(f),
                  Draw(480, 272, [&](float x, float y) { return SlashFrame(s.slash, f, s.frames, x, y); },
-                      Transparent::KeepTint));
+                      Transparent::kKeepTint));
         }
     }
-    save(effects, "noise", Draw(256, 256, FilmNoise, Transparent::KeepTint));
-    save(effects, "kirakira", Draw(64, 64, Sparkle, Transparent::KeepTint));
-    save(effects, "sakura", Draw(64, 256, Sheet, Transparent::KeepTint));
+    save(effects, "noise", Draw(256, 256, FilmNoise, Transparent::kKeepTint));
+    save(effects, "kirakira", Draw(64, 64, Sparkle, Transparent::kKeepTint));
+    save(effects, "sakura", Draw(64, 256, Sheet, Transparent::kKeepTint));
     ok = ok && WriteManifest(effects + "effects.txt", "The effect atlas: animations and weather.", names);
 
     names.clear();
     for (const SdFrame& frame : SdFrames()) {
         save(sd, frame.name,
              Draw(230, 288, [&](float x, float y) { return Character(*frame.look, frame.pose, x, y); },
-                  Transparent::KeepTint));
+                  Transparent::kKeepTint));
     }
     ok = ok && WriteManifest(sd + "sdtex.txt", "The small-character atlas.", names);
     return ok ? 0 : 1;

@@ -9,7 +9,6 @@
 
 #include "Canvas.h"
 #include "host/Files.h"
-#include "host/PngImage.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ Rgba Hills(float x, float y) {
     c = Paint(c, {1.0f, 0.85f, 0.6f, 1}, 0.35f * Clamp01(1 - (sun - 46) / 140));
     for (int i = 0; i < 3; ++i) {
         const float cloudY = 90 + 60 * float(i), cloudX = 200 + 280 * float(i);
-        const float d = Noise(x / 60 + float(i) * 7, y / 25) * 0.6f + Clamp01(1 - std::hypot((x - cloudX) / 170, (y - cloudY) / 28));
+        const float d = ValueNoise(x / 60 + float(i) * 7, y / 25) * 0.6f + Clamp01(1 - std::hypot((x - cloudX) / 170, (y - cloudY) / 28));
         c = Paint(c, {1.0f, 0.9f, 0.88f, 1}, Clamp01((d - 0.75f) * 3) * 0.8f);
     }
     const Rgba hills[3] = {{0.45f, 0.42f, 0.58f, 1}, {0.3f, 0.38f, 0.45f, 1}, {0.16f, 0.26f, 0.22f, 1}};
@@ -43,7 +42,7 @@ Rgba Room(float x, float y) {
     const float window = Box(x, y, 560, 70, 900, 330);
     if (window > 0) {
         c = Mix(Rgba{0.55f, 0.75f, 0.95f, 1}, Rgba{0.85f, 0.92f, 1.0f, 1}, (y - 70) / 260);
-        const float cloud = Noise(x / 40, y / 18) * Clamp01(1 - std::abs(y - 150) / 50);
+        const float cloud = ValueNoise(x / 40, y / 18) * Clamp01(1 - std::abs(y - 150) / 50);
         c = Paint(c, {1, 1, 1, 1}, Clamp01((cloud - 0.35f) * 3));
     }
     const float frame = std::max({Edge(8 - std::abs(window)), Edge(5 - std::abs(x - 730)) * Edge(window),
@@ -57,7 +56,7 @@ Rgba Room(float x, float y) {
     // Floor boards.
     if (y > 400) {
         const float board = std::fmod(x + 40 * std::floor((y - 400) / 35), 160.0f);
-        Rgba wood = Mix(Rgba{0.62f, 0.44f, 0.28f, 1}, Rgba{0.5f, 0.34f, 0.2f, 1}, Noise(x / 90, y / 6));
+        Rgba wood = Mix(Rgba{0.62f, 0.44f, 0.28f, 1}, Rgba{0.5f, 0.34f, 0.2f, 1}, ValueNoise(x / 90, y / 6));
         wood = Paint(wood, {0.35f, 0.22f, 0.12f, 1}, Edge(1 - std::min(board, std::fmod(y - 400.0f, 35.0f))));
         c = Paint(c, wood, Edge(y - 400));
     }
@@ -94,7 +93,7 @@ Rgba Night(float x, float y) {
             if (inside < -1) continue;
             const float light = Clamp01(0.5f + (x - cx) / (2 * radius) - (y - cy) / (3 * radius));
             Rgba petal = Mix(Rgba{0.86f, 0.5f, 0.64f, 1}, Rgba{1.0f, 0.86f, 0.92f, 1}, light);
-            petal = Mix(petal, Rgba{1, 0.95f, 0.97f, 1}, 0.3f * Noise(x / 4, y / 4));
+            petal = Mix(petal, Rgba{1, 0.95f, 0.97f, 1}, 0.3f * ValueNoise(x / 4, y / 4));
             c = Paint(c, petal, Edge(inside));
         }
     }
@@ -183,10 +182,11 @@ Rgba Mouth(int level, bool cross, float x, float y) {
     return c;
 }
 
-bool Save(const host::PngImage& image, const std::string& path) {
-    if (image.Save(path)) return true;
-    std::fprintf(stderr, "rinto-picture-gen: cannot write %s\n", path.c_str());
-    return false;
+bool Save(const host::PngImage& image, const std::string& path) { return rinto::gen::Save(image, path, "rinto-picture-gen"); }
+
+// Picture parts store their transparent pixels as black: they compress better.
+host::PngImage DrawPart(int width, int height, const Shader& shade) {
+    return Draw(width, height, shade, Transparent::kBlack);
 }
 
 }  // namespace
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rinto-picture-gen: cannot create %s\n", dir.c_str());
         return 1;
     }
-    bool ok = Save(Draw(960, 540, Hills), dir + "bg_hills.png") && Save(Draw(960, 540, Room), dir + "bg_room.png") &&
-              Save(Draw(960, 540, Night), dir + "ev_sakura.png");
+    bool ok = Save(DrawPart(960, 540, Hills), dir + "bg_hills.png") && Save(DrawPart(960, 540, Room), dir + "bg_room.png") &&
+              Save(DrawPart(960, 540, Night), dir + "ev_sakura.png");
     const struct {
         const char* name;
         Look look;
@@ -213,15 +213,15 @@ int main(int argc, char** argv) {
     for (const auto& character : characters) {
         const std::string prefix = dir + character.name;
         const Look& look = character.look;
-        ok = ok && Save(Draw(kCharWidth, kCharHeight, [&](float x, float y) { return Body(look, x, y); }), prefix + "_body.png");
+        ok = ok && Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Body(look, x, y); }), prefix + "_body.png");
         for (int e = 0; e < 2; ++e) {
             const bool cross = e == 1;
             const std::string expression = prefix + (cross ? "_angry" : "_smile");
-            ok = ok && Save(Draw(kCharWidth, kCharHeight, [&](float x, float y) { return Base(look, cross, x, y); }), expression + "_base.png");
+            ok = ok && Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Base(look, cross, x, y); }), expression + "_base.png");
             for (int k = 0; k < 3; ++k) {
-                ok = ok && Save(Draw(kCharWidth, kCharHeight, [&](float x, float y) { return Eyes(look, k, cross, x, y); }),
+                ok = ok && Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Eyes(look, k, cross, x, y); }),
                                 expression + "_eyes" + std::to_string(k) + ".png");
-                ok = ok && Save(Draw(kCharWidth, kCharHeight, [&](float x, float y) { return Mouth(k, cross, x, y); }),
+                ok = ok && Save(DrawPart(kCharWidth, kCharHeight, [&](float x, float y) { return Mouth(k, cross, x, y); }),
                                 expression + "_mouth" + std::to_string(k) + ".png");
             }
         }

@@ -9,7 +9,6 @@
 
 #include "Canvas.h"
 #include "host/Files.h"
-#include "host/PngImage.h"
 
 namespace {
 
@@ -65,12 +64,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rinto-systex-gen: cannot create %s\n", dir.c_str());
         return 1;
     }
-    const host::PngImage touch = Draw(128, 128, Ring, Transparent::KeepTint);
+    const host::PngImage touch = Draw(128, 128, Ring, Transparent::kKeepTint);
     const host::PngImage sakura = Draw(5 * 64, 64, [](float x, float y) {
         const int frame = std::min(4, int(x / 64));
         return Blossom(frame, x - 64 * float(frame), y);
-    }, Transparent::KeepTint);
-    const host::PngImage drag = Draw(32, 32, Spark, Transparent::KeepTint);
+    }, Transparent::kKeepTint);
+    const host::PngImage drag = Draw(32, 32, Spark, Transparent::kKeepTint);
     if (!touch.Save(dir + "touch.png") || !sakura.Save(dir + "sakura.png") || !drag.Save(dir + "drag.png")) return 1;
 
     std::ofstream manifest(dir + "systex.txt");

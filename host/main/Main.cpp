@@ -1,21 +1,68 @@
 // rinto-game: the desktop player. Parses the flags, applies the build settings, and runs the
 // game's application listener in the host engine.
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "adv/RouteCheck.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryTrace.h"
 #include "app/Application.h"
 #include "app/HostApp.h"
-#include "app/StartUp.h"
+#include "app/SceneAfterFirstBoot.h"
 #include "base/RunSeed.h"
 #include "base/Settings.h"
 #include "host/AppServices.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/RunOptions.h"
+#include "route/RouteExplorer.h"
+#include "script/Script.h"
+#include "storage/File.h"
+#include "storage/Mount.h"
 
 namespace {
+
+// Set when --route-all found routes it cannot play: the run fails however the others go.
+bool g_brokenRoutes = false;
+
+// The route check: one route, or every route the route tester finds in the loaded scenario.
+bool ConfigureRouteCheck(const host::RunOptions& options) {
+    if (options.wrongRebuild && !rinto::Settings::GetBool("test-build")) {
+        std::fprintf(stderr, "rinto-game: --wrong-rebuild is for test builds (--test-build)\n");
+        return false;
+    }
+    rinto::tool::route::ExploreOptions explore;
+    explore.maxRoutes = static_cast<uint64_t>(options.maxRoutes);
+    explore.maxCommands = static_cast<uint64_t>(options.maxCommands);
+    const bool all = options.routeAll;
+    const std::vector<int> answers = options.routeAnswers;
+    rinto::RouteCheck::Configure([all, answers, explore]() {
+        using namespace rinto::tool::route;
+        if (!all) return rinto::RouteCheck::RouteList{answers};
+        rinto::RouteCheck::RouteList routes;
+        if (!rinto::g_script) return routes;
+        const Exploration exploration = RouteExplorer::Explore(*rinto::g_script, explore);
+        for (const Route& route : exploration.routes) {
+            // A route that never ends cannot be played to its end; rinto-tool route names it.
+            if (route.end == END_ENDLESS || route.end == END_NO_COMMAND || route.end == END_FAULT) {
+                std::fprintf(stderr, "route check: a route never ends (%s); see rinto-tool route\n",
+                             RouteEndName(route.end));
+                g_brokenRoutes = true;
+                continue;
+            }
+            routes.push_back(Exploration::Answers(route));
+        }
+        if (exploration.routesCut)
+            std::printf("route check: --max-routes %llu cut the search; %llu answers were left to try\n",
+                        static_cast<unsigned long long>(explore.maxRoutes),
+                        static_cast<unsigned long long>(exploration.answersLeft));
+        return routes;
+    });
+    rinto::RouteCheck::SetWrongRebuild(options.wrongRebuild);
+    rinto::DecideSceneAfterFirstBoot(&rinto::RouteCheck::CreateFirstScene);
+    return true;
+}
 
 // The story's automation flags: the start-up opens the story they ask for, and the story's end
 // may quit the player.
@@ -32,6 +79,11 @@ bool ConfigureStory(const host::RunOptions& options, host::Engine& engine) {
     story.quitAfterStory = options.quitAfterStory;
     rinto::StoryAutomation::Configure(story);
     rinto::StoryAutomation::SetQuitHandler([&engine](int status) {
+        // The route check plays its next route rather than quit, and answers for the run.
+        if (rinto::RouteCheck::IsActive()) {
+            if (rinto::RouteCheck::OnStoryEnd()) return;
+            status = rinto::RouteCheck::ExitStatus();
+        }
         engine.SetExitStatus(status);
         engine.Quit();
     });
@@ -39,8 +91,9 @@ bool ConfigureStory(const host::RunOptions& options, host::Engine& engine) {
         std::fprintf(stderr, "rinto-game: cannot write the trace file %s\n", options.traceFile.c_str());
         return false;
     }
+    if (options.route || options.routeAll) return ConfigureRouteCheck(options);
     if (story.start != rinto::StoryAutomation::START_NORMAL) {
-        rinto::SetFirstScene(rinto::CreateStartUp(&rinto::StoryAutomation::CreateStoryScene));
+        rinto::DecideSceneAfterFirstBoot(&rinto::StoryAutomation::CreateStoryScene);
     }
     return true;
 }
@@ -84,10 +137,27 @@ int main(int argc, char** argv) {
                      host::AppServices::DataDir().c_str());
         return 2;
     }
+    if (!options.which.empty()) {
+        rinto::File::Initialize();
+        rinto::MountAll();
+        const std::string archive = rinto::WhichArchive(options.which.c_str());
+        rinto::File::Finalize();
+        if (archive.empty()) {
+            std::fprintf(stderr, "rinto-game: no installed archive holds %s\n", options.which.c_str());
+            return 1;
+        }
+        std::printf("%s\t%s.rom\n", options.which.c_str(), archive.c_str());
+        return 0;
+    }
     host::Engine engine(options);
     if (!ConfigureStory(options, engine)) return 2;
     rinto::HostApp app;
-    const int status = engine.Run(app);
+    int status = engine.Run(app);
+    if (rinto::RouteCheck::IsActive() && !rinto::RouteCheck::IsFinished()) {
+        std::fprintf(stderr, "route check: the player stopped before every route was played\n");
+        status = 1;
+    }
+    if (g_brokenRoutes) status = 1;
     rinto::StoryTrace::Close();
     host::SetLogFile("");
     return status;

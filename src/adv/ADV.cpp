@@ -14,6 +14,7 @@
 #include "adv/First.h"
 #include "adv/GameState.h"
 #include "adv/HiddenWindow.h"
+#include "adv/RouteCheck.h"
 #include "adv/SceneLoader.h"
 #include "adv/StandIns.h"
 #include "adv/StoryAutomation.h"
@@ -340,6 +341,7 @@ void ADV::RunContext(float frames) {
 void ADV::ApplyAutomation() {
     if (automationModes_ && !IsEventRunning() && !exiting_) modeBits_ |= automationModes_;
     if (select_->GetStatus() != SelectLayer::STATUS_WAITING || select_->IsSuspending()) return;
+    if (RouteCheck::HoldChoice(*this)) return;
     if (!StoryAutomation::HasAnswer()) return;
     const int count = static_cast<int>(select_->GetItems().size());
     int answer = StoryAutomation::NextAnswer();

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "adv/RouteCheck.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
 #include "adv/commands/LAYERLOAD.h"
@@ -28,6 +29,17 @@ void ResetProperties(Layer* layer, const int (&values)[ADV::GameState::kProperti
     if (!layer) return;
     for (int i = 0; i < ADV::GameState::kProperties; ++i)
         layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
+}
+
+// The pages and their layers as a load restores them; the route check's deliberately wrong
+// rebuild (test builds) leaves their alpha as it was.
+void RestorePageLayer(Layer* layer, const int (&values)[ADV::GameState::kProperties]) {
+    if (!layer) return;
+    const bool wrong = RouteCheck::IsWrongRebuild();
+    for (int i = 0; i < ADV::GameState::kProperties; ++i) {
+        if (wrong && i == Layer::PROP_ALPHA) continue;
+        layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
+    }
 }
 
 }  // namespace
@@ -80,6 +92,7 @@ void ADV::SceneLoader::Replay(std::unique_ptr<Context>& context, const std::atom
 void ADV::SceneLoader::ThreadMain() {
     Replay(context_, abort_);
     state_.store(1, std::memory_order_release);
+    busy_.Release();
 }
 
 void ADV::SceneLoader::ReportMisfit() {
@@ -137,8 +150,8 @@ void ADV::SceneLoader::PlaceLayers() {
     LayerGroup* front = scene_->GetFrontLayer();
     LayerGroup* back = scene_->GetBackLayer();
     ResetProperties(screen, state.screenProperties);
-    ResetProperties(front, state.frontProperties);
-    ResetProperties(back, state.backProperties);
+    RestorePageLayer(front, state.frontProperties);
+    RestorePageLayer(back, state.backProperties);
     // Front loads come first in each slot's pair, so a copy of the front finds its new layer.
     for (Load& load : loads_) {
         switch (load.kind) {
@@ -165,7 +178,7 @@ void ADV::SceneLoader::PlaceLayers() {
         for (auto [page, record] : {std::pair{front, &slot.front}, std::pair{back, &slot.back}}) {
             Layer* layer = page->GetLayer(i);
             if (!layer) continue;
-            ResetProperties(layer, record->properties);
+            RestorePageLayer(layer, record->properties);
             layer->SetSubZ(record->layerId);
             // What was played is over: a one-shot animation is not played again.
             if (auto* animation = dynamic_cast<AnimationLayer*>(layer)) animation->SetDone();

@@ -18,6 +18,7 @@
 #include "adv/ADV.h"
 #include "adv/Context.h"
 #include "app/Task.h"
+#include "base/BackgroundWork.h"
 #include "storage/CachedFile.h"
 
 namespace rinto {
@@ -77,6 +78,8 @@ private:
     std::vector<Load> loads_;
     CachedFile::EntryRef mask_;
     unsigned startPosition_ = 0;
+    // Held until the replay is done, so that fixed-step runs see it end in the same frame.
+    BackgroundWork::Ticket busy_;
     std::thread worker_;
 };
 

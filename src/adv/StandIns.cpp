@@ -6,6 +6,7 @@
 
 #include "adv/ADV.h"
 #include "app/PlatformServices.h"
+#include "base/BackgroundWork.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
@@ -26,10 +27,11 @@ SceneFactory NewStoryInstead(const char* screen) {
 class SaveTask : public Task {
 public:
     SaveTask(std::function<void(bool)> done, const SaveData& data) : done_(std::move(done)), data_(data) {
-        worker_ = std::thread([this] {
+        worker_ = std::thread([this, busy = BackgroundWork::Ticket()]() mutable {
             ThreadCleaner cleaner;
             result_ = SaveFile::Save(GetDocumentDir(), data_);
             finished_.store(true, std::memory_order_release);
+            busy.Release();
         });
     }
     ~SaveTask() override {

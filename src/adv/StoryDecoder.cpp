@@ -364,4 +364,48 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsWIPE&, C
     std::copy(std::begin(state.frontProperties), std::end(state.frontProperties), state.backProperties);
 }
 
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERINIT& args) {
+    Targets targets;
+    Decode(state, hooks, args, targets);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERLOAD& args) {
+    Targets targets;
+    u32 keepMask = 0;
+    Decode(state, hooks, args, targets, keepMask);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERUNLOAD& args) {
+    Targets targets;
+    Decode(state, hooks, args, targets);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERCTRL& args) {
+    Targets targets;
+    int values[Targets::kMax];
+    Decode(state, hooks, args, targets, values);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERWAIT& args) {
+    Targets targets;
+    Properties properties;
+    Decode(state, hooks, args, targets, properties);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERBACK& args) {
+    Targets targets;
+    bool copied = false;
+    Decode(state, hooks, args, targets, copied);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERSWAP& args) {
+    Targets targets;
+    Decode(state, hooks, args, targets);
+}
+
+void StoryDecoder::Decode(GameState& state, Hooks& hooks, const Scripter::ArgsWIPE& args) {
+    Commit commit;
+    Decode(state, hooks, args, commit);
+}
+
 }  // namespace rinto

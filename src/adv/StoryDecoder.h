@@ -6,9 +6,9 @@
 // ADV::CommandBuilder through ADV::SceneLoader::Replay, which decodes every command here, so
 // what a thumbnail or a loaded game shows cannot drift from what was played.
 //
-// Some commands hand back what they address (the layer commands' Targets, a choice's shown
-// items) for their play half; those have no overload without it, so a caller cannot decode
-// them without keeping what the play half needs.
+// Every command has Decode(state, hooks, args). Some also have a form that hands back what
+// they address (the layer commands' Targets, a choice's shown items) for their play half; the
+// commands themselves use that one.
 //
 // Decoding reads nothing but the game state, the record and the hooks, so it may run on any
 // thread that owns the state. Records the state cannot hold (a layer id past 1023, a property
@@ -109,17 +109,18 @@ public:
     // nothing and every id addresses the front page.
     static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsWIPE& args, Commit& commit);
 
-    // No layer command decodes without keeping what its play half needs.
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERINIT&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERLOAD&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERUNLOAD&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERCTRL&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERWAIT&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERBACK&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsLAYERSWAP&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsMOVIEWAIT&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsANIMEWAIT&) = delete;
-    static void Decode(GameState&, Hooks&, const Scripter::ArgsWIPE&) = delete;
+    // The same decodes for callers that keep only the state and play nothing (a route walk, the
+    // replays behind thumbnails and the backlog): what a play half would use is left out, so
+    // `Decode(state, hooks, args)` serves every command.
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERINIT& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERLOAD& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERUNLOAD& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERCTRL& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERWAIT& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERBACK& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsLAYERSWAP& args);
+    static void Decode(GameState& state, Hooks& hooks, const Scripter::ArgsWIPE& args);
+    // A choice is decoded with the items it shows: whoever decodes one must answer it.
     static void Decode(GameState&, Hooks&, const Scripter::ArgsSELECT&) = delete;
 
     // Calls callback(id, slot) for every allocated id from the selection's low to its high bound:

@@ -11,11 +11,15 @@
 #include "app/HostScene.h"
 #include "app/Pad.h"
 #include "app/PlatformServices.h"
-#include "app/StartScene.h"
+#include "app/SceneAfterFirstBoot.h"
+#include "app/StartUp.h"
 #include "app/TouchEffect.h"
+#include "base/BackgroundWork.h"
 #include "base/Point.h"
 #include "base/Rect.h"
 #include "base/Settings.h"
+#include "delivery/FirstBoot.h"
+#include "delivery/HttpClient.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderState.h"
@@ -53,7 +57,6 @@ SceneFactory g_nextScene;
 
 namespace {
 
-SceneFactory g_firstScene;
 
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
@@ -75,11 +78,13 @@ void ShowShaderFailure(const std::string& log) {
     panel->AddChild(std::move(text));
 }
 
-// A fixed-step run replays frames: the reads a frame asked for are done before the next one, or
-// two runs of the same input would see them finish in different frames.
+// A fixed-step run replays frames: the reads and the workers' jobs a frame asked for are done
+// before the next one, or two runs of the same input would see them finish in different frames.
 void WaitForReadsOnFixedStep() {
     const host::Engine* engine = host::Engine::Current();
-    if (engine && engine->Options().fixedStep) File::WaitIdle(std::chrono::seconds(5));
+    if (!engine || !engine->Options().fixedStep) return;
+    File::WaitIdle(std::chrono::seconds(5));
+    BackgroundWork::WaitIdle(std::chrono::seconds(5));
 }
 
 // On the frame clock, what the next step hears must not depend on how fast the decoders ran.
@@ -101,6 +106,7 @@ bool ApplicationCreate() {
 
     File::Initialize();
     CachedFile::Initialize();
+    HttpClient::Initialize();
     Pad::Initialize();
     Audio::Initialize(host::AudioOutput::OpenDefault());
     Shaders::SetFailureScreen(ShowShaderFailure);
@@ -116,7 +122,8 @@ bool ApplicationCreate() {
     g_saveData = std::make_unique<SaveData>();
     g_touchEffect = std::make_unique<TouchEffect>();
     g_sysVoice = std::make_unique<VoicePlayer>(true);
-    g_nextScene = g_firstScene ? g_firstScene : CreateStartScene();
+    // Developers' runs and tests mount a folder of built archives; players download them.
+    g_nextScene = Settings::Get("asset-dir").empty() ? CreateFirstBoot() : CreateStartUp();
     return true;
 }
 
@@ -201,7 +208,6 @@ void ApplicationRender() {
     g_debugInfo->Render();
 }
 
-void SetFirstScene(const SceneFactory& factory) { g_firstScene = factory; }
 
 void ChangeScene(const SceneFactory& factory) {
     g_nextScene = factory;

@@ -41,10 +41,6 @@ void ApplicationUpdate(float frames);
 // Copies the frame to the current framebuffer and draws the overlays.
 void ApplicationRender();
 
-// The scene ApplicationCreate starts with, instead of the start scene (automation flags: the
-// start-up that opens a story). Set before ApplicationCreate; an empty factory restores it.
-void SetFirstScene(const SceneFactory& factory);
-
 // The switch happens at the start of the next update: the current scene is deleted first, then
 // the factory runs. A later call in the same frame replaces an earlier one.
 void ChangeScene(const SceneFactory& factory);

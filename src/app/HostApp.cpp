@@ -4,7 +4,9 @@
 
 #include "app/Application.h"
 #include "app/HostScene.h"
+#include "base/Settings.h"
 #include "host/Engine.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Surface.h"
 #include "sound/Audio.h"
@@ -28,6 +30,8 @@ bool HostApp::OnLaunch() {
     host::Surface* view = engine->View();
     view->SetDesignResolution(1920, 1080, host::FitPolicy::ShowAll);
 
+    // The pictures of the screens the host draws itself (downloads, before any archive).
+    host::Files::SetSearchPaths({Settings::Get("host-image-dir")});
     auto scene = std::make_unique<HostScene>();
     const bool created = scene->Initialize(view->DesignWidth(), view->DesignHeight(),
                                            static_cast<float>(view->FrameWidth()), static_cast<float>(view->FrameHeight()));

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "app/Application.h"
 #include "app/PlatformServices.h"
+#include "app/SceneAfterFirstBoot.h"
+#include "base/BackgroundWork.h"
 #include "base/Settings.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
@@ -60,7 +63,7 @@ const Resource kResources[] = {
 
 class StartUp : public Scene {
 public:
-    explicit StartUp(std::function<SceneFactory()> next) : next_(std::move(next)) {
+    StartUp() {
         std::string directory = Settings::Get("asset-dir");
         if (!directory.empty() && directory.back() != '/') directory += '/';
         MountAll(directory);
@@ -70,11 +73,14 @@ public:
         if (saveReader_.joinable()) saveReader_.join();
     }
 
+    // Whatever a frame starts is looked at in a later frame, never in the same one: fixed-step
+    // runs wait for the reads and workers between frames, so every run hands over in one frame.
     void Update(float /*frames*/) override {
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
                 ++index_;
                 OpenNext();
+                if (file_.IsOpen()) return;
                 continue;
             }
             u32 size = 0;
@@ -87,7 +93,10 @@ public:
             }
             file_.Close();
         }
-        if (!saveReader_.joinable()) StartSaveRead();
+        if (!saveReader_.joinable()) {
+            StartSaveRead();
+            return;
+        }
         if (!saveRead_.load(std::memory_order_acquire)) return;
         if (done_) return;
         done_ = true;
@@ -98,13 +107,7 @@ public:
             host::Log("StartUp : the save file was not taken (%s); the defaults stand",
                       SaveFile::ResultText(saveResult_));
         }
-        SceneFactory scene = next_ ? next_() : nullptr;
-        if (scene) {
-            ChangeScene(scene);
-        } else if (host::Engine* engine = host::Engine::Current()) {
-            engine->SetExitStatus(1);
-            engine->Quit();
-        }
+        EnterSceneAfterFirstBoot();
     }
 
     void Render() override {}
@@ -116,14 +119,14 @@ private:
     }
 
     void StartSaveRead() {
-        saveReader_ = std::thread([this] {
+        saveReader_ = std::thread([this, busy = BackgroundWork::Ticket()]() mutable {
             ThreadCleaner cleaner;
             saveResult_ = SaveFile::Load(GetDocumentDir(), loaded_);
             saveRead_.store(true, std::memory_order_release);
+            busy.Release();
         });
     }
 
-    std::function<SceneFactory()> next_;
     size_t index_ = 0;
     CachedFile::EntryRef file_;
     SaveData loaded_;
@@ -135,8 +138,8 @@ private:
 
 }  // namespace
 
-SceneFactory CreateStartUp(std::function<SceneFactory()> next) {
-    return [next]() -> Scene* { return new StartUp(next); };
+SceneFactory CreateStartUp() {
+    return []() -> Scene* { return new StartUp(); };
 }
 
 }  // namespace rinto

@@ -3,10 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "base/Settings.h"
 #include "graphics/TXA4.h"
 #include "host/Log.h"
-#include "storage/Mount.h"
 
 namespace rinto {
 namespace {
@@ -20,7 +18,6 @@ SystemAtlasLoader::SystemAtlasLoader() {
         done_ = true;
         return;
     }
-    MountFirst(Settings::Get("asset-dir"));
     // Open logs the missing path itself.
     if (!file_.Open(kPath)) done_ = true;
 }

@@ -1,7 +1,6 @@
-// The demo's stand-in for the first boot, until that scene exists: mounts the first archives from
-// the folder of the built assets (the setting "asset-dir") and reads the system atlas
-// "/systex.txa" from them into g_sysTex through the file cache. A task of the scene that needs
-// the atlas; it never takes input away. GL thread only.
+// Reads the system atlas "/systex.txa" from the mounted archives into g_sysTex through the file
+// cache, for a scene that needs the atlas and may run without the first boot having loaded it.
+// A task of that scene; it never takes input away. GL thread only.
 #pragma once
 
 #include "app/Task.h"

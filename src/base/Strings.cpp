@@ -1,5 +1,7 @@
 #include "base/Strings.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/SJIS.h"
@@ -16,6 +18,23 @@ struct Cursor {
 };
 
 }  // namespace
+
+std::string StringFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        text.resize(size_t(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.pop_back();
+    }
+    va_end(args);
+    return text;
+}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces;

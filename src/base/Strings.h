@@ -10,6 +10,9 @@ namespace rinto {
 // trailing and doubled separators vanish and an empty text gives no piece.
 std::vector<std::string> Split(const std::string& text, char separator);
 
+// printf into a string of any length.
+std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Compares dotted versions piece by piece, numerically for digit pieces: a missing piece
 // counts as "0" and the shorter piece is padded with leading '0', so 1.10 > 1.9 and 1.0 == 1.
 // Negative, 0 or positive.

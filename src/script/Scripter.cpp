@@ -663,6 +663,7 @@ bool Scripter::CMD_RANDOM() {
         const int32_t hi = a < b ? b : a;
         const uint32_t span = static_cast<uint32_t>(hi - lo + 1);
         result = lo + static_cast<int32_t>((((regs_.seed >> 8) & 0xFFFF) * span) >> 16);
+        ++randomDraws_;
     }
     SetValue(dest, static_cast<short>(result));
     return true;

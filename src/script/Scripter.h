@@ -122,6 +122,9 @@ public:
     bool IsFaulted() const { return faulted_; }
     // Instructions executed by this object, for tools and benchmarks.
     uint64_t GetInstructionCount() const { return instructions_; }
+    // RANDOM instructions whose result came from the seed (a = b does not read it). Between two
+    // states with the same count the seed changed nothing, so a tool may compare states without it.
+    uint64_t GetRandomDrawCount() const { return randomDraws_; }
 
     // Operand readers; they advance pc. Past the end of the file they read 0 and fault.
     int GetInt8();
@@ -185,6 +188,7 @@ private:
     uint32_t word_ = 0;        // MSGSET's word, between its two fields
     bool faulted_ = false;     // latched once the fault was reported
     uint64_t instructions_ = 0;
+    uint64_t randomDraws_ = 0;
 };
 
 #undef RINTO_DECLARE_RECORD

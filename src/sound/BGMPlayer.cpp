@@ -144,6 +144,14 @@ const BGMPlayer::Channel* BGMPlayer::Current() const {
     return nullptr;
 }
 
+bool BGMPlayer::GetPlaying(int& music, float& volume) const {
+    const Channel* channel = Current();
+    if (!channel) return false;
+    music = channel->music;
+    volume = channel->volume.GetTargetPos();
+    return true;
+}
+
 int BGMPlayer::GetStatus() const {
     const Channel* channel = Current();
     if (!channel) return 0;

@@ -44,6 +44,9 @@ public:
     int GetStatus() const;
     uint64_t GetTime() const;  // milliseconds
     int GetLoops() const;
+    // The music number of the piece that is not fading out and the volume it is going to;
+    // false without one.
+    bool GetPlaying(int& music, float& volume) const;
 
 private:
     struct Channel;

@@ -156,6 +156,17 @@ std::vector<int> SEPlayer::GetBanks() const {
     return banks;
 }
 
+bool SEPlayer::GetLoop(int bank, int& sound, float& volume, float& pan) const {
+    for (const std::unique_ptr<Channel>& channel : channels_) {
+        if (channel->state == STATE_FADING || channel->bank != bank || channel->loops != 0) continue;
+        sound = channel->sound;
+        volume = channel->volume.GetTargetPos();
+        pan = channel->pan.GetTargetPos();
+        return true;
+    }
+    return false;
+}
+
 void SEPlayer::Suspend(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;

@@ -38,6 +38,9 @@ public:
     int GetStatus(int bank) const;
     // The banks of every sound not fading out, in the order they were played.
     std::vector<int> GetBanks() const;
+    // The endless sound on `bank` that is not fading out: its number and the volume and pan it
+    // is going to. False without one.
+    bool GetLoop(int bank, int& sound, float& volume, float& pan) const;
 
     void Suspend(bool suspended);
     // Finite sounds end (fading over 4 frames); endless ones reach their volume and pan.

@@ -1,6 +1,7 @@
 #include "storage/Mount.h"
 
 #include "app/PlatformServices.h"
+#include "storage/Archive.h"
 #include "storage/File.h"
 
 namespace rinto {
@@ -28,6 +29,15 @@ std::vector<std::string> GetDownloadFiles() {
     return {"first*.rom",      "data0*.rom",  "patch*.rom",     "data1*.rom",  "voice-ka.rom",
             "voice-ke.rom",    "voice-ka_ke.rom", "voice-ki.rom", "voice-ku.rom", "voice-ki_ku.rom",
             "voice-ko.rom",    "voice-ma.rom", "voice-ko_ma.rom", "voice-mi.rom", "voice-mu.rom"};
+}
+
+std::string WhichArchive(const char* path) {
+    File::ExistInfo info;
+    if (!path || !File::Exist(path, info)) return {};
+    for (const File::ArchiveInfo& mounted : File::GetMountTable()) {
+        if (mounted.archive && mounted.archive->Path() == info.path) return mounted.name;
+    }
+    return {};
 }
 
 }  // namespace rinto

@@ -19,4 +19,8 @@ void MountAll();
 // Patterns with '*' as IsMatchWildcard takes them, in download order.
 std::vector<std::string> GetDownloadFiles();
 
+// The mount name of the archive that serves `path` (UTF-8, absolute) through the current mount
+// table, the highest identifier holding it; empty when none does. Any thread.
+std::string WhichArchive(const char* path);
+
 }  // namespace rinto

@@ -13,6 +13,7 @@
 #include "adv/Context.h"
 #include "adv/GameState.h"
 #include "adv/SceneLoader.h"
+#include "adv/ScreenSignature.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryTrace.h"
 #include "app/TouchFixture.h"
@@ -431,6 +432,18 @@ TEST_F(ADVTest, MenuBackdropIsTheScreenDimmedAndGoesWithTheMenu) {
     for (int i = 0; i < 12; ++i) Frame();
     EXPECT_FALSE(scene_->HasWall()) << "released once faded out";
     EXPECT_EQ(pixel(480, 40) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(ADVTest, ScreenSignatureNamesTheFirstPropertyWhereARebuiltScreenDiffers) {
+    Start(GameData());
+    const ScreenSignature live = ScreenSignature::Capture(*scene_, true);
+    EXPECT_EQ(live.Diff(ScreenSignature::Capture(*scene_, true)), "");
+    // A property still moving counts where it will end.
+    scene_->GetFrontLayer()->GetProperty(Layer::PROP_ALPHA)->Start(600, 30, 0);
+    EXPECT_EQ(ScreenSignature::Capture(*scene_, true).Diff(live),
+              "front page property 9: live 600.000, rebuilt 1000.000");
+    // Without the window, the message and the choices are left out.
+    EXPECT_LT(ScreenSignature::Capture(*scene_, false).Size(), live.Size());
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
-#include "RomWriter.h"
+#include "StoryFixture.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
-#include "rinto/BuildConfig.h"
 #include "storage/CachedFile.h"
 #include "storage/File.h"
 #include "storage/Mount.h"
@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The suite's assets folder: links to the demo's archives, and the patch.
+// The suite's folder: links to the demo's archives and the patch in assets/.
 std::unique_ptr<TempDir> g_assets;
 
 template <class Take>
@@ -38,20 +38,14 @@ void ReadWhole(const char* path, Take&& take) {
 
 void DemoSceneFixture::SetUpTestSuite() {
     RenderFixture::SetUpTestSuite();
-    const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
-    ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
     g_assets = std::make_unique<TempDir>("rinto-adv-assets");
-    for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
-        if (entry.path().extension() == ".rom") fs::create_symlink(entry.path(), *g_assets / entry.path().filename());
-    }
-    tool::RomWriter patch;
-    std::string error;
-    ASSERT_TRUE(patch.AddFile("/mask/broken.msk", std::vector<uint8_t>(40, 0xEE), error)) << error;
-    ASSERT_TRUE(patch.Write((*g_assets / "patch-common.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
-        << error;
+    fs::create_directories(*g_assets / "patch" / "mask");
+    std::ofstream(*g_assets / "patch" / "mask" / "broken.msk", std::ios::binary) << std::string(40, '\xEE');
+    // The tests compile their stories into g_script; the patch's story is not read.
+    ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(g_assets->path(), "layers.scn"));
     File::Initialize();
     CachedFile::Initialize();
-    MountAll(g_assets->path().string());
+    MountAll((*g_assets / "assets").string());
     ReadWhole("/matisse.fnt", [](const u8* data, u32 size) { g_sysFont = std::make_unique<Font>(data, size); });
     ReadWhole("/msgtex.txa", [](const u8* data, u32 size) { g_msgTex = std::make_unique<TXA4>(data, size); });
     ReadWhole("/effects.txa", [](const u8* data, u32 size) { g_effectTex = std::make_unique<TXA4>(data, size); });

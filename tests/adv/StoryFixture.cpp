@@ -3,9 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "rinto/BuildConfig.h"
 #include "script/Scripter.h"
 #include "snr/Compiler.h"
 #include "snr/TraceListener.h"
+#include "support/ToolRun.h"
 
 namespace rinto::test {
 
@@ -31,6 +33,27 @@ std::unique_ptr<Script> CompileStory(const std::string& source) {
     const std::vector<uint8_t> image = CompileStoryImage(source);
     if (image.empty()) return nullptr;
     return std::make_unique<Script>(image.data(), static_cast<uint32_t>(image.size()));
+}
+
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
+    ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
+    fs::create_directories(folder / "assets");
+    for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
+        if (entry.path().extension() == ".rom")
+            fs::create_symlink(entry.path(), folder / "assets" / entry.path().filename());
+    }
+    fs::create_directories(folder / "patch");
+    const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath(name)));
+    ASSERT_FALSE(image.empty());
+    std::ofstream(folder / "patch" / "main.snr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    testing::internal::CaptureStdout();
+    const int status = RunToolCommand(
+        {"rom", "build", (folder / "assets" / "patch-common.rom").string(), (folder / "patch").string()});
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
 }
 
 std::unique_ptr<Script> CompileStoryFile(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ std::unique_ptr<Script> CompileStory(const std::string& source);
 std::unique_ptr<Script> CompileStoryFile(const std::string& name);
 // The bytes of the scenario image, for archives.
 std::vector<uint8_t> CompileStoryImage(const std::string& source);
+
+// The demo's archives linked into `folder`/assets, with the story of tests/adv/data/`name`
+// compiled into `folder`/patch/main.snr and packed as the patch archive that overrides them.
+// Fails the test (fatally) when the demo's archives are not built or the story does not compile.
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name);
 
 // What `snr run` records with these answers (SGET values and choice positions in turn),
 // as the game data of a save at `position`.

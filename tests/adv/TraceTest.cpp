@@ -28,36 +28,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
-        ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
-        // The demo's archives; a story of the tests' own overrides them (UseStory).
-        fs::create_directories(temp_ / "assets");
-        for (const fs::directory_entry& entry : fs::directory_iterator(demo)) {
-            if (entry.path().extension() == ".rom")
-                fs::create_symlink(entry.path(), temp_ / "assets" / entry.path().filename());
-        }
-    }
-
-    // The story `name` of tests/adv/data as the patch that overrides the demo's.
-    void UseStory(const std::string& name) {
-        fs::create_directories(temp_ / "patch");
-        const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath(name)));
-        ASSERT_FALSE(image.empty());
+        ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "fixture.scn"));
         snr_ = temp_ / "patch" / "main.snr";
-        WriteBytes(snr_, image);
-        testing::internal::CaptureStdout();
-        const int status = RunToolCommand(
-            {"rom", "build", (temp_ / "assets" / "patch-common.rom").string(), (temp_ / "patch").string()});
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(status, 0);
     }
 
     // The player's exit status.
@@ -107,25 +82,33 @@ protected:
     fs::path snr_;
 };
 
+// The story in pictures: wipes, moves and an event along each route (a run each: they take a
+// while).
+class PictureTraceTest : public TraceTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "layers.scn"));
+        snr_ = temp_ / "patch" / "main.snr";
+    }
+};
+
 TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
-    UseStory("fixture.scn");
-    // With the SGET values as the game reads them (the pending 3, then 0) around the same choices.
-    ExpectTraceOfSnrRun("1,1", "3,1,1,0");
-    ExpectTraceOfSnrRun("0,0", "3,0,0,0");
+    struct Case {
+        const char* gameAnswers;
+        // SGET values as the game reads them (the pending 3, then 0) around the same choices.
+        const char* snrAnswers;
+    };
+    const Case cases[] = {{"1,1", "3,1,1,0"}, {"0,0", "3,0,0,0"}};
+    for (const Case& c : cases) ExpectTraceOfSnrRun(c.gameAnswers, c.snrAnswers);
 }
 
-// Pictures, wipes, moves and an event, along each route (a run each: they take a while).
-class PictureTraceTest : public TraceTest, public ::testing::WithParamInterface<const char*> {};
-
 TEST_P(PictureTraceTest, HeadlessStoryInPicturesTracesWhatSnrRunPrints) {
-    UseStory("layers.scn");
     ExpectTraceOfSnrRun(GetParam(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, PictureTraceTest, ::testing::Values("0", "1"));
 
 TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
-    UseStory("fixture.scn");
     ASSERT_EQ(Play("--new-game --auto --answers 1,1 --quit-after-story"), 0);
     const fs::path trace = temp_ / "trace.txt";
     ASSERT_EQ(Play("--load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
@@ -137,7 +120,6 @@ TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
 }
 
 TEST_F(TraceTest, FlagsThatCannotWorkAreRefused) {
-    UseStory("fixture.scn");
     EXPECT_EQ(Play("--load 7 --quit-after-story"), 1) << "an empty slot";
     EXPECT_EQ(Play("--load 100"), 2);
     EXPECT_EQ(Play("--selector 3"), 2);

@@ -117,7 +117,7 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
 }
 
 // A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
-// it out. The frame after the start scene is built lasts no time.
+// it out. The frames after the start-up and the start scene are built last no time.
 TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     test::PlayerRun run("rinto-hostapp-wav", 30);
     run.options.audioWav = (run.Temp() / "mix.wav").string();
@@ -128,7 +128,7 @@ TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fclose(file);
-    EXPECT_EQ(size, 44 + 29 * 800 * 4);
+    EXPECT_EQ(size, 44 + 28 * 800 * 4);
 }
 
 }  // namespace

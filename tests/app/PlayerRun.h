@@ -1,5 +1,6 @@
 // The player in this process, as a scripted headless run: HostApp in a fixed-step engine without
-// sound output, with its data directory in a fresh folder.
+// sound output, with its data directory in a fresh folder, mounting the demo's built archives
+// instead of downloading them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "app/HostApp.h"
+#include "base/Settings.h"
 #include "host/Engine.h"
+#include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
 
 namespace rinto::test {
@@ -22,7 +25,9 @@ public:
         options.audio = false;
         options.frames = frames;
         options.dataDir = (temp_ / "data").string();
+        Settings::Override("asset-dir", RINTO_DEFAULT_ASSET_DIR);
     }
+    ~PlayerRun() { Settings::ResetOverrides(); }
 
     // Makes `text` the run's input script.
     void Script(const char* text) {

@@ -85,10 +85,11 @@ TEST(StartSceneTest, APressAndReleaseInOneFrameIsOneTapAndOneSound) {
     EXPECT_NE(row(40).find("TOUCH BEGAN 960, 600"), std::string::npos) << row(40);
     EXPECT_NE(row(41).find("TOUCH RELEASED 960, 600"), std::string::npos) << row(41);
 
-    // The frame after the start scene was built lasts no time, so the mix is a frame behind.
+    // The frames after the start-up and the start scene were built last no time, so the mix is two
+    // frames behind.
     const std::vector<long> starts = SoundStarts(ReadWav(run.options.audioWav), 48000);
     ASSERT_EQ(starts.size(), 1u) << "one sound, for the one tap";
-    EXPECT_EQ(starts[0], 38);
+    EXPECT_EQ(starts[0], 37);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "app/SystemAtlasLoader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,12 +9,11 @@
 
 #include "RomWriter.h"
 #include "TXAWriter.h"
-#include "app/SystemAtlasLoader.h"
-#include "base/Settings.h"
 #include "graphics/RenderFixture.h"
 #include "graphics/TXA4.h"
 #include "storage/CachedFile.h"
 #include "storage/File.h"
+#include "storage/Mount.h"
 #include "support/GLTest.h"
 #include "support/TempDir.h"
 
@@ -23,7 +24,6 @@ class SystemAtlasLoaderTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        ASSERT_TRUE(Settings::Override("asset-dir", dir_.path().string() + "/"));
         File::Initialize();
         CachedFile::Initialize();
     }
@@ -31,7 +31,6 @@ protected:
         g_sysTex.reset();
         CachedFile::Finalize();
         File::Finalize();
-        Settings::ResetOverrides();
     }
 
     void WriteArchive(std::vector<uint8_t> systex) {
@@ -40,6 +39,8 @@ protected:
         ASSERT_TRUE(writer.AddFile("/systex.txa", std::move(systex), error)) << error;
         ASSERT_TRUE(writer.Write((dir_ / "first-common.rom").string(), 16, error)) << error;
     }
+    // The loader reads what is mounted; mounting is the first boot's.
+    void Mount() { MountFirst(dir_.path().string() + "/"); }
     // Runs the task as its scene would until it is done (the read is in the background).
     static void Finish(SystemAtlasLoader& loader) {
         for (int i = 0; i < 5000 && !loader.IsKilled(); ++i) {
@@ -59,6 +60,7 @@ TEST_F(SystemAtlasLoaderTest, ReadsTheAtlasFromTheFirstArchive) {
     std::string error;
     ASSERT_TRUE(tool::TXAWriter::Build({sprite}, {}, &bytes, &error)) << error;
     WriteArchive(bytes);
+    Mount();
     SystemAtlasLoader loader;
     Finish(loader);
     ASSERT_NE(g_sysTex, nullptr);
@@ -83,6 +85,7 @@ TEST_F(SystemAtlasLoaderTest, MissingOrBrokenFilesLeaveNoAtlas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.archive) WriteArchive({'n', 'o', 'p', 'e'});
+        Mount();
         LogCapture log;
         SystemAtlasLoader loader;
         Finish(loader);

@@ -68,7 +68,9 @@ protected:
                                                "--data-dir",
                                                (out / "data").string(),
                                                "--log",
-                                               (out / "run.log").string()};
+                                               (out / "run.log").string(),
+                                               "--set",
+                                               std::string("asset-dir=") + RINTO_DEFAULT_ASSET_DIR};
         fs::create_directories(out);
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -105,7 +107,8 @@ TEST_F(PlayerTest, TheSameSeedRepeatsTheRunByteForByte) {
         EXPECT_TRUE(first == ReadBytes(Shot("second", frame)));
     }
     const std::vector<char> mix = ReadBytes(temp_ / "first" / "mix.wav");
-    ASSERT_GT(mix.size(), 44u + 59 * 800 * 4 - 1);
+    // Sixty frames but the two that follow a scene switch (start-up, then the start scene).
+    ASSERT_GT(mix.size(), 44u + 58 * 800 * 4 - 1);
     EXPECT_TRUE(mix == ReadBytes(temp_ / "second" / "mix.wav"));
 
     const std::vector<char> log = ReadBytes(temp_ / "first" / "run.log");

@@ -186,5 +186,35 @@ TEST_F(RomCommandTest, ExtractNeverWritesOutsideTheFolder) {
     EXPECT_EQ(written, (std::vector<std::string>{"deep", "deep/out", "deep/out/ok.txt", "evil.rom"}));
 }
 
+// The game's mount order decides: a patch archive serves what it holds over the base data.
+TEST_F(RomCommandTest, WhichNamesTheArchiveThatServesAPath) {
+    const fs::path caches = root_ / "caches";
+    fs::create_directories(caches);
+    for (const auto& [archive, files] : std::map<std::string, std::vector<std::string>>{
+             {"first-common", {"a.txt", "base.txt"}}, {"patch-common", {"a.txt"}}, {"data0-common", {"a.txt", "sound.ogg"}}}) {
+        const fs::path src = root_ / archive;
+        for (const std::string& name : files) test::WriteDiskFile(src / name, Pattern(10, 1));
+        ASSERT_EQ(Rom({"build", (caches / (archive + ".rom")).string(), src.string()}).status, 0);
+    }
+    struct Case {
+        const char* path;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"/a.txt", 0, "/a.txt\tpatch-common.rom\n"},
+        {"/BASE.TXT", 0, "/BASE.TXT\tfirst-common.rom\n"},
+        {"/sound.ogg", 0, "/sound.ogg\tdata0-common.rom\n"},
+        {"/missing.txt", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        const Run run = Rom({"which", caches.string(), c.path});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 }  // namespace
 }  // namespace rinto

@@ -307,18 +307,29 @@ void Line(std::string& out, const std::string& text) {
     out += '\n';
 }
 
-// The header words; returns where the code ends: where the first table after it begins.
-uint32_t DumpHeader(const Script& script, std::string& out) {
+// Where the code ends: where the first table after the entry point begins.
+uint32_t CodeEnd(const Script& script) {
     const uint32_t size = script.GetSize();
     const uint32_t entry = script.GetEntryPoint();
+    uint32_t codeEnd = size;
+    for (uint32_t offset = kMaskTableOffset; offset <= kNovelTableOffset && size >= kHeaderBytes;
+         offset += 4) {
+        const uint32_t table = static_cast<uint32_t>(script.GetInt32(offset));
+        if (table > entry && table < codeEnd) codeEnd = table;
+    }
+    return codeEnd;
+}
+
+// The header words; returns where the code ends.
+uint32_t DumpHeader(const Script& script, std::string& out) {
+    const uint32_t size = script.GetSize();
     Line(out, "size " + std::to_string(size) + " bytes");
     if (size >= kHeaderBytes) {
         const uint32_t magic = static_cast<uint32_t>(script.GetInt32(0));
         Line(out, "magic " + Hex(magic) + (magic == kMagic ? " (rinto scenario)" : "") + ", version " +
                       std::to_string(script.GetInt32(4)));
     }
-    Line(out, "entry " + Hex(entry));
-    uint32_t codeEnd = size;
+    Line(out, "entry " + Hex(script.GetEntryPoint()));
     static const char* const kTableNames[] = {"masks",      "pictures", "bustups",     "music",
                                               "sounds",     "movies",   "voice masks", "gallery",
                                               "music room", "words",    "chapters"};
@@ -326,9 +337,8 @@ uint32_t DumpHeader(const Script& script, std::string& out) {
          offset += 4) {
         const uint32_t table = static_cast<uint32_t>(script.GetInt32(offset));
         Line(out, std::string(kTableNames[(offset - kMaskTableOffset) / 4]) + " at " + Hex(table));
-        if (table > entry && table < codeEnd) codeEnd = table;
     }
-    return codeEnd;
+    return CodeEnd(script);
 }
 
 void DumpTables(const Script& script, std::string& out) {
@@ -431,6 +441,20 @@ void DumpCode(const Script& script, uint32_t codeEnd, std::string& out) {
 }
 
 }  // namespace
+
+std::vector<Disassembler::Instruction> Disassembler::List(const Script& script) {
+    const uint32_t codeEnd = CodeEnd(script);
+    Decoder decoder(script, codeEnd);
+    std::vector<Instruction> list;
+    std::vector<uint32_t> targets;
+    std::string text;
+    for (uint32_t pc = script.GetEntryPoint(), next = 0; pc < codeEnd; pc = next) {
+        if (!decoder.Decode(pc, text, next, targets)) break;
+        list.push_back({pc, script.GetData()[pc]});
+        targets.clear();
+    }
+    return list;
+}
 
 std::string Disassembler::Dump(const Script& script) {
     std::string out;

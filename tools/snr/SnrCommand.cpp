@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,12 +11,12 @@
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolFiles.h"
-#include "host/Log.h"
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
 #include "script/Scripter.h"
 #include "snr/Compiler.h"
 #include "snr/Disassembler.h"
+#include "snr/ScenarioFile.h"
 #include "snr/TraceListener.h"
 
 namespace rinto::tool::snr {
@@ -34,80 +33,6 @@ void Usage(FILE* out) {
         "run     runs the scenario, printing every story command as one line; SELECT and SGET\n"
         "        take their answers from LIST (comma-separated; 0 once it runs out), and the\n"
         "        run stops at EXIT or after N commands (default 100000)\n");
-}
-
-// Every complaint about an input is one line: "PATH: error: MESSAGE".
-void FileError(const std::string& path, const std::string& message) {
-    std::fprintf(stderr, "%s: error: %s\n", path.c_str(), message.c_str());
-}
-
-bool ReadInput(const std::string& path, std::string& bytes) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        FileError(path, "is a folder, not a file");
-        return false;
-    }
-    const FileResult result = ReadWholeFile(path, &bytes);
-    if (result != FILE_OK) {
-        FileError(path, std::string(FileResultText(result)) + " the file");
-        return false;
-    }
-    return true;
-}
-
-uint32_t Word(const std::string& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
-    return value;
-}
-
-void Discard(const char*, void*) {}
-
-// A compiled scenario, read and checked: the compiler's magic and version in header words 0
-// and 1, and every table whole. Null, after one line on standard error, for anything else.
-std::unique_ptr<Script> LoadScenario(const std::string& path) {
-    using namespace rinto::snr;
-    std::string bytes;
-    if (!ReadInput(path, bytes)) return nullptr;
-    if (bytes.empty()) {
-        FileError(path, "the file is empty, not a scenario");
-        return nullptr;
-    }
-    if (bytes.size() < kHeaderBytes) {
-        FileError(path, "not a scenario: " + std::to_string(bytes.size()) +
-                            " bytes are fewer than a scenario's " + std::to_string(kHeaderBytes) +
-                            "-byte header");
-        return nullptr;
-    }
-    if (Word(bytes, 0) != kMagic) {
-        FileError(path, "not a scenario: it does not begin with the scenario magic \"NSR1\"");
-        return nullptr;
-    }
-    if (Word(bytes, 4) != kVersion) {
-        FileError(path, "scenario format version " + std::to_string(Word(bytes, 4)) +
-                            "; this tool reads version " + std::to_string(kVersion));
-        return nullptr;
-    }
-    if (bytes.size() > UINT32_MAX) {
-        FileError(path, "too large for a scenario");
-        return nullptr;
-    }
-    // The loader logs each thing it finds missing; the one line below says it instead.
-    host::SetLogSink(&Discard, nullptr);
-    auto script = std::make_unique<Script>(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    host::SetLogSink(nullptr, nullptr);
-    if (!script->GetDamage().empty()) {
-        FileError(path, "truncated or damaged scenario: " + script->GetDamage());
-        return nullptr;
-    }
-    return script;
-}
-
-bool ParseInt(const char* text, long long lo, long long hi, long long& value) {
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 0);
-    return end && end != text && *end == '\0' && value >= lo && value <= hi;
 }
 
 // Written beside the target and renamed, so a failed write leaves no partial file.
@@ -188,17 +113,17 @@ int ParseRunOptions(int argc, char** argv, RunOptions& options) {
         const char* value = argv[++i];
         bool ok = true;
         if (option == "--selector") {
-            ok = ParseInt(value, -32768, 32767, options.selector);
+            ok = ParseInteger(value, -32768, 32767, options.selector);
         } else if (option == "--seed") {
-            ok = ParseInt(value, 0, 65535, options.seed);
+            ok = ParseInteger(value, 0, 65535, options.seed);
         } else if (option == "--max-commands") {
-            ok = ParseInt(value, 1, 1000000000, options.maxCommands);
+            ok = ParseInteger(value, 1, 1000000000, options.maxCommands);
         } else if (option == "--answers") {
             std::stringstream list(value);
             std::string item;
             while (ok && std::getline(list, item, ',')) {
                 long long answer = 0;
-                ok = ParseInt(item.c_str(), -32768, 32767, answer);
+                ok = ParseInteger(item.c_str(), -32768, 32767, answer);
                 options.answers.push_back(static_cast<int>(answer));
             }
         } else {

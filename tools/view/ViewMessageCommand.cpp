@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ToolArgs.h"
-#include "base/Settings.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderTexture.h"
@@ -25,6 +24,7 @@
 #include "layers/Layer.h"
 #include "layers/PictureLayer.h"
 #include "message/MessageLayer.h"
+#include "rinto/BuildConfig.h"
 #include "message/SelectLayer.h"
 #include "save/SaveData.h"
 #include "storage/File.h"
@@ -263,7 +263,7 @@ int RunViewMessage(int argc, char** argv) {
         PrintUsage(stderr);
         return status;
     }
-    std::string directory = options.archives.empty() ? Settings::Get("asset-dir") : options.archives;
+    std::string directory = options.archives.empty() ? std::string(RINTO_DEFAULT_ASSET_DIR) : options.archives;
     if (!directory.empty() && directory.back() != '/') directory += '/';
     File::Initialize();
     MountAll(directory);

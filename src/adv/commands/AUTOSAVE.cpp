@@ -1,6 +1,7 @@
 #include "adv/commands/AUTOSAVE.h"
 
 #include "adv/Context.h"
+#include "adv/RouteCheck.h"
 
 namespace rinto {
 
@@ -14,6 +15,7 @@ int ADV::AUTOSAVE::Resume() {
 }
 
 int ADV::AUTOSAVE::Run() {
+    RouteCheck::AtChapterStart(*scene_);
     context_->UpdateLastData();
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "adv/StoryAutomation.h"
 #include "adv/commands/MSGSET.h"
 #include "adv/commands/SELECT.h"
+#include "app/Application.h"
 #include "layers/LayerGroup.h"
 #include "layers/ScreenLayer.h"
 #include "message/MessageLayer.h"
@@ -28,6 +29,8 @@ namespace rinto::test {
 namespace {
 
 constexpr int kLastPosition = 13;
+constexpr int kFrameWidth = 480;
+constexpr int kFrameHeight = 270;
 // Per colour channel; what one rounding step of blending apart leaves.
 constexpr int kChannelTolerance = 3;
 
@@ -70,13 +73,17 @@ protected:
         // Text shows at once and auto mode goes on at once: the stops are the same, sooner.
         g_saveData->config.textSpeed = 100;
         g_saveData->config.autoSpeed = 100;
-        back_ = std::make_unique<RenderTexture>(kWidth, kHeight);
-        backDepth_ = std::make_unique<DepthStencil>(kWidth, kHeight);
+        // The scene draws at the size of the frame: a quarter of the usual one is compared the
+        // same way and drawn four times sooner.
+        g_frameTex = std::make_unique<RenderTexture>(kFrameWidth, kFrameHeight);
+        back_ = std::make_unique<RenderTexture>(kFrameWidth, kFrameHeight);
+        backDepth_ = std::make_unique<DepthStencil>(kFrameWidth, kFrameHeight);
     }
     void TearDown() override {
         backDepth_.reset();
         back_.reset();
         DemoSceneFixture::TearDown();
+        g_frameTex.reset();
     }
 
     // The story stands still at a message with all its text shown or at a choice on offer,
@@ -121,11 +128,11 @@ protected:
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.GetName());
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->GetTexture(), 0);
                 backDepth_->Attach();
-                glViewport(0, 0, kWidth, kHeight);
+                glViewport(0, 0, kFrameWidth, kFrameHeight);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
-                Layer::_targetWidth = kWidth;
-                Layer::_targetHeight = kHeight;
+                Layer::_targetWidth = kFrameWidth;
+                Layer::_targetHeight = kFrameHeight;
             },
             [] { glBindFramebuffer(GL_FRAMEBUFFER, 0); }, Layer::RenderParam());
         ResetState();

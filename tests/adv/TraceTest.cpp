@@ -60,7 +60,8 @@ protected:
         SCOPED_TRACE("answers " + gameAnswers);
         const fs::path trace = temp_ / "trace.txt";
         fs::remove_all(temp_ / "data");
-        ASSERT_EQ(Play("--new-game --auto --answers " + gameAnswers + " --trace " + trace.string() +
+        // The trace does not depend on the size of the picture; a small one is drawn sooner.
+        ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers " + gameAnswers + " --trace " + trace.string() +
                        " --quit-after-story"),
                   0)
             << ReadTextFile((temp_ / "log.txt").string());

@@ -115,6 +115,10 @@ bool StoryDecoder::IsTargetValid(int target, const char* command) {
     return false;
 }
 
+bool StoryDecoder::IsLayerTarget(int target, const char* command) {
+    return IsTargetValid(target, command) && (target >= 0 || target == TARGET_SELECTED);
+}
+
 void StoryDecoder::CollectChannels(const GameState& state, int target, Targets& targets) {
     targets.kind = Targets::KIND_CHANNELS;
     if (target >= 0) {
@@ -187,7 +191,7 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERLOA
                           u32& keepMask) {
     targets = Targets();
     keepMask = 0;
-    if (!IsTargetValid(args.target, "LAYERLOAD") || (args.target < 0 && args.target != TARGET_SELECTED)) return;
+    if (!IsLayerTarget(args.target, "LAYERLOAD")) return;
     targets.kind = Targets::KIND_CHANNELS;
     auto alloc = [&](int id) {
         const int slot = state.allocator.Alloc(id);
@@ -219,7 +223,7 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERLOA
 
 void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERUNLOAD& args, Targets& targets) {
     targets = Targets();
-    if (!IsTargetValid(args.target, "LAYERUNLOAD") || (args.target < 0 && args.target != TARGET_SELECTED)) return;
+    if (!IsLayerTarget(args.target, "LAYERUNLOAD")) return;
     CollectChannels(state, args.target, targets);
     for (int k = 0; k < targets.count; ++k) {
         const Channel& channel = targets.channels[k];
@@ -327,13 +331,13 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERSWA
 
 void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsMOVIEWAIT& args, Targets& targets) {
     targets = Targets();
-    if (!IsTargetValid(args.target, "MOVIEWAIT") || (args.target < 0 && args.target != TARGET_SELECTED)) return;
+    if (!IsLayerTarget(args.target, "MOVIEWAIT")) return;
     CollectChannels(state, args.target, targets);
 }
 
 void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsANIMEWAIT& args, Targets& targets) {
     targets = Targets();
-    if (!IsTargetValid(args.target, "ANIMEWAIT") || (args.target < 0 && args.target != TARGET_SELECTED)) return;
+    if (!IsLayerTarget(args.target, "ANIMEWAIT")) return;
     CollectChannels(state, args.target, targets);
 }
 

@@ -2,9 +2,10 @@
 // moment the machine decodes it. This is the one place a command's effect on the state is
 // written. Live play, the scene loader's replay and look-ahead clones decode through here (each
 // command's constructor calls its Decode), and so must anything else that rebuilds a story's
-// state from a save: the slot thumbnails and the backlog replay a Context built with
-// ADV::CommandBuilder through ADV::SceneLoader::Replay, which decodes every command here, so
-// what a thumbnail or a loaded game shows cannot drift from what was played.
+// state from a save (the slot thumbnails, the backlog): either replay a Context built with
+// ADV::CommandBuilder through ADV::SceneLoader::Replay, which also takes the choices and system
+// values from the history, or call Decode(state, hooks, args) from a listener of its own. What
+// a thumbnail or a loaded game shows then cannot drift from what was played.
 //
 // Every command has Decode(state, hooks, args). Some also have a form that hands back what
 // they address (the layer commands' Targets, a choice's shown items) for their play half; the
@@ -145,6 +146,7 @@ public:
             if (slot >= 0) callback(id, slot);
         }
     }
+
     using PropertyArray = int[GameState::kProperties];
     // The stored properties a target addresses: channel k's record for KIND_CHANNELS, else the
     // screen, page group or window array. Null for KIND_NONE.
@@ -175,6 +177,8 @@ private:
     // target below -4.
     static bool CollectTargets(GameState& state, int target, const char* command, Targets& targets);
     static bool IsTargetValid(int target, const char* command);
+    // A valid target that addresses layers: an id or the selection (-1 ... -3 do nothing here).
+    static bool IsLayerTarget(int target, const char* command);
 };
 
 }  // namespace rinto

@@ -12,7 +12,7 @@ packages=(
     libvorbisidec-dev libvorbis-dev libogg-dev
     libcurl4-openssl-dev libssl-dev libtinyxml2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-    libfreetype-dev libpng-dev zlib1g-dev fonts-noto-cjk librsvg2-bin
+    libfreetype-dev libpng-dev zlib1g-dev fonts-noto-cjk fonts-dejavu-core librsvg2-bin
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-format
 )
 

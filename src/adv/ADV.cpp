@@ -21,6 +21,7 @@
 #include "adv/StoryDecoder.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
+#include "adv/SystemMenu.h"
 #include "app/Application.h"
 #include "app/FrameBuffer.h"
 #include "app/Pad.h"
@@ -42,6 +43,7 @@
 #include "script/StoryCommand.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
+#include "ui/Title.h"
 
 namespace rinto {
 namespace {

@@ -58,6 +58,7 @@ public:
     class First;
     class SceneLoader;
     class HiddenWindow;
+    class SystemMenu;
     class CommandBuilder;
 
     // The commands, one class each, named after the scenario's command.

@@ -12,15 +12,16 @@
 #include "save/SaveFile.h"
 #include "sound/SystemSound.h"
 #include "storage/ThreadCleaner.h"
+#include "ui/Title.h"
 
 namespace rinto {
 namespace {
 
-SceneFactory NewStoryInstead(const char* screen) {
+SceneFactory TitleInstead(const char* screen) {
     return [screen]() -> Scene* {
-        host::Log("ADV : no %s yet; a new story starts", screen);
+        host::Log("ADV : no %s yet; the title comes instead", screen);
         PlaySysSound(SYSSE_ERROR, 1);
-        return new ADV(ADV::NewGameData(0));
+        return new Title(-1);
     };
 }
 
@@ -60,10 +61,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Task> CreateSystemMenu(ADV* /*scene*/) {
-    return nullptr;
-}
-
 std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, const GameData& /*data*/) {
     return nullptr;
 }
@@ -72,16 +69,12 @@ std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const Ga
     return nullptr;
 }
 
-SceneFactory CreateTitle(int /*mode*/) {
-    return NewStoryInstead("title screen");
-}
-
 SceneFactory CreateReplayMode(int /*selector*/) {
-    return NewStoryInstead("scene replay");
+    return TitleInstead("scene replay");
 }
 
 SceneFactory CreateSpecial(int /*page*/) {
-    return NewStoryInstead("special stories page");
+    return TitleInstead("special stories page");
 }
 
 std::unique_ptr<Task> CreateSaveGame(std::function<void(bool)> done, const SaveData& data) {

@@ -1,7 +1,7 @@
 // The screens and tasks the story opens that are not built yet: each is the function its own
 // screen replaces. The menus answer null, so the scene plays the error sound and the story goes
-// on; the scenes a finished story returns to play the error sound and start a new story, as the
-// title's start would. The save task is a plain one: it writes the save file on a worker and
+// on; the scenes a finished special story or scene replay returns to play the error sound and go
+// to the title instead. The save task is a plain one: it writes the save file on a worker and
 // reports whether that worked.
 #pragma once
 
@@ -17,14 +17,11 @@ class ADV;
 class SaveData;
 struct GameData;
 
-// In-scene system menu.
-std::unique_ptr<Task> CreateSystemMenu(ADV* scene);
 // Backlog.
 std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> done, const GameData& data);
 // Save menu.
 std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> done, const GameData& data);
-// Title, scene replay and special stories: what a finished story returns to.
-SceneFactory CreateTitle(int mode);
+// Scene replay and special stories: what a finished story of theirs returns to.
 SceneFactory CreateReplayMode(int selector);
 SceneFactory CreateSpecial(int page);
 // Writes `data` (copied now) to the save file in the document directory on a worker thread;

@@ -1,8 +1,8 @@
 #include "app/SceneAfterFirstBoot.h"
 
 #include "app/Application.h"
-#include "app/StartScene.h"
 #include "host/Engine.h"
+#include "ui/Title.h"
 
 namespace rinto {
 namespace {
@@ -24,7 +24,7 @@ void SetSceneAfterFirstBoot(SceneFactory factory) {
 
 void DecideSceneAfterFirstBoot(std::function<SceneFactory()> next) { Next() = std::move(next); }
 
-SceneFactory GetSceneAfterFirstBoot() { return Next() ? Next()() : CreateStartScene(); }
+SceneFactory GetSceneAfterFirstBoot() { return Next() ? Next()() : CreateTitle(-1); }
 
 void EnterSceneAfterFirstBoot() {
     if (SceneFactory scene = GetSceneAfterFirstBoot()) {

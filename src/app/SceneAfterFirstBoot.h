@@ -1,6 +1,6 @@
 // The scene that start-up hands over to once everything is downloaded, mounted and loaded (the
-// save data included): the title screen in the finished game, the story itself for the player's
-// automation flags. Until a caller sets another, the start scene. GL thread only.
+// save data included): the title screen, unless a caller sets another (the story itself for the
+// player's automation flags). GL thread only.
 #pragma once
 
 #include <functional>

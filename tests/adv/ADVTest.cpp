@@ -243,7 +243,8 @@ TEST_F(ADVInputTest, DesktopKeysDriveTheModesAndTheWindow) {
     frame();
     EXPECT_EQ(scene_->GetModeBits(), 0) << "the menu key clears the modes";
 
-    ASSERT_TRUE(RunUntil([&] { return scene_->GetStatus() != 0; }));
+    // The menu, without its pictures here, gives the story back once its backdrop has gone.
+    ASSERT_TRUE(RunUntil([&] { return scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
     keys.Key(host::Key::H, true);
     keys.Key(host::Key::H, false);
     frame();
@@ -351,15 +352,16 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
     struct Case {
         const char* name;
         int vx, vy;
-        bool hides;  // a hidden-window task
+        bool hides;       // the window is hidden at once (a hidden-window task, or a menu over it)
+        bool staysHidden;  // until the next tap: a hidden-window task
         bool clearsModes;
     };
     const Case cases[] = {
-        {"fling at exactly the speed limit", 0, 20, false, false},
-        {"fling at 45 degrees", 30, 30, false, false},
-        {"fling down", 0, 30, true, true},
-        {"fling right: the system menu", 30, 0, false, true},
-        {"fling left: the backlog, none yet", -30, 0, false, false},
+        {"fling at exactly the speed limit", 0, 20, false, false, false},
+        {"fling at 45 degrees", 30, 30, false, false, false},
+        {"fling down", 0, 30, true, true, true},
+        {"fling right: the system menu, which gives the story back without its pictures", 30, 0, true, false, true},
+        {"fling left: the backlog, none yet", -30, 0, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +373,10 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
         EXPECT_EQ(scene_->GetModeBits() == 0, c.clearsModes);
         if (c.hides) {
             Frame();
-            EXPECT_FALSE(scene_->IsControlEnabled()) << "the window is hidden until the next tap";
+            EXPECT_EQ(scene_->GetHiddenCount(), c.staysHidden ? 1 : 0);
+            if (c.staysHidden) {
+                EXPECT_FALSE(scene_->IsControlEnabled()) << "the window is hidden until the next tap";
+            }
         }
         scene_.reset();
     }

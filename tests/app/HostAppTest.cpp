@@ -117,7 +117,7 @@ TEST(HostAppTest, ShaderFailureKeepsTheScreenUpAndFailsTheRun) {
 }
 
 // A silent run mixes on the frame clock, 800 sample frames at 48 kHz per frame of time, and writes
-// it out. The frames after the start-up and the start scene are built last no time.
+// it out. The frames after the start-up and the scene after it are built last no time.
 TEST(HostAppTest, SilentRunMixesOneFrameOfSoundPerUpdateIntoTheWavFile) {
     test::PlayerRun run("rinto-hostapp-wav", 30);
     run.options.audioWav = (run.Temp() / "mix.wav").string();

@@ -12,6 +12,8 @@
 #include "PlayerRun.h"
 #include "app/Application.h"
 #include "app/DebugInfo.h"
+#include "app/SceneAfterFirstBoot.h"
+#include "app/StartScene.h"
 #include "host/Engine.h"
 #include "rinto/BuildConfig.h"
 
@@ -72,7 +74,11 @@ TEST(StartSceneTest, APressAndReleaseInOneFrameIsOneTapAndOneSound) {
         if (frame >= 1) touchRows.push_back(OverlayRow(11));
         host::RunOnGLThread(probe);
     };
-    ASSERT_EQ(run.Run([&] { return host::RunOnGLThread(probe); }), 0);
+    // The game opens on its title after the start-up; this run asks for the start scene instead.
+    SetSceneAfterFirstBoot(CreateStartScene());
+    const int status = run.Run([&] { return host::RunOnGLThread(probe); });
+    SetSceneAfterFirstBoot(nullptr);
+    ASSERT_EQ(status, 0);
 
     ASSERT_GT(touchRows.size(), 80u);
     int firstTapFrame = -1;

@@ -1,0 +1,87 @@
+#include "ui/TitleFirst.h"
+
+#include <memory>
+
+#include "app/Application.h"
+#include "graphics/MaskTexture.h"
+#include "graphics/RenderTexture.h"
+#include "graphics/TXA4.h"
+#include "host/Log.h"
+
+namespace rinto {
+namespace {
+
+constexpr const char* kAtlasPath = "/title.txa";
+constexpr const char* kMaskPath = "/default.msk";
+
+// The buffer of a file that has arrived; null while it is loading or when it never will
+// (`failed` then says so).
+const u8* Arrived(CachedFile::EntryRef& file, u32& size, bool& failed) {
+    failed = false;
+    if (!file.IsOpen()) {
+        failed = true;
+        return nullptr;
+    }
+    const u8* bytes = file.GetBuffer(size);
+    if (!bytes) failed = file.GetStatus() == CachedFile::STATUS_FAILED;
+    return bytes;
+}
+
+}  // namespace
+
+Title::First::First(Title* title, bool withMenu) : title_(title), withMenu_(withMenu) {
+    if (g_frameTex) dissolver_.SetSource(g_frameTex->Clone());
+    // Open logs a path no archive holds.
+    atlas_.Open(kAtlasPath);
+    if (withMenu_) mask_.Open(kMaskPath);
+}
+
+bool Title::First::TakeFiles() {
+    u32 size = 0;
+    bool failed = false;
+    if (atlas_.IsOpen()) {
+        const u8* bytes = Arrived(atlas_, size, failed);
+        if (!bytes && !failed) return false;
+        if (bytes && !title_->GetAtlas()) title_->SetAtlas(std::make_unique<TXA4>(bytes, size));
+        if (failed) host::Log("Title : %s could not be read; the title shows no pictures", kAtlasPath);
+        atlas_.Close();
+    }
+    if (!withMenu_) {
+        dissolver_.Start(kPlainFrames);
+        return true;
+    }
+    const u8* mask = Arrived(mask_, size, failed);
+    if (!mask && !failed) return false;
+    if (mask) {
+        dissolver_.Start(kMaskFrames, std::make_unique<MaskTexture>(mask, size), kMaskVague, 0);
+    } else {
+        dissolver_.Start(kMaskFrames);
+    }
+    mask_.Close();
+    return true;
+}
+
+void Title::First::Update(float frames) {
+    if (done_) return;
+    // The files opened with the title are first asked for in the next frame, so that a fixed-step
+    // run sees them arrive in the same frame every time.
+    if (!asked_) {
+        asked_ = true;
+        return;
+    }
+    if (!started_) {
+        if (!TakeFiles()) return;
+        started_ = true;
+        title_->Prepare();
+    }
+    dissolver_.Update(frames);
+    if (dissolver_.IsBusy()) return;
+    done_ = true;
+    title_->Start();
+}
+
+void Title::First::Render() {
+    dissolver_.Render();
+}
+
+}  // namespace rinto

@@ -29,6 +29,8 @@ namespace rinto::test {
 namespace {
 
 constexpr int kLastPosition = 13;
+// The choice is taken here; before it both routes play and save the same.
+constexpr int kChoiceTaken = 7;
 constexpr int kFrameWidth = 480;
 constexpr int kFrameHeight = 270;
 // Per colour channel; what one rounding step of blending apart leaves.
@@ -73,11 +75,13 @@ protected:
         // Text shows at once and auto mode goes on at once: the stops are the same, sooner.
         g_saveData->config.textSpeed = 100;
         g_saveData->config.autoSpeed = 100;
-        // The scene draws at the size of the frame: a quarter of the usual one is compared the
-        // same way and drawn four times sooner.
+        // The scene and the target it is drawn to take the size of the frame: a quarter of the
+        // usual one is compared the same way and drawn four times sooner.
         g_frameTex = std::make_unique<RenderTexture>(kFrameWidth, kFrameHeight);
         back_ = std::make_unique<RenderTexture>(kFrameWidth, kFrameHeight);
         backDepth_ = std::make_unique<DepthStencil>(kFrameWidth, kFrameHeight);
+        target_ = std::make_unique<RenderTexture>(kFrameWidth, kFrameHeight);
+        depth_ = std::make_unique<DepthStencil>(kFrameWidth, kFrameHeight);
     }
     void TearDown() override {
         backDepth_.reset();
@@ -201,7 +205,9 @@ TEST_P(SaveLoadRouteTest, LoadingAtEveryCountedPositionShowsWhatLivePlayShowed) 
     ASSERT_FALSE(HasFatalFailure());
     // Stops at a message, at the choice on offer, and in the event.
     for (const int position : {2, 3, 4, 5, 6, 8, 9, 10, 13}) EXPECT_TRUE(live_.count(position)) << position;
-    for (unsigned position = 1; position <= kLastPosition; ++position) {
+    // The second route loads only where it differs from the first.
+    const unsigned first = GetParam() == 0 ? 1 : kChoiceTaken;
+    for (unsigned position = first; position <= kLastPosition; ++position) {
         SCOPED_TRACE("loaded at " + std::to_string(position));
         LoadAndCompare(position);
     }

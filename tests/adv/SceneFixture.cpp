@@ -62,7 +62,7 @@ void SceneFixture::Frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->GetName());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->GetTexture(), 0);
     depth_->Attach();
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, static_cast<GLsizei>(target_->GetWidth()), static_cast<GLsizei>(target_->GetHeight()));
     scene_->Render();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ResetState();

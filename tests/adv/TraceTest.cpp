@@ -110,9 +110,9 @@ TEST_P(PictureTraceTest, HeadlessStoryInPicturesTracesWhatSnrRunPrints) {
 INSTANTIATE_TEST_SUITE_P(Routes, PictureTraceTest, ::testing::Values("0", "1"));
 
 TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
-    ASSERT_EQ(Play("--new-game --auto --answers 1,1 --quit-after-story"), 0);
+    ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers 1,1 --quit-after-story"), 0);
     const fs::path trace = temp_ / "trace.txt";
-    ASSERT_EQ(Play("--load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
+    ASSERT_EQ(Play("--size 480x270 --load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
     const std::vector<std::string> lines = Lines(ReadTextFile(trace.string()));
     // The story ended at its last message (position 12); the replay stands there, and what is
     // played from it is the end.

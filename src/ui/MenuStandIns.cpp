@@ -16,10 +16,6 @@ std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> /*done*/) {
     return NotYet("load menu");
 }
 
-std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> /*done*/) {
-    return NotYet("configuration menu");
-}
-
 std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) {
     return NotYet("name entry");
 }

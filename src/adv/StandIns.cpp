@@ -61,10 +61,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, const GameData& /*data*/) {
-    return nullptr;
-}
-
 std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
     return nullptr;
 }

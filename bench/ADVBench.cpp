@@ -116,10 +116,10 @@ void BM_ReplayTo10000(benchmark::State& state) {
     const std::atomic<bool> abort{false};
     double cpu = 0;
     for (auto _ : state) {
-        const double start = CpuSeconds();
+        const double start = rinto::bench::CpuSeconds();
         std::unique_ptr<ADV::Context> context = std::make_unique<ADV::Context>(&builder, script.get(), save);
         ADV::SceneLoader::Replay(context, abort);
-        cpu += CpuSeconds() - start;
+        cpu += rinto::bench::CpuSeconds() - start;
         benchmark::DoNotOptimize(context->GetState().position);
     }
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());

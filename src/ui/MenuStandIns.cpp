@@ -24,8 +24,4 @@ std::unique_ptr<Task> CreateWordList(std::function<void(int)> /*done*/) {
     return NotYet("word list");
 }
 
-SceneFactory CreateOmakeMode(int /*item*/) {
-    return NotYet("extras");
-}
-
 }  // namespace rinto

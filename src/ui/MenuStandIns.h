@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/Scene.h"
 #include "app/Task.h"
 #include "ui/ConfigMenu.h"
 
@@ -19,7 +18,5 @@ std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> done);
 std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> done);
 // Word list.
 std::unique_ptr<Task> CreateWordList(std::function<void(int)> done);
-// The extras hub (a scene): empty.
-SceneFactory CreateOmakeMode(int item);
 
 }  // namespace rinto

@@ -4,16 +4,26 @@
 #pragma once
 
 #include "adv/Context.h"
+#include "adv/commands/ANIMEWAIT.h"
 #include "adv/commands/AUTOSAVE.h"
 #include "adv/commands/DEBUGOUT.h"
 #include "adv/commands/EVBEGIN.h"
 #include "adv/commands/EVEND.h"
 #include "adv/commands/EXIT.h"
+#include "adv/commands/LAYERBACK.h"
+#include "adv/commands/LAYERCTRL.h"
+#include "adv/commands/LAYERINIT.h"
+#include "adv/commands/LAYERLOAD.h"
+#include "adv/commands/LAYERSELECT.h"
+#include "adv/commands/LAYERSWAP.h"
+#include "adv/commands/LAYERUNLOAD.h"
+#include "adv/commands/LAYERWAIT.h"
 #include "adv/commands/LOGSET.h"
 #include "adv/commands/MSGCLOSE.h"
 #include "adv/commands/MSGINIT.h"
 #include "adv/commands/MSGSET.h"
 #include "adv/commands/MSGSIGNAL.h"
+#include "adv/commands/MOVIEWAIT.h"
 #include "adv/commands/MSGWAIT.h"
 #include "adv/commands/NOP.h"
 #include "adv/commands/SAVEINFO.h"
@@ -23,6 +33,8 @@
 #include "adv/commands/TIPS.h"
 #include "adv/commands/Unplayed.h"
 #include "adv/commands/WAIT.h"
+#include "adv/commands/WIPE.h"
+#include "adv/commands/WIPEWAIT.h"
 
 namespace rinto {
 
@@ -52,6 +64,19 @@ RINTO_ADV_COMMAND_OF(EVBEGIN)
 RINTO_ADV_COMMAND_OF(EVEND)
 RINTO_ADV_COMMAND_OF(TIPS)
 RINTO_ADV_COMMAND_OF(DEBUGOUT)
+// Layers, wipes, movies and animations.
+RINTO_ADV_COMMAND_OF(LAYERINIT)
+RINTO_ADV_COMMAND_OF(LAYERLOAD)
+RINTO_ADV_COMMAND_OF(LAYERUNLOAD)
+RINTO_ADV_COMMAND_OF(LAYERCTRL)
+RINTO_ADV_COMMAND_OF(LAYERWAIT)
+RINTO_ADV_COMMAND_OF(LAYERBACK)
+RINTO_ADV_COMMAND_OF(LAYERSWAP)
+RINTO_ADV_COMMAND_OF(LAYERSELECT)
+RINTO_ADV_COMMAND_OF(WIPE)
+RINTO_ADV_COMMAND_OF(WIPEWAIT)
+RINTO_ADV_COMMAND_OF(MOVIEWAIT)
+RINTO_ADV_COMMAND_OF(ANIMEWAIT)
 #undef RINTO_ADV_COMMAND_OF
 
 // Builds the command of `args` in the context `scripter` (every scripter that calls the

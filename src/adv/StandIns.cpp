@@ -65,10 +65,6 @@ std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, co
     return nullptr;
 }
 
-std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
-    return nullptr;
-}
-
 SceneFactory CreateReplayMode(int /*selector*/) {
     return TitleInstead("scene replay");
 }

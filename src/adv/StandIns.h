@@ -19,8 +19,6 @@ struct GameData;
 
 // Backlog.
 std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> done, const GameData& data);
-// Save menu.
-std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> done, const GameData& data);
 // Scene replay and special stories: what a finished story of theirs returns to.
 SceneFactory CreateReplayMode(int selector);
 SceneFactory CreateSpecial(int page);

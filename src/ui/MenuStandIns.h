@@ -11,8 +11,6 @@
 
 namespace rinto {
 
-// Load menu: `done` gets 1 once it has closed.
-std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> done);
 // Configuration menu.
 std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> done);
 // Name entry of the heroine.

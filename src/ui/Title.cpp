@@ -30,6 +30,7 @@
 #include "storage/Mount.h"
 #include "ui/AlertDialog.h"
 #include "ui/MenuStandIns.h"
+#include "ui/SaveMenu.h"
 #include "ui/SpriteDraw.h"
 #include "ui/TitleFirst.h"
 #include "ui/TitlePressStart.h"

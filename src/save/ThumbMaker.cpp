@@ -73,24 +73,33 @@ void ThumbMaker::Start(const std::unique_ptr<State>& state, const Script* script
 
 void ThumbMaker::Cancel() {
     state_ = STATE_IDLE;
+    drawn_ = false;
     for (auto& loader : loaders_) loader.reset();
     screen_->Clear();
 }
 
 bool ThumbMaker::IsLoading() {
     if (state_ != STATE_LOADING) return false;
+    // The GL thread's work is spread over frames: one layer made per call, the picture drawn in
+    // a call of its own, and ready only in the call after, when the drawing has had a frame.
+    if (drawn_) {
+        state_ = STATE_READY;
+        return false;
+    }
     LayerGroup* front = screen_->GetFrontLayer();
     bool waiting = false;
+    bool made = false;
     for (int i = 0; i < kLayers; ++i) {
         std::unique_ptr<LayerLoader>& loader = loaders_[i];
         if (!loader) continue;
-        if (loader->IsLoading()) {
+        if (made || loader->IsLoading()) {
             waiting = true;
             continue;
         }
         // A file that could not be had gives no layer: the rest of the picture still shows.
         std::unique_ptr<Layer> layer = loader->CreateLayer(nullptr);
         loader.reset();
+        made = true;
         if (!layer) continue;
         const State::Entry& entry = shown_.layers[i];
         ResetProperties(layer.get(), entry.properties);
@@ -98,10 +107,10 @@ bool ThumbMaker::IsLoading() {
         if (auto* animation = dynamic_cast<AnimationLayer*>(layer.get())) animation->SetDone();
         front->SetLayer(i, std::move(layer));
     }
-    if (waiting) return true;
+    if (waiting || made) return true;
     screen_->PreRender(Layer::RenderParam());
-    state_ = STATE_READY;
-    return false;
+    drawn_ = true;
+    return true;
 }
 
 RenderTexture* ThumbMaker::GetTexture() {

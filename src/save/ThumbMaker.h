@@ -80,8 +80,9 @@ public:
     void Start(const std::unique_ptr<State>& state, const Script* script = nullptr);
     // Back to idle: loaders dropped, the screen layer cleared.
     void Cancel();
-    // Places the layers whose files have arrived; once all have (or failed: a missing picture
-    // leaves its slot empty), draws the picture and is ready. True while loaders remain.
+    // Places a layer whose file has arrived (one per call, so that no frame makes them all); once
+    // all are placed (or failed: a missing picture leaves its slot empty) draws the picture, and
+    // is ready at the next call. True until ready.
     bool IsLoading();
     // The picture once ready, else null. Owned by the maker; valid until the next Start/Cancel.
     RenderTexture* GetTexture();
@@ -92,6 +93,7 @@ public:
 
 private:
     int state_ = STATE_IDLE;
+    bool drawn_ = false;
     State shown_;
     std::unique_ptr<LayerLoader> loaders_[kLayers];
     std::unique_ptr<ScreenLayer> screen_;

@@ -648,7 +648,7 @@ void SaveMenu::DrawFocus(float x, float y, float height) const {
     const float xs[2] = {x, x + kSlotWidth};
     const float us[2] = {0, 1};
     const float ys[4] = {y, y + kCap, y + height - kCap, y + height};
-    // The sprite is 64 high: 16-pixel caps.
+    // The sprite is 64 high with 16-pixel caps.
     const float vs[4] = {0, 0.25f, 0.75f, 1};
     DrawSpriteGrid(texture, xs, us, 2, ys, vs, 4, AlphaColor(1), Shaders::BLEND_ALPHA);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/Files.h"
+#include "host/FrameLoop.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/Painter.h"
@@ -194,38 +195,41 @@ int Engine::Run(AppListener& listener) {
     attributes_ = listener.OnContextAttributes();
     g_current.store(this, std::memory_order_release);
 
-    int status = 1;
     if (!listener.OnLaunch()) {
         Log("engine : the application did not launch");
-    } else if (!view_ || !stage_) {
-        Log("engine : the application launched without a view or a stage");
-    } else {
-        Uint64 previous = SDL_GetPerformanceCounter();
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        while (!quit_) {
-            const Uint64 tickStart = SDL_GetPerformanceCounter();
-            ++tick_;
-            HandleEvents();
-            ApplyScript();
-            if (quit_) break;
-            if (animating_ && stage_) {
-                double seconds =
-                    options_.fixedStep ? interval_ : static_cast<double>(tickStart - previous) / frequency;
-                if (nextDeltaZero_) {
-                    seconds = 0;
-                    nextDeltaZero_ = false;
-                }
-                RunFrame(seconds);
-            }
-            previous = tickStart;
-            if (options_.frames > 0 && tick_ >= options_.frames) break;
-            if (!options_.fixedStep) {
-                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - tickStart) / frequency;
-                if (spent < interval_) SDL_Delay(static_cast<Uint32>((interval_ - spent) * 1000.0));
-            }
-        }
-        status = exitStatus_;
+        return Finish(1);
     }
+    if (!view_ || !stage_) {
+        Log("engine : the application launched without a view or a stage");
+        return Finish(1);
+    }
+    previousTick_ = SDL_GetPerformanceCounter();
+    return FrameLoop::Run([this] { return RunTick(); }, [this] { return interval_; }, !options_.fixedStep,
+                          [this] { return Finish(exitStatus_); });
+}
+
+bool Engine::RunTick() {
+    const Uint64 tickStart = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    ++tick_;
+    HandleEvents();
+    ApplyScript();
+    if (quit_) return false;
+    if (animating_ && stage_) {
+        double seconds =
+            options_.fixedStep ? interval_ : static_cast<double>(tickStart - previousTick_) / frequency;
+        if (nextDeltaZero_) {
+            seconds = 0;
+            nextDeltaZero_ = false;
+        }
+        RunFrame(seconds);
+    }
+    previousTick_ = tickStart;
+    if (options_.frames > 0 && tick_ >= options_.frames) return false;
+    return !quit_;
+}
+
+int Engine::Finish(int status) {
     // The stage goes first, while its context is still current.
     stage_.reset();
     g_current.store(nullptr, std::memory_order_release);

@@ -3,6 +3,7 @@
 // everything but RunOnGLThread is for the GL thread (the thread that called Run).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ public:
 
     // Starts SDL, asks `listener` for the context attributes, calls OnLaunch and runs frames until
     // the window closes, Quit is called or the frame limit is reached. Returns the exit status:
-    // 0, or what SetExitStatus set, or 1 when start-up failed.
+    // 0, or what SetExitStatus set, or 1 when start-up failed. In the browser the frames run on
+    // the page's animation frames and Run does not return (see FrameLoop).
     int Run(AppListener& listener);
     void Quit() { quit_ = true; }
     void SetExitStatus(int status) { exitStatus_ = status; }
@@ -79,6 +81,11 @@ public:
 
 private:
     bool StartVideo();
+    // One tick of the frame clock: events, input script, and a frame when animating. False when
+    // the run is over.
+    bool RunTick();
+    // Ends the run: the stage goes, no engine is current. Returns `status`.
+    int Finish(int status);
     void HandleEvents();
     void ApplyScript();
     void EnterBackground();
@@ -110,6 +117,7 @@ private:
     long statsFrames_ = 0;
     float contentScale_ = 1.0f;
     long tick_ = 0;
+    uint64_t previousTick_ = 0;
     long framesDrawn_ = 0;
     int exitStatus_ = 0;
     bool quit_ = false;

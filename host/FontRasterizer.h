@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/Utf8.h"
+
 namespace host {
 
 struct TextBitmap {
@@ -38,12 +40,10 @@ private:
     FontRasterizer() = default;
     bool SetSize(int pixelSize);
 
-    void* library_ = nullptr;
-    void* face_ = nullptr;
-    int pixelSize_ = 0;
+    // FreeType's; the browser's rasterizer draws on a canvas and keeps none of them.
+    [[maybe_unused]] void* library_ = nullptr;
+    [[maybe_unused]] void* face_ = nullptr;
+    [[maybe_unused]] int pixelSize_ = 0;
 };
-
-// Splits UTF-8 into code points; malformed or overlong sequences give U+FFFD.
-std::vector<char32_t> DecodeUtf8(const std::string& text);
 
 }  // namespace host

@@ -20,6 +20,10 @@ while IFS= read -r hit; do offend "$hit: only host/ includes the audio backends"
     git grep -n -E '#include "host/audio/' -- src)
 while IFS= read -r hit; do offend "$hit: include the subsystem folder, not src/"; done < <(
     git grep -n -E '#include "src/' -- src host tools tests bench fuzz game)
+# A token names a device of one standard library; another may refuse it (libc++ aborts on
+# "default"), so randomness comes from RunSeed or a default-constructed device.
+while IFS= read -r hit; do offend "$hit: no std::random_device with a token"; done < <(
+    git grep -n -E 'random_device *[({] *"' -- src host tools tests bench fuzz game)
 
 # Formatting, with the clang-format the setup installs. Generated tables are left as generated.
 if [[ "${RINTO_CHECK_FORMAT:-1}" != 0 ]]; then

@@ -20,6 +20,10 @@ namespace {
 std::string ContentType(const std::string& path) {
     const size_t dot = path.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    // The browser build's page is served from the same tree as the archives.
+    if (extension == ".html") return "text/html";
+    if (extension == ".js") return "text/javascript";
+    if (extension == ".wasm") return "application/wasm";
     return extension == ".xml" ? "application/xml" : "application/octet-stream";
 }
 
@@ -59,6 +63,10 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
     // A download is one list, then a HEAD and a GET per archive: keep them on one connection.
     server_->set_keep_alive_max_count(1000);
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        if (isolated_) {
+            response.set_header("Cross-Origin-Opener-Policy", "same-origin");
+            response.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+        }
         const std::string path = ResolvePath(root_, request.path);
         const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info;

@@ -37,6 +37,10 @@ public:
     // Sends file bodies at about this many bytes a second (0, the default: as fast as it can),
     // to see the download screens at work. Set it before Start.
     void SetRateLimit(size_t bytesPerSecond) { bytesPerSecond_ = bytesPerSecond; }
+    // Sends the cross-origin isolation headers (opener policy same-origin, embedder policy
+    // require-corp) with every answer: the browser build's threads need them in its page. Set it
+    // before Start.
+    void SetIsolated(bool isolated) { isolated_ = isolated; }
     std::vector<std::string> Log() const;
     void ClearLog();
 
@@ -52,6 +56,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     size_t bytesPerSecond_ = 0;
+    bool isolated_ = false;
     mutable std::mutex logMutex_;
     std::vector<std::string> log_;
     std::function<void(const std::string&)> sink_;

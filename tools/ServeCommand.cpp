@@ -15,12 +15,14 @@ namespace {
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS] [--rate BYTES_PER_SECOND]\n\n"
+                 "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS] [--rate BYTES_PER_SECOND] [--isolate]\n\n"
                  "Serves the files under DIR (a tree from `rinto-tool publish`) over HTTP, GET and HEAD with\n"
                  "their exact lengths, until interrupted; each request is logged on standard output.\n"
                  "--port N         port to listen on, 0 for any free one (default 8470)\n"
                  "--bind ADDRESS   address to listen on (default 127.0.0.1, this machine only)\n"
-                 "--rate N         send files at about N bytes a second, as a slow network would\n");
+                 "--rate N         send files at about N bytes a second, as a slow network would\n"
+                 "--isolate        send the cross-origin isolation headers a page with threads needs\n"
+                 "                 (the browser build: scripts/web.sh serves build-web/ so)\n");
 }
 
 int RunServe(int argc, char** argv) {
@@ -28,11 +30,16 @@ int RunServe(int argc, char** argv) {
     std::string bind = "127.0.0.1";
     int port = 8470;
     size_t rate = 0;
+    bool isolated = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (IsHelpOption(arg)) {
             PrintUsage(stdout);
             return 0;
+        }
+        if (arg == "--isolate") {
+            isolated = true;
+            continue;
         }
         if (arg == "--port" || arg == "--bind" || arg == "--rate") {
             if (i + 1 == argc) {
@@ -80,6 +87,7 @@ int RunServe(int argc, char** argv) {
 
     ContentServer server(root);
     server.SetRateLimit(rate);
+    server.SetIsolated(isolated);
     server.SetLogSink([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

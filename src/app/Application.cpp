@@ -19,7 +19,7 @@
 #include "base/Rect.h"
 #include "base/Settings.h"
 #include "delivery/FirstBoot.h"
-#include "delivery/HttpClient.h"
+#include "delivery/HttpTransport.h"
 #include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
 #include "graphics/RenderState.h"
@@ -106,7 +106,7 @@ bool ApplicationCreate() {
 
     File::Initialize();
     CachedFile::Initialize();
-    HttpClient::Initialize();
+    HttpTransport::Initialize();
     Pad::Initialize();
     Audio::Initialize(host::AudioOutput::OpenDefault());
     Shaders::SetFailureScreen(ShowShaderFailure);

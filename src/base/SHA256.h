@@ -1,5 +1,6 @@
 // The SHA-256 message digest (FIPS 180-4) over the system's crypto library, which uses the CPU's
 // hash instructions where there are some: downloads are hashed as they arrive, at network speed.
+// Where there is no such library (the browser build) the digest is computed here.
 // Downloads are checked against the digest the server's resource list gives, and the tools write
 // those digests. Any thread; one object per stream.
 #pragma once

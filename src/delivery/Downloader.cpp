@@ -17,7 +17,7 @@
 #include "app/PlatformServices.h"
 #include "base/Strings.h"
 #include "delivery/DownloadSink.h"
-#include "delivery/HttpClient.h"
+#include "delivery/HttpTransport.h"
 #include "delivery/ProgressCounter.h"
 #include "host/Files.h"
 #include "host/Log.h"
@@ -72,7 +72,6 @@ Downloader::Downloader(std::function<void()> onFinish, Config config)
     tempDir_ = config_.cachesDir + LocalFiles::kTempFolderName + "/";
     localListPath_ = config_.cachesDir + LocalFiles::kListName;
     digestsPath_ = config_.cachesDir + LocalFiles::kDigestsName;
-    HttpClient::Initialize();
 }
 
 Downloader::~Downloader() { AbortThread(); }
@@ -190,12 +189,12 @@ bool Downloader::LoadServerFiles(ServerFiles& server, std::string& message) {
     if (!_xml || _xmlURL != url) {
         _xml.reset();
         host::Log("Server XML Loading... %s", url.c_str());
-        HttpClient http(config_.serverURL, config_.limits.connectTimeoutMs);
+        const std::unique_ptr<HttpTransport> http = HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
         ProgressCounter counter(config_.limits.stallMs);
         bool timedOut = false;
         std::string body;
-        const HttpClient::Result result =
-            http.GetText(url, config_.limits.maxListBytes, body, WatchRequest(counter, timedOut));
+        const HttpTransport::Result result =
+            http->GetText(url, config_.limits.maxListBytes, body, WatchRequest(counter, timedOut));
         if (!result.ok()) {
             message = ServerError(timedOut ? kStallText : result.error);
             return false;
@@ -266,7 +265,7 @@ void Downloader::DownloadThreadMain() {
     if (outcome == Outcome::kFailed) OnError(failure.message);
 }
 
-HttpClient::Progress Downloader::WatchRequest(ProgressCounter& counter, bool& timedOut) const {
+HttpTransport::Progress Downloader::WatchRequest(ProgressCounter& counter, bool& timedOut) const {
     counter.BeginRequest(NowMs());
     timedOut = false;
     return [this, &counter, &timedOut](u64 received) {
@@ -304,23 +303,23 @@ Downloader::Outcome Downloader::RunAttempt(Failure& failure) {
     }
 
     OnDownloadBegin();
-    HttpClient http(config_.serverURL, config_.limits.connectTimeoutMs);
+    const std::unique_ptr<HttpTransport> http = HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
     u64 total = 0;
-    if (!MeasureFiles(http, items, local, total, failure) || !FetchFiles(http, items, local, total, failure)) {
+    if (!MeasureFiles(*http, items, local, total, failure) || !FetchFiles(*http, items, local, total, failure)) {
         return fail(failure.message, failure.server);
     }
     if (Aborted()) return Outcome::kEnded;
     return InstallFiles(items, local, failure);
 }
 
-bool Downloader::MeasureFiles(HttpClient& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
+bool Downloader::MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
                               Failure& failure) {
     ProgressCounter counter(config_.limits.stallMs);
     for (DownloadItem& item : items) {
         DebugLog("%s", item.url.c_str());
         bool timedOut = false;
         u64 length = 0;
-        const HttpClient::Result result = http.Head(item.url, length, WatchRequest(counter, timedOut));
+        const HttpTransport::Result result = http.Head(item.url, length, WatchRequest(counter, timedOut));
         failure.server = true;
         if (!result.ok()) {
             failure.message = ServerError(timedOut ? kStallText : result.error);
@@ -344,7 +343,7 @@ bool Downloader::MeasureFiles(HttpClient& http, std::vector<DownloadItem>& items
     return true;
 }
 
-bool Downloader::FetchFiles(HttpClient& http, std::vector<DownloadItem>& items, LocalFiles& local, u64 total,
+bool Downloader::FetchFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64 total,
                             Failure& failure) {
     ProgressCounter counter(config_.limits.stallMs);
     u64 fetched = 0;
@@ -359,7 +358,7 @@ bool Downloader::FetchFiles(HttpClient& http, std::vector<DownloadItem>& items, 
     return true;
 }
 
-bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
+bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
                           u64 total, std::string& digest, Failure& failure) {
     const std::string path = tempDir_ + item.server.target;
     DebugLog("%s", path.c_str());
@@ -374,15 +373,15 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
         return false;
     }
     bool timedOut = false;
-    const HttpClient::Writer write = [&](const u8* data, size_t size) { return sink.Write(data, size); };
-    const HttpClient::Progress progress = [&](u64 received) {
+    const HttpTransport::Writer write = [&](const u8* data, size_t size) { return sink.Write(data, size); };
+    const HttpTransport::Progress progress = [&](u64 received) {
         const ProgressCounter::Step step = counter.Update(received, NowMs());
         if (step == ProgressCounter::STEP_ADVANCED) OnDownloadProgress(counter.Downloaded(), total);
         timedOut = step == ProgressCounter::STEP_STALLED;
         return !timedOut && !Aborted();
     };
     counter.BeginRequest(NowMs());
-    const HttpClient::Result result = http.GetFile(item.url, expectedBytes, write, progress);
+    const HttpTransport::Result result = http.GetFile(item.url, expectedBytes, write, progress);
     // No sync here: a killed process loses nothing the page cache holds, and the synced local
     // list is what makes the files count (the next start checks their sizes against it).
     const bool closed = sink.Close(digest);
@@ -390,10 +389,10 @@ bool Downloader::FetchOne(HttpClient& http, const DownloadItem& item, u64 expect
 
     failure.server = false;
     switch (result.status) {
-        case HttpClient::STATUS_OK: break;
-        case HttpClient::STATUS_WRITE_ERROR: failure.message = FileWriteError(result.writeErrno); return false;
-        case HttpClient::STATUS_STOPPED:
-        case HttpClient::STATUS_SERVER_ERROR:
+        case HttpTransport::STATUS_OK: break;
+        case HttpTransport::STATUS_WRITE_ERROR: failure.message = FileWriteError(result.writeErrno); return false;
+        case HttpTransport::STATUS_STOPPED:
+        case HttpTransport::STATUS_SERVER_ERROR:
             failure.server = true;
             failure.message = ServerError(timedOut ? kStallText : result.error);
             return false;

@@ -28,7 +28,7 @@
 #include "app/Task.h"
 #include "base/Types.h"
 #include "delivery/DownloadPanel.h"
-#include "delivery/HttpClient.h"
+#include "delivery/HttpTransport.h"
 #include "delivery/LocalFiles.h"
 #include "delivery/ServerFiles.h"
 #include "host/GLThreadQueue.h"
@@ -172,16 +172,16 @@ private:
     void Complete();
     void DownloadThreadMain();
     Outcome RunAttempt(Failure& failure);
-    bool MeasureFiles(HttpClient& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
+    bool MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
                       Failure& failure);
-    bool FetchFiles(HttpClient& http, std::vector<DownloadItem>& items, LocalFiles& local, u64 total,
+    bool FetchFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64 total,
                     Failure& failure);
     Outcome InstallFiles(const std::vector<DownloadItem>& items, LocalFiles& local, Failure& failure);
-    bool FetchOne(HttpClient& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
+    bool FetchOne(HttpTransport& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
                   u64 total, std::string& digest, Failure& failure);
     // The progress function of a list or HEAD request: the stall rule and the abort flag. Starts
     // the request's stall clock; `timedOut` tells afterwards whether the rule stopped it.
-    HttpClient::Progress WatchRequest(ProgressCounter& counter, bool& timedOut) const;
+    HttpTransport::Progress WatchRequest(ProgressCounter& counter, bool& timedOut) const;
     // Sleeps, waking early for an abort; false when aborted.
     bool Delay(std::chrono::microseconds duration);
     bool HasCompleteInstallation(const LocalFiles& installed) const;

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "base/Strings.h"
-
 namespace rinto {
 namespace {
 
@@ -133,8 +131,7 @@ HttpClient::Result HttpClient::Perform(Transfer& transfer) {
                 t.headersChecked = true;
             }
             if (size > t.lengthBytes - t.receivedBytes) {
-                t.refusal = StringFormat("the body of %s is longer than its length of %llu bytes", t.url->c_str(),
-                                   static_cast<unsigned long long>(t.lengthBytes));
+                CheckBody(*t.url, t.receivedBytes + size, t.lengthBytes, t.refusal);
                 return 0;
             }
             t.receivedBytes += size;
@@ -164,11 +161,10 @@ HttpClient::Result HttpClient::Perform(Transfer& transfer) {
     } else if (!transfer.headersChecked && !CheckHeaders(transfer)) {
         result.status = STATUS_SERVER_ERROR;
         result.error = transfer.refusal;
-    } else if (!transfer.head && transfer.receivedBytes != transfer.lengthBytes) {
+    } else if (!transfer.head && !CheckBody(*transfer.url, transfer.receivedBytes, transfer.lengthBytes,
+                                            transfer.refusal)) {
         result.status = STATUS_SERVER_ERROR;
-        result.error = StringFormat("the body of %s ended after %llu of %llu bytes", transfer.url->c_str(),
-                              static_cast<unsigned long long>(transfer.receivedBytes),
-                              static_cast<unsigned long long>(transfer.lengthBytes));
+        result.error = transfer.refusal;
     }
     return result;
 }
@@ -177,28 +173,26 @@ bool HttpClient::CheckHeaders(Transfer& transfer) const {
     CURL* curl = Handle(curl_);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (!fileScheme_ && status != 200) {
-        transfer.refusal = StringFormat("%s answered with the status %ld", transfer.url->c_str(), status);
-        return false;
-    }
     curl_off_t length = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length < 0) {
-        transfer.refusal = StringFormat("%s gave no length", transfer.url->c_str());
+    Expectation expectation;
+    expectation.hasExpectedBytes = transfer.hasExpected;
+    expectation.expectedBytes = transfer.expectedBytes;
+    expectation.hasMaxBytes = transfer.text != nullptr;
+    expectation.maxBytes = transfer.maxTextBytes;
+    // A file URL answers with no status.
+    if (!HttpTransport::CheckHeaders(*transfer.url, fileScheme_ ? 200 : status, static_cast<long long>(length),
+                                     expectation, transfer.refusal)) {
         return false;
     }
     transfer.lengthBytes = u64(length);
-    if (transfer.hasExpected && transfer.lengthBytes != transfer.expectedBytes) {
-        transfer.refusal = StringFormat("%s is %llu bytes long, not %llu", transfer.url->c_str(),
-                                  static_cast<unsigned long long>(transfer.lengthBytes),
-                                  static_cast<unsigned long long>(transfer.expectedBytes));
-        return false;
-    }
-    if (transfer.text && transfer.lengthBytes > transfer.maxTextBytes) {
-        transfer.refusal = StringFormat("%s is larger than %zu bytes", transfer.url->c_str(), transfer.maxTextBytes);
-        return false;
-    }
     return true;
+}
+
+void HttpTransport::Initialize() { HttpClient::Initialize(); }
+
+std::unique_ptr<HttpTransport> HttpTransport::Create(const std::string& baseURL, long connectTimeoutMs) {
+    return std::make_unique<HttpClient>(baseURL, connectTimeoutMs);
 }
 
 }  // namespace rinto

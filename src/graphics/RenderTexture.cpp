@@ -8,6 +8,7 @@
 #include "base/Color.h"
 #include "base/Matrix.h"
 #include "graphics/Shaders.h"
+#include "graphics/TextureFormat.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/TextureUpload.h"
@@ -71,7 +72,8 @@ void SetEnabled(GLenum capability, GLboolean enabled) {
 
 RenderTexture::RenderTexture(unsigned width, unsigned height) : width_(width), height_(height) {
     host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
-    upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, static_cast<int>(width), static_cast<int>(height), nullptr);
+    upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, static_cast<int>(width),
+                 static_cast<int>(height), nullptr);
     texture_ = upload.Release();
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/Matrix.h"
 #include "graphics/ShaderSources.h"
+#include "graphics/TextureFormat.h"
 #include "host/Log.h"
 
 namespace rinto {
@@ -239,6 +240,8 @@ GLint WVPLocation(int index) {
 }  // namespace
 
 bool Shaders::Initialize() {
+    // Every colour texture made from here on takes the order this context offers.
+    TextureFormat::Choose();
     GLint previousProgram = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
     // Errors left by earlier calls would be taken for failures of the steps below.

@@ -9,6 +9,7 @@
 
 #include "base/Types.h"
 #include "graphics/TXAFile.h"
+#include "graphics/TextureFormat.h"
 #include "host/Log.h"
 #include "host/TextureUpload.h"
 
@@ -27,7 +28,7 @@ bool NameLess(const TXA4::Source& a, const TXA4::Source& b) { return std::strcmp
 
 GLuint Upload(const TXAFile::Entry& entry, const std::vector<u8>& pixels) {
     host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 1);
-    const GLenum error = upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, static_cast<GLsizei>(entry.width),
+    const GLenum error = upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, static_cast<GLsizei>(entry.width),
                                       static_cast<GLsizei>(entry.height), pixels.data());
     if (error != GL_NO_ERROR) {
         host::Log("TXA4 : \"%s\" : glTexImage2D() failed.(0x%04x)", entry.name, error);
@@ -61,7 +62,7 @@ TXA4::TXA4(const void* data, unsigned size) {
         if (static_cast<GLint>(std::max(entry.width, entry.height)) > maxTextureSize) {
             host::Log("TXA4 : \"%s\" : %u x %u exceeds the texture limit %d", entry.name, entry.width,
                       entry.height, maxTextureSize);
-        } else if (file.Decode(entry, scratch, pixels)) {
+        } else if (file.Decode(entry, scratch, pixels, TextureFormat::Get())) {
             source.texture = Upload(entry, pixels);
         }
         if (source.texture == 0) ++failedCount_;

@@ -81,7 +81,8 @@ bool TXAFile::Open(const void* data, u32 sizeBytes) {
     return true;
 }
 
-bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u8>& pixels) const {
+bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u8>& pixels,
+                     PIXELORDER order) const {
     const bool palette = IsPalette();
     const u64 storedBytes = StoredBytes(palette, entry.width, entry.height);
     const u64 dataBytes = entry.compressedBytes != 0 ? entry.compressedBytes : storedBytes;
@@ -123,10 +124,10 @@ bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u
     if (pixels.empty()) return true;
     if (palette) {
         ExtCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), stored, stored + kPaletteBytes, nullptr,
-                    IndexStride(entry.width), entry.width, entry.height);
+                    IndexStride(entry.width), entry.width, entry.height, order);
     } else {
         DiffCopyBits(pixels.data(), static_cast<unsigned>(rowBytes), stored, static_cast<unsigned>(rowBytes),
-                     entry.width, entry.height);
+                     entry.width, entry.height, order);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "graphics/PixelCopy.h"
 
 namespace rinto {
 
@@ -58,11 +59,12 @@ public:
     // In file order.
     const std::vector<Entry>& GetEntries() const { return entries_; }
 
-    // Decodes `entry` into `pixels` (width x 4 x height bytes, top row first). `scratch` holds
+    // Decodes `entry` into `pixels` (width x 4 x height bytes, top row first, in `order`). `scratch` holds
     // the decompressed data and only grows, so one pair of buffers serves a whole file. False
     // with a log line naming the entry when its data lie outside the file, need more than the
     // header's decode buffer or do not decompress to their full size.
-    bool Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u8>& pixels) const;
+    bool Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u8>& pixels,
+                PIXELORDER order = PIXELORDER_BGRA) const;
 
 private:
     const u8* data_ = nullptr;

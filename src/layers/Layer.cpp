@@ -13,6 +13,7 @@
 #include "base/RunSeed.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
+#include "graphics/TextureFormat.h"
 #include "host/FrameStats.h"
 #include "host/Log.h"
 #include "host/TextureUpload.h"
@@ -594,7 +595,7 @@ bool Layer::InitBlock(Block& block, const PictureBlock& record) {
 
     std::vector<uint8_t> scratch;
     std::vector<uint8_t> pixels;
-    if (!record.Decode(scratch, pixels)) {
+    if (!record.Decode(scratch, pixels, TextureFormat::Get())) {
         host::Log("Layer : block pixel data refused (%u x %u)", width, height);
         return false;
     }
@@ -637,7 +638,8 @@ bool Layer::InitBlock(Block& block, const PictureBlock& record) {
     {
         host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
         const GLenum error =
-            upload.Level(0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height), pixels.data());
+            upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height),
+                         pixels.data());
         if (error != GL_NO_ERROR) {
             host::Log("Layer : block upload failed.(0x%04x)", error);
             return false;

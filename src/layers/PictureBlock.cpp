@@ -101,7 +101,7 @@ PictureBlock::Rect16 PictureBlock::GetRect(u32 index) const {
     return rect;
 }
 
-bool PictureBlock::Decode(std::vector<u8>& scratch, std::vector<u8>& pixels) const {
+bool PictureBlock::Decode(std::vector<u8>& scratch, std::vector<u8>& pixels, PIXELORDER order) const {
     pixels.clear();
     if (record_ == nullptr || GetRectCount() == 0) return record_ != nullptr;
     const u8* data = record_ + pixelOffset_;
@@ -120,13 +120,13 @@ bool PictureBlock::Decode(std::vector<u8>& scratch, std::vector<u8>& pixels) con
     }
     pixels.resize(size_t(width_) * 4 * height_);
     if (!IsPalette()) {
-        DiffCopyBits(pixels.data(), width_ * 4, data, width_ * 4, width_, height_);
+        DiffCopyBits(pixels.data(), width_ * 4, data, width_ * 4, width_, height_, order);
         return true;
     }
     const u32 stride = IndexStride(width_);
     const u8* indices = data + kPaletteBytes;
     const u8* alpha = HasAlphaPlane() ? indices + size_t(stride) * height_ : nullptr;
-    ExtCopyBits(pixels.data(), width_ * 4, data, indices, alpha, stride, width_, height_);
+    ExtCopyBits(pixels.data(), width_ * 4, data, indices, alpha, stride, width_, height_, order);
     return true;
 }
 

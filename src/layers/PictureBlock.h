@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "graphics/PixelCopy.h"
 
 namespace rinto {
 
@@ -74,12 +75,12 @@ public:
     // Bytes of the whole record, pixel data included.
     size_t GetRecordBytes() const { return pixelOffset_ + pixelBytes_; }
 
-    // Decodes the texture into `pixels` (width x 4 x height bytes, top row first). `scratch` holds
+    // Decodes the texture into `pixels` (width x 4 x height bytes, top row first, in `order`). `scratch` holds
     // the decompressed data and only grows, so one pair of buffers serves a whole file. False
     // with a log line when the data decompress to less than the texture needs, overflow the
     // decode buffer or refer before their start; a block without rectangles decodes to nothing
     // and succeeds.
-    bool Decode(std::vector<u8>& scratch, std::vector<u8>& pixels) const;
+    bool Decode(std::vector<u8>& scratch, std::vector<u8>& pixels, PIXELORDER order = PIXELORDER_BGRA) const;
 
 private:
     const u8* record_ = nullptr;

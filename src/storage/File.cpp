@@ -66,7 +66,8 @@ struct State {
     std::condition_variable work;
     // Told whenever a slice ends with the queue empty.
     std::condition_variable idle;
-    bool reading = false;
+    // Slices being read: by the reader thread, and by callers reading synchronously.
+    int reading = 0;
     std::thread reader;
     bool quit = false;
     File::SliceObserver observer = nullptr;
@@ -173,6 +174,20 @@ size_t ReadAt(std::FILE* file, u64 offsetBytes, u8* dst, u32 bytes) {
     return got;
 }
 
+// One slice, outside the mutex. A short read means the archive file ends before the entry does:
+// the caller finishes with what exists rather than asking again for bytes that will never come.
+u32 ReadSlice(File::Handle* handle, std::FILE* file, u64 offsetBytes, u8* dst, u32 wanted,
+              File::SliceObserver observer, void* observerUser) {
+    const size_t got = wanted > 0 && file ? ReadAt(file, offsetBytes, dst, wanted) : 0;
+    if (got < wanted) {
+        host::Log("file read error : %s (%u of %u bytes at %llu)\n",
+                  handle->archive ? handle->archive->Path().c_str() : "?", unsigned(got), unsigned(wanted),
+                  static_cast<unsigned long long>(offsetBytes));
+    }
+    if (observer) observer(handle, u32(got), observerUser);
+    return u32(got);
+}
+
 void ReaderThread() {
     State& g = G();
     std::unique_lock<std::mutex> lock(g.mutex);
@@ -183,7 +198,8 @@ void ReaderThread() {
             SpinFor([&g] { return g.workPending.load(std::memory_order_acquire); }, [] { return 0; });
             lock.lock();
         }
-        g.work.wait(lock, [&g] { return g.quit || !g.queue.empty(); });
+        // A caller reading synchronously holds the turn until its slice ends.
+        g.work.wait(lock, [&g] { return g.quit || (!g.queue.empty() && g.reading == 0); });
         if (g.quit) return;
         Request request = g.queue.front();
         g.queue.pop_front();
@@ -191,7 +207,7 @@ void ReaderThread() {
         File::Handle* handle = request.handle;
         handle->queued = false;
         handle->busy = true;
-        g.reading = true;
+        ++g.reading;
         handle->Publish();
         std::FILE* file = handle->file;
         const File::SliceObserver observer = g.observer;
@@ -199,21 +215,14 @@ void ReaderThread() {
         lock.unlock();
 
         const u32 wanted = std::min(request.lengthBytes - request.doneBytes, File::kSliceBytes);
-        const size_t got = wanted > 0 && file ? ReadAt(file, request.offsetBytes, request.dst, wanted) : 0;
+        const u32 got =
+            ReadSlice(handle, file, request.offsetBytes, request.dst, wanted, observer, observerUser);
         const bool shortRead = got < wanted;
-        if (shortRead) {
-            // The archive file ends before the entry does: finish with what exists rather than
-            // asking again for bytes that will never come.
-            host::Log("file read error : %s (%u of %u bytes at %llu)\n",
-                      handle->archive ? handle->archive->Path().c_str() : "?", unsigned(got),
-                      unsigned(wanted), static_cast<unsigned long long>(request.offsetBytes));
-        }
-        if (observer) observer(handle, u32(got), observerUser);
 
         lock.lock();
         handle->lastBytes += u32(got);
         handle->busy = false;
-        g.reading = false;
+        --g.reading;
         handle->slices.fetch_add(1, std::memory_order_relaxed);
         request.doneBytes += u32(got);
         if (!shortRead && request.doneBytes < request.lengthBytes && !handle->cancelled) {
@@ -254,7 +263,9 @@ void File::Finalize() {
     g.idle.notify_all();
     if (reader.joinable()) reader.join();
 
-    std::lock_guard<std::mutex> lock(g.mutex);
+    std::unique_lock<std::mutex> lock(g.mutex);
+    // A synchronous read on another thread finishes its slice before the files close.
+    g.idle.wait(lock, [&g] { return g.reading == 0; });
     // Nothing serves the queue any more: finish what waits in it so no waiter blocks for ever, and
     // keep handles still open (their owners close them later) away from the closed files.
     for (Request& request : g.queue) request.handle->cancelled = true;
@@ -321,8 +332,9 @@ void File::MountArchives(const std::vector<MountParam>& params, const std::strin
 bool File::WaitIdle(std::chrono::milliseconds timeout) {
     State& g = G();
     std::unique_lock<std::mutex> lock(g.mutex);
-    return g.idle.wait_for(
-        lock, timeout, [&g] { return g.quit || !g.reader.joinable() || (g.queue.empty() && !g.reading); });
+    return g.idle.wait_for(lock, timeout, [&g] {
+        return g.quit || !g.reader.joinable() || (g.queue.empty() && g.reading == 0);
+    });
 }
 
 void File::MountArchives(const std::vector<MountParam>& params) {
@@ -498,8 +510,64 @@ int File::HandleRef::Poll(u32& bytes) {
 
 int File::HandleRef::ReadSync(void* dst, u32 len, u32& bytes) {
     bytes = 0;
-    if (!Read(dst, len)) return 0;
-    return Wait(bytes);
+    State& g = G();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    // With nothing else queued or being read, the caller reads the slices itself: handing each to
+    // the reader thread and back costs about as much as reading it. Once another handle queues a
+    // request, the rest of this one goes through the queue behind it, so slices still alternate.
+    Handle* handle = handle_;
+    if (!rinto::IsOpen(handle) || handle->busy || handle->queued || !g.reader.joinable() ||
+        !g.queue.empty() || g.reading > 0) {
+        lock.unlock();
+        if (!Read(dst, len)) return 0;
+        return Wait(bytes);
+    }
+    const u32 length = std::min(handle->sizeBytes - handle->position, len);
+    const u64 offsetBytes = handle->offsetBytes + handle->position;
+    handle->position += length;
+    handle->lastBytes = 0;
+    handle->cancelled = false;
+    u8* out = static_cast<u8*>(dst);
+    u32 done = 0;
+    for (;;) {
+        handle->busy = true;
+        ++g.reading;
+        handle->Publish();
+        std::FILE* file = handle->file;
+        const SliceObserver observer = g.observer;
+        void* observerUser = g.observerUser;
+        lock.unlock();
+        const u32 wanted = std::min(length - done, kSliceBytes);
+        const u32 got =
+            ReadSlice(handle, file, offsetBytes + done, out + done, wanted, observer, observerUser);
+        lock.lock();
+        handle->lastBytes += got;
+        handle->busy = false;
+        --g.reading;
+        handle->slices.fetch_add(1, std::memory_order_relaxed);
+        done += got;
+        const bool more = got == wanted && done < length && !handle->cancelled;
+        if (more && g.queue.empty()) continue;
+        if (more) {
+            g.queue.push_back({handle, out + done, offsetBytes + done, length, done});
+            handle->queued = true;
+            PublishWork();
+        }
+        handle->Publish();
+        handle->done.notify_all();
+        if (g.reading == 0) g.idle.notify_all();
+        if (!more) break;
+        lock.unlock();
+        g.work.notify_one();
+        return Wait(bytes);
+    }
+    bytes = handle->lastBytes;
+    const int result = handle->cancelled ? WAIT_CANCELLED : WAIT_DONE;
+    // A request queued during the last slice waited for it.
+    const bool queued = !g.queue.empty();
+    lock.unlock();
+    if (queued) g.work.notify_one();
+    return result;
 }
 
 }  // namespace rinto

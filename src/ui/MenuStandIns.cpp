@@ -12,10 +12,6 @@ std::nullptr_t NotYet(const char* screen) {
 
 }  // namespace
 
-std::unique_ptr<Task> CreateConfigMenu(std::function<void(int)> /*done*/) {
-    return NotYet("configuration menu");
-}
-
 std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) {
     return NotYet("name entry");
 }

@@ -1,5 +1,3 @@
-#include "graphics/TXA4.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstring>
@@ -13,7 +11,9 @@
 #include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
+#include "graphics/TXA4.h"
 #include "graphics/TXAFile.h"
+#include "graphics/TextureFormat.h"
 
 namespace rinto::test {
 namespace {
@@ -66,47 +66,58 @@ protected:
     }
 };
 
+// In both texture orders: BGRA as the files store it, and RGBA where the context has no BGRA
+// (WebGL), which the copies must write swapped for the upload to read right.
 TEST_F(TXA4Test, EverySpriteReadsBackAsItsSourcePixels) {
-    struct Case {
-        TXAWriter::Palette palette;
-        bool compress;
-        bool expectPalette;
-    } cases[] = {
-        {TXAWriter::Palette::Off, false, false},
-        {TXAWriter::Palette::Off, true, false},
-        {TXAWriter::Palette::On, false, true},
-        {TXAWriter::Palette::On, true, true},
-        // Every sprite has at most 256 colours.
-        {TXAWriter::Palette::Auto, true, true},
-    };
-    const std::vector<TXAWriter::Sprite> sprites = SpriteSet();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "palette " << int(c.palette) << " compress " << c.compress);
-        const std::vector<uint8_t> bytes = Build(sprites, c.palette, c.compress);
-        TXAFile file;
-        ASSERT_TRUE(file.Open(bytes.data(), uint32_t(bytes.size())));
-        EXPECT_EQ(file.IsPalette(), c.expectPalette);
+    struct OrderScope {
+        ~OrderScope() { TextureFormat::Set(PIXELORDER_BGRA); }
+    } restore;
+    for (PIXELORDER order : {PIXELORDER_BGRA, PIXELORDER_RGBA}) {
+        TextureFormat::Set(order);
+        SCOPED_TRACE(order == PIXELORDER_BGRA ? "BGRA textures" : "RGBA textures");
+        struct Case {
+            TXAWriter::Palette palette;
+            bool compress;
+            bool expectPalette;
+        } cases[] = {
+            {TXAWriter::Palette::Off, false, false},
+            {TXAWriter::Palette::Off, true, false},
+            {TXAWriter::Palette::On, false, true},
+            {TXAWriter::Palette::On, true, true},
+            // Every sprite has at most 256 colours.
+            {TXAWriter::Palette::Auto, true, true},
+        };
+        const std::vector<TXAWriter::Sprite> sprites = SpriteSet();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "palette " << int(c.palette) << " compress " << c.compress);
+            const std::vector<uint8_t> bytes = Build(sprites, c.palette, c.compress);
+            TXAFile file;
+            ASSERT_TRUE(file.Open(bytes.data(), uint32_t(bytes.size())));
+            EXPECT_EQ(file.IsPalette(), c.expectPalette);
 
-        TXA4 atlas(bytes.data(), unsigned(bytes.size()));
-        ASSERT_EQ(atlas.GetCount(), sprites.size());
-        EXPECT_EQ(atlas.GetFailedCount(), 0u);
-        for (unsigned i = 0; i < sprites.size(); ++i) {
-            const TXAWriter::Sprite& sprite = sprites[i];
-            SCOPED_TRACE(sprite.name);
-            EXPECT_STREQ(atlas.GetName(i).name, sprite.name.c_str());
-            const unsigned texture = atlas.GetTextureByIndex(i);
-            ASSERT_NE(texture, 0u);
-            EXPECT_EQ(atlas.GetTextureByName(sprite.name.c_str()), texture);
-            const std::vector<uint32_t> pixels = Render(texture, sprite.width, sprite.height);
-            int wrong = 0;
-            for (size_t p = 0; p < pixels.size(); ++p) {
-                const uint8_t* s = &sprite.rgba[4 * p];
-                const uint32_t expected = uint32_t(s[3]) << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
-                if (!Near(pixels[p], expected, 1) && wrong++ < 3) {
-                    ADD_FAILURE() << "pixel " << p << ": " << Hex(pixels[p]) << " expected " << Hex(expected);
+            TXA4 atlas(bytes.data(), unsigned(bytes.size()));
+            ASSERT_EQ(atlas.GetCount(), sprites.size());
+            EXPECT_EQ(atlas.GetFailedCount(), 0u);
+            for (unsigned i = 0; i < sprites.size(); ++i) {
+                const TXAWriter::Sprite& sprite = sprites[i];
+                SCOPED_TRACE(sprite.name);
+                EXPECT_STREQ(atlas.GetName(i).name, sprite.name.c_str());
+                const unsigned texture = atlas.GetTextureByIndex(i);
+                ASSERT_NE(texture, 0u);
+                EXPECT_EQ(atlas.GetTextureByName(sprite.name.c_str()), texture);
+                const std::vector<uint32_t> pixels = Render(texture, sprite.width, sprite.height);
+                int wrong = 0;
+                for (size_t p = 0; p < pixels.size(); ++p) {
+                    const uint8_t* s = &sprite.rgba[4 * p];
+                    const uint32_t expected =
+                        uint32_t(s[3]) << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+                    if (!Near(pixels[p], expected, 1) && wrong++ < 3) {
+                        ADD_FAILURE()
+                            << "pixel " << p << ": " << Hex(pixels[p]) << " expected " << Hex(expected);
+                    }
                 }
+                EXPECT_EQ(wrong, 0);
             }
-            EXPECT_EQ(wrong, 0);
         }
     }
 }
@@ -200,13 +211,14 @@ TEST_F(TXA4Test, BrokenFilesFailCleanly) {
         {"entry size of zero", false, [](auto& b) { PutU16(b, kFirst, 0); }, 0, 2, false},
         {"entry size past the end", false, [](auto& b) { PutU16(b, kSecond, 0xFFFF); }, 1, 1, false},
         {"entry table cut off", false, [](auto& b) { b.resize(kSecond + 8); }, 1, 2, false},
-        {"name without terminator", false,
-         [](auto& b) { std::memset(&b[kFirst + 16], 'x', 8); }, 0, 2, false},
+        {"name without terminator", false, [](auto& b) { std::memset(&b[kFirst + 16], 'x', 8); }, 0, 2,
+         false},
         {"offset outside the file", false, [](auto& b) { PutU32(b, kFirst + 8, 0x7FFFFFFF); }, 2, 1, true},
-        {"data running past the end", false,
-         [](auto& b) { PutU32(b, kFirst + 8, uint32_t(b.size()) - 10); }, 2, 1, true},
+        {"data running past the end", false, [](auto& b) { PutU32(b, kFirst + 8, uint32_t(b.size()) - 10); },
+         2, 1, true},
         {"dimensions beyond the data", false, [](auto& b) { PutU16(b, kFirst + 4, 0xFFFF); }, 2, 1, true},
-        {"compressed size past the end", true, [](auto& b) { PutU32(b, kFirst + 12, 0x7FFFFFFF); }, 2, 1, true},
+        {"compressed size past the end", true, [](auto& b) { PutU32(b, kFirst + 12, 0x7FFFFFFF); }, 2, 1,
+         true},
         {"compressed data too short", true, [](auto& b) { PutU32(b, kFirst + 12, 9); }, 2, 1, true},
         {"decode buffer smaller than an entry", true, [](auto& b) { PutU32(b, 20, 64); }, 2, 2, false},
         {"huge decode buffer, huge claimed size", true,
@@ -245,7 +257,8 @@ TEST_F(TXA4Test, BrokenFilesFailCleanly) {
 }
 
 TEST_F(TXA4Test, NamesOutOfOrderAreStillFound) {
-    std::vector<uint8_t> bytes = Build({Sprite("bb", 3, 3, 2), Sprite("aa", 2, 2, 2)}, TXAWriter::Palette::Off, false);
+    std::vector<uint8_t> bytes =
+        Build({Sprite("bb", 3, 3, 2), Sprite("aa", 2, 2, 2)}, TXAWriter::Palette::Off, false);
     // Swap the two names in place: the table is now "bb", "aa".
     std::swap(bytes[32 + 16], bytes[52 + 16]);
     std::swap(bytes[32 + 17], bytes[52 + 17]);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "PictureFixture.h"
+#include "graphics/TextureFormat.h"
 #include "layers/PictureLayer.h"
 #include "layers/TileLayer.h"
 
@@ -36,12 +37,23 @@ protected:
     }
 };
 
+// Also with RGBA textures (a context without BGRA ones): the blocks must decode swapped.
 TEST_F(PictureLayerTest, DrawsTheSourceAtScaleOne) {
+    struct OrderScope {
+        ~OrderScope() { TextureFormat::Set(PIXELORDER_BGRA); }
+    } restore;
     struct Case {
         int width, height, blockSize, anchorX, anchorY;
-    } cases[] = {{120, 90, 32, 0, 0}, {200, 150, 256, 100, 75}, {67, 45, 16, 10, 3}};
+        PIXELORDER order;
+    } cases[] = {{120, 90, 32, 0, 0, PIXELORDER_BGRA},
+                 {200, 150, 256, 100, 75, PIXELORDER_BGRA},
+                 {67, 45, 16, 10, 3, PIXELORDER_BGRA},
+                 {120, 90, 32, 0, 0, PIXELORDER_RGBA},
+                 {67, 45, 16, 10, 3, PIXELORDER_RGBA}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " block " + std::to_string(c.blockSize));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " block " +
+                     std::to_string(c.blockSize) + (c.order == PIXELORDER_RGBA ? " RGBA" : " BGRA"));
+        TextureFormat::Set(c.order);
         const Canvas source = Mixed(c.width, c.height);
         const std::vector<uint8_t> file = BuildPicture(source, c.blockSize, c.anchorX, c.anchorY);
         PictureLayer layer(file.data(), unsigned(file.size()), nullptr);
@@ -49,7 +61,8 @@ TEST_F(PictureLayerTest, DrawsTheSourceAtScaleOne) {
         Place(layer, -300, -200);
         const std::vector<uint32_t> pixels = Draw({&layer});
         std::string first;
-        EXPECT_EQ(CountMisses(pixels, source, kCentreX - 300 - c.anchorX, kCentreY - 200 - c.anchorY, &first), 0)
+        EXPECT_EQ(CountMisses(pixels, source, kCentreX - 300 - c.anchorX, kCentreY - 200 - c.anchorY, &first),
+                  0)
             << first;
         EXPECT_FLOAT_EQ(layer.GetRect().origin.x, float(-c.anchorX));
         EXPECT_FLOAT_EQ(layer.GetRect().size.width, float(c.width));

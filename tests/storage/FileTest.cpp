@@ -151,6 +151,39 @@ TEST_F(FileTest, TwoLargeReadsTakeTurns) {
     EXPECT_EQ(order, "ABABAB");
 }
 
+// A synchronous read with nothing queued is read by its caller, and still gives way slice by
+// slice to a request queued meanwhile.
+TEST_F(FileTest, ASynchronousReadTakesTurnsWithARequestQueuedDuringIt) {
+    const std::vector<u8> a = Pattern(3 << 20, 3);
+    const std::vector<u8> b = Pattern(3 << 20, 4);
+    Build("big", {{"/a.bin", a}, {"/b.bin", b}});
+    Mount({{"big", 0}});
+    test::SliceRecorder recorder(/*holdFirst=*/true);
+    File::HandleRef first("/a.bin", false);
+    File::HandleRef second("/b.bin", false);
+    std::vector<u8> outA(a.size()), outB(b.size());
+    u32 bytesA = 0;
+    int resultA = 0;
+    std::thread reader([&] { resultA = first.ReadSync(outA.data(), u32(outA.size()), bytesA); });
+    recorder.WaitHeld();
+    ASSERT_TRUE(second.Read(outB.data(), u32(outB.size())));
+    recorder.Release();
+    reader.join();
+    u32 bytesB = 0;
+    EXPECT_EQ(second.Wait(bytesB), File::WAIT_DONE);
+    EXPECT_EQ(resultA, File::WAIT_DONE);
+    EXPECT_EQ(bytesA, a.size());
+    EXPECT_EQ(bytesB, b.size());
+    EXPECT_TRUE(outA == a);
+    EXPECT_TRUE(outB == b);
+    const auto slices = recorder.Slices();
+    ASSERT_EQ(slices.size(), 6u);
+    std::string order;
+    for (const auto& slice : slices) order += slice.handle == slices[0].handle ? 'A' : 'B';
+    EXPECT_EQ(order, "ABABAB");
+    EXPECT_TRUE(File::WaitIdle(std::chrono::seconds(5)));
+}
+
 TEST_F(FileTest, SeekClampsAndAReadAtTheEndDeliversNothing) {
     Build("a", {{"/f", Pattern(100, 1)}});
     Mount({{"a", 0}});

@@ -1,6 +1,7 @@
 #include "ContentServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <string>
@@ -75,6 +76,40 @@ TEST_F(ContentServerTest, ServesNothingOutsideItsFolderAndNoFolders) {
     }
     EXPECT_EQ(ContentServer::ResolvePath(Path("tree"), "/release/../../outside.rom"), "");
     EXPECT_EQ(ContentServer::ResolvePath(Path("tree"), "/release/a.rom"), Path("tree") + "/release/a.rom");
+}
+
+// The browser build's page comes from the same server: its threads need the isolation headers,
+// and its script and wasm their types; the archives' answers stay as they were.
+TEST_F(ContentServerTest, IsolatesAPageOnlyWhenAsked) {
+    WriteFile("tree/index.html", "<!doctype html>");
+    WriteFile("tree/player.js", "var a;");
+    WriteFile("tree/player.wasm", "\0asm");
+    for (const bool isolated : {false, true}) {
+        SCOPED_TRACE(isolated ? "isolated" : "plain");
+        server_ = std::make_unique<ContentServer>(Path("tree"));
+        server_->SetIsolated(isolated);
+        std::string error;
+        ASSERT_TRUE(server_->Start("127.0.0.1", 0, error)) << error;
+        httplib::Client client("127.0.0.1", server_->Port());
+        struct Case {
+            const char* path;
+            int status;
+            const char* type;
+        } cases[] = {{"/index.html", 200, "text/html"},
+                     {"/player.js", 200, "text/javascript"},
+                     {"/player.wasm", 200, "application/wasm"},
+                     {"/release/a.rom", 200, "application/octet-stream"},
+                     {"/release/missing.rom", 404, "text/plain"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            const httplib::Result result = client.Get(c.path);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, c.status);
+            EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
+            EXPECT_EQ(result->get_header_value("Cross-Origin-Opener-Policy"), isolated ? "same-origin" : "");
+            EXPECT_EQ(result->get_header_value("Cross-Origin-Embedder-Policy"), isolated ? "require-corp" : "");
+        }
+    }
 }
 
 TEST_F(ContentServerTest, ServeRefusesBadArguments) {

@@ -230,6 +230,22 @@ TEST_F(SaveMenuTest, AResultForASlotThatChangedMeanwhileIsDropped) {
     EXPECT_TRUE(WaitThumbnail(0));
 }
 
+TEST_F(SaveMenuTest, ASlotFarOutOfViewLetsGoOfItsThumbnailButKeepsItsState) {
+    g_saveData->slots[0] = At(2);
+    Open(SaveMenu::MODE_LOAD);
+    ASSERT_TRUE(WaitThumbnail(0));
+    const ThumbMaker::State* state = menu_->GetSlotState(0);
+    menu_->ChangeFocus(SaveMenu::kSlots - 1);
+    ASSERT_TRUE(RunMenu([this] { return menu_->GetScroll() == SaveMenu::kMaxScroll; }, 10));
+    MenuFrame();
+    EXPECT_EQ(menu_->GetThumbnail(0), nullptr);
+    EXPECT_EQ(menu_->GetSlotState(0), state) << "no second replay";
+    menu_->ChangeFocus(0);
+    EXPECT_TRUE(WaitThumbnail(0));
+    EXPECT_EQ(menu_->GetSlotState(0), state);
+    EXPECT_EQ(menu_->GetLineText(0, 0), "1. 第一章");
+}
+
 TEST_F(SaveMenuTest, ALoadAsksThenStartsTheStoryAtTheSlot) {
     g_saveData->slots[57] = At(3);
     g_saveData->lastSlot = 57;

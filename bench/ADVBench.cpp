@@ -13,12 +13,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "adv/ADV.h"
 #include "adv/CommandBuilder.h"
 #include "adv/Context.h"
@@ -27,7 +27,6 @@
 #include "app/FrameBuffer.h"
 #include "app/HostScene.h"
 #include "graphics/DepthStencil.h"
-#include "graphics/Font.h"
 #include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
@@ -40,25 +39,14 @@
 #include "layers/PictureLayerLoader.h"
 #include "layers/ScreenLayer.h"
 #include "message/MessageLayer.h"
-#include "rinto/BuildConfig.h"
 #include "save/GameData.h"
 #include "script/Script.h"
-#include "snr/Compiler.h"
-#include "snr/TraceListener.h"
-#include "storage/CachedFile.h"
-#include "storage/Mount.h"
 
 namespace {
 
 using rinto::ADV;
 
 void Quiet(const char*, void*) {}
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 // 10 100 messages with a choice after every hundredth and a system value every fiftieth: the
 // position counter passes 10 000 near the end. `perMessage` is played before each message.
@@ -77,26 +65,12 @@ std::unique_ptr<rinto::Script> LongStory(const std::string& perMessage = "") {
         "    i += 1\n"
         "}\n"
         "exit\n";
-    rinto::tool::snr::Compiler compiler;
-    std::vector<uint8_t> image;
-    if (!compiler.Compile({{"long.scn", source}}, image)) return nullptr;
-    return std::make_unique<rinto::Script>(image.data(), static_cast<uint32_t>(image.size()));
+    return rinto::bench::CompileStory(source);
 }
 
 // A save at `position` with the history a player taking the second item every time leaves.
 rinto::GameData SaveAt(const rinto::Script& script, unsigned position) {
-    rinto::tool::snr::TraceListener listener(std::vector<int>(400, 1));
-    listener.SetKeepLines(false);
-    rinto::Scripter scripter(&listener, &script, 0, 0);
-    while (!listener.IsExited() && scripter.Parse(1000000)) {
-    }
-    rinto::GameData data;
-    data.used = true;
-    data.position = position;
-    data.history.assign(
-        listener.GetHistory().begin(),
-        listener.GetHistory().begin() + static_cast<long>((listener.GetHistoryBits() + 7) / 8));
-    return data;
+    return rinto::bench::SaveAt(script, position, std::vector<int>(400, 1));
 }
 
 void BM_JumpBack100(benchmark::State& state) {
@@ -113,10 +87,10 @@ void BM_JumpBack100(benchmark::State& state) {
     ADV::SceneLoader::Replay(played, abort);
     double cpu = 0;
     for (auto _ : state) {
-        const double start = CpuSeconds();
+        const double start = rinto::bench::CpuSeconds();
         std::unique_ptr<ADV::Context> jump = played->Jump(9900);
         ADV::SceneLoader::Replay(jump, abort);
-        cpu += CpuSeconds() - start;
+        cpu += rinto::bench::CpuSeconds() - start;
         benchmark::DoNotOptimize(jump->GetState().position);
     }
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
@@ -142,10 +116,10 @@ void BM_ReplayTo10000(benchmark::State& state) {
     const std::atomic<bool> abort{false};
     double cpu = 0;
     for (auto _ : state) {
-        const double start = CpuSeconds();
+        const double start = rinto::bench::CpuSeconds();
         std::unique_ptr<ADV::Context> context = std::make_unique<ADV::Context>(&builder, script.get(), save);
         ADV::SceneLoader::Replay(context, abort);
-        cpu += CpuSeconds() - start;
+        cpu += rinto::bench::CpuSeconds() - start;
         benchmark::DoNotOptimize(context->GetState().position);
     }
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
@@ -161,26 +135,12 @@ struct SceneFixture {
     std::unique_ptr<rinto::FrameBuffer> framebuffer;
 
     bool Start(benchmark::State& state) {
-        host::SetLogSink(Quiet, nullptr);
-        std::string error;
-        context = host::OffscreenContext::Create(1280, 720, &error);
-        if (!context) {
-            state.SkipWithError(error.c_str());
-            return false;
-        }
-        host = std::make_unique<rinto::HostScene>();
-        if (!host->Initialize(1920, 1080, 1920, 1080)) {
-            state.SkipWithError("application did not start");
-            return false;
-        }
-        rinto::MountAll(RINTO_DEFAULT_ASSET_DIR);
-        const std::vector<uint8_t> font = ReadFile("/matisse.fnt");
-        const std::vector<uint8_t> atlas = ReadFile("/msgtex.txa");
-        if (font.empty() || atlas.empty()) {
+        if (!rinto::bench::StartDemo(state, context, host)) return false;
+        const std::vector<uint8_t> atlas = rinto::bench::ReadArchiveFile("/msgtex.txa");
+        if (atlas.empty()) {
             state.SkipWithError("the demo's archives are missing (build rinto-game-assets)");
             return false;
         }
-        rinto::g_sysFont = std::make_unique<rinto::Font>(font.data(), static_cast<unsigned>(font.size()));
         rinto::g_msgTex = std::make_unique<rinto::TXA4>(atlas.data(), static_cast<unsigned>(atlas.size()));
         rinto::g_script = LongStory();
         rinto::ChangeScene(rinto::CreateADV(ADV::NewGameData(0)));
@@ -213,24 +173,7 @@ struct SceneFixture {
         glFinish();
     }
 
-    void BindFrame() {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->GetName());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               rinto::g_frameTex->GetTexture(), 0);
-        rinto::g_depthStencil->Attach();
-        glViewport(0, 0, static_cast<GLsizei>(rinto::g_frameTex->GetWidth()),
-                   static_cast<GLsizei>(rinto::g_frameTex->GetHeight()));
-    }
-
-    static std::vector<uint8_t> ReadFile(const char* path) {
-        rinto::CachedFile::EntryRef file(path);
-        rinto::u32 size = 0;
-        const rinto::u8* bytes = nullptr;
-        while (!(bytes = file.GetBuffer(size)) && file.GetStatus() == rinto::CachedFile::STATUS_LOADING) {
-            std::this_thread::yield();
-        }
-        return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
-    }
+    void BindFrame() { rinto::bench::BindFrameTexture(*framebuffer); }
 
     ~SceneFixture() {
         scene = nullptr;
@@ -257,14 +200,14 @@ void BM_LoadSaveAt10000(benchmark::State& state) {
     const rinto::GameData save = SaveAt(*rinto::g_script, 10000);
     double cpu = 0;
     for (auto _ : state) {
-        const double start = CpuSeconds();
+        const double start = rinto::bench::CpuSeconds();
         auto context = std::make_unique<ADV::Context>(fixture.scene, rinto::g_script.get(), save);
         fixture.scene->Jump(context, ADV::SceneLoader::MODE_JUMP);
         // The replay on the worker, then the rebuild; the dissolve after it is not the load's.
         do {
             fixture.scene->Update(1);
         } while (!fixture.scene->AreLayersLive());
-        cpu += CpuSeconds() - start;
+        cpu += rinto::bench::CpuSeconds() - start;
         state.PauseTiming();
         while (!fixture.scene->GetContext()) fixture.SceneFrame();
         state.ResumeTiming();

@@ -16,23 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "DemoBench.h"
+#include "BenchSupport.h"
 #include "app/Application.h"
 #include "app/FrameBuffer.h"
-#include "graphics/DepthStencil.h"
 #include "graphics/Font.h"
-#include "graphics/RenderTexture.h"
 #include "save/SaveData.h"
 #include "save/ThumbMaker.h"
 #include "script/Script.h"
-#include "snr/Compiler.h"
 #include "ui/SaveMenu.h"
 
 namespace {
 
 using namespace rinto;
 
-using bench::ReadArchived;
 
 constexpr int kChapters = 40;
 constexpr int kMessagesPerChapter = 20;
@@ -55,30 +51,18 @@ std::unique_ptr<Script> PictureStory() {
             source += "MSGSET text=\"風が吹いている。@r丘の上の桜が揺れた。\" wait=true\n";
     }
     source += "exit\n";
-    tool::snr::Compiler compiler;
-    std::vector<uint8_t> image;
-    if (!compiler.Compile({{"bench.scn", source}}, image)) return nullptr;
-    return std::make_unique<Script>(image.data(), static_cast<uint32_t>(image.size()));
+    return bench::CompileStory(source);
 }
 
 class LoadMenuBench {
 public:
     bool Start(benchmark::State& state) {
-        context_ = bench::StartDemo(state);
-        if (!context_) return false;
-        const std::vector<u8> font = ReadArchived("/matisse.fnt");
-        if (font.empty()) {
-            state.SkipWithError("the demo's archives are missing (build rinto-game-assets)");
-            return false;
-        }
-        g_sysFont = std::make_unique<Font>(font.data(), static_cast<unsigned>(font.size()));
+        if (!bench::StartDemo(state, context_, host_)) return false;
         g_script = PictureStory();
         if (!g_script) {
             state.SkipWithError("the story does not compile");
             return false;
         }
-        g_frameTex = std::make_unique<RenderTexture>(960, 540);
-        depth_ = std::make_unique<DepthStencil>(960, 540);
         framebuffer_ = std::make_unique<FrameBuffer>();
         g_saveData = std::make_unique<SaveData>();
         // Saves spread over the whole story; the menu opens on the deepest.
@@ -100,13 +84,10 @@ public:
     }
     ~LoadMenuBench() {
         menu_.reset();
-        g_saveData.reset();
         framebuffer_.reset();
-        depth_.reset();
-        g_frameTex.reset();
         g_script.reset();
         g_sysFont.reset();
-        if (context_) bench::StopDemo();
+        host_.reset();
     }
 
     // Frames from a new menu until every slot of its first screen has its thumbnail; the longest
@@ -139,10 +120,7 @@ public:
         menu->Prepare();
         menu->UI(true);
         menu->Update(1);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->GetName());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_frameTex->GetTexture(), 0);
-        depth_->Attach();
-        glViewport(0, 0, 960, 540);
+        bench::BindFrameTexture(*framebuffer_);
         menu->Render();
         glFinish();
     }
@@ -164,7 +142,7 @@ private:
     }
 
     std::unique_ptr<host::OffscreenContext> context_;
-    std::unique_ptr<DepthStencil> depth_;
+    std::unique_ptr<HostScene> host_;
     std::unique_ptr<FrameBuffer> framebuffer_;
     std::unique_ptr<Task> menu_;
     double worstCpu_ = 0;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "DemoBench.h"
 #include "app/Application.h"
 #include "app/FrameBuffer.h"
 #include "graphics/Font.h"
@@ -29,14 +28,33 @@ namespace {
 
 using namespace rinto;
 
-using bench::ReadArchived;
+void Quiet(const char*, void*) {}
+
+// A whole file of the mounted archives, read on this thread; empty when missing.
+std::vector<u8> ReadArchived(const char* path) {
+    File::HandleRef file;
+    if (!file.Open(path, false)) return {};
+    std::vector<u8> bytes(file.Size());
+    u32 read = 0;
+    file.ReadSync(bytes.data(), static_cast<u32>(bytes.size()), read);
+    bytes.resize(read);
+    return bytes;
+}
 
 // The title on the menu, its pictures loaded, drawn into a display-sized frame.
 class TitleBench {
 public:
     bool Start(benchmark::State& state) {
-        context_ = bench::StartDemo(state);
-        if (!context_) return false;
+        host::SetLogSink(Quiet, nullptr);
+        std::string error;
+        context_ = host::OffscreenContext::Create(64, 64, &error);
+        if (!context_ || !Shaders::Initialize()) {
+            state.SkipWithError(context_ ? "shaders" : error.c_str());
+            return false;
+        }
+        File::Initialize();
+        CachedFile::Initialize();
+        MountFirst(RINTO_DEFAULT_ASSET_DIR);
         const std::vector<u8> font = ReadArchived("/matisse.fnt");
         const std::vector<u8> systex = ReadArchived("/systex.txa");
         if (font.empty() || systex.empty()) {
@@ -61,7 +79,10 @@ public:
         g_frameTex.reset();
         g_sysTex.reset();
         g_sysFont.reset();
-        if (context_) bench::StopDemo();
+        CachedFile::Finalize();
+        File::Finalize();
+        Shaders::Finalize();
+        host::SetLogSink(nullptr, nullptr);
     }
 
     void Frame() {

@@ -84,6 +84,9 @@ bool KeyFromSdl(SDL_Keycode code, Key* key) {
         case SDLK_h:
             *key = Key::H;
             return true;
+        case SDLK_v:
+            *key = Key::V;
+            return true;
         default:
             return false;
     }

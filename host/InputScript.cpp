@@ -35,6 +35,7 @@ const struct {
     {"end", Key::End},
     {"a", Key::A},
     {"h", Key::H},
+    {"v", Key::V},
     {"mouse-right", Key::MouseRight},
     // What the game does with them.
     {"decide", Key::Enter},
@@ -42,6 +43,7 @@ const struct {
     {"skip", Key::Ctrl},
     {"auto", Key::A},
     {"hide", Key::H},
+    {"voice", Key::V},
 };
 
 const struct {

@@ -24,6 +24,7 @@ enum class Key {
     End,
     A,
     H,
+    V,
     MouseRight,
 };
 constexpr int kKeyCount = static_cast<int>(Key::MouseRight) + 1;

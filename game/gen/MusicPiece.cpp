@@ -9,7 +9,7 @@
 namespace rinto::gen {
 namespace {
 
-enum Instrument { PAD, BELL, BASS, FLUTE, SHAKER, KICK };
+enum Instrument { PAD, BELL, BASS, FLUTE, SHAKER, KICK, PIANO };
 
 struct Note {
     double beat;   // from the start of its section
@@ -29,38 +29,78 @@ struct Chord {
     int tones[3];
     int bass;
 };
-// F, C/E, Dm, Am/C, Bb, F/A, Gm, C: the bass walks down an octave and the last chord leads home.
-const Chord kBody[8] = {{{57, 60, 65}, 41}, {{55, 60, 64}, 40}, {{57, 62, 65}, 38}, {{57, 60, 64}, 36},
-                        {{58, 62, 65}, 34}, {{57, 60, 65}, 33}, {{58, 62, 67}, 31}, {{55, 58, 64}, 36}};
-const Chord kIntro[2] = {{{58, 62, 65}, 34}, {{55, 60, 64}, 36}};
 
 // The tune over the body: beat, length, key.
-const double kMelody[][3] = {
+struct Tone {
+    double beat, beats;
+    int key;
+};
+
+// What a piece plays: eight bars of body that loop, two of intro leading into them, a tune over
+// the body, and how the chords are voiced.
+struct Score {
+    const Chord* body;   // 8 bars
+    const Chord* intro;  // 2 bars
+    const Tone* melody;
+    size_t melodyNotes;
+    Instrument lead;    // plays the tune
+    Instrument broken;  // plays the chords broken up
+    double brokenStep;  // beats between the broken chord's notes
+    float brokenGain;
+    float padGain;
+    bool drums;
+    float room;  // reverb send
+};
+
+// 桜坂 (the theme), F major: F, C/E, Dm, Am/C, Bb, F/A, Gm, C; the bass walks down an octave and
+// the last chord leads home. Bell arpeggios, a flute, a soft kick and shaker.
+const Chord kThemeBody[8] = {{{57, 60, 65}, 41}, {{55, 60, 64}, 40}, {{57, 62, 65}, 38}, {{57, 60, 64}, 36},
+                             {{58, 62, 65}, 34}, {{57, 60, 65}, 33}, {{58, 62, 67}, 31}, {{55, 58, 64}, 36}};
+const Chord kThemeIntro[2] = {{{58, 62, 65}, 34}, {{55, 60, 64}, 36}};
+const Tone kThemeMelody[] = {
     {0, 1, 77},  {1, 1, 81},  {2, 1, 79},  {3, 1, 77},  {4, 2, 76},    {6, 1, 72},      {7, 1, 74},
     {8, 1, 77},  {9, 1, 74},  {10, 1, 76}, {11, 1, 77}, {12, 3, 76},   {15, 1, 72},     {16, 1, 74},
     {17, 1, 77}, {18, 1, 82}, {19, 1, 81}, {20, 1, 79}, {21, 1, 77},   {22, 2, 81},     {24, 1, 79},
     {25, 1, 77}, {26, 1, 74}, {27, 1, 79}, {28, 2, 76}, {30, 1.5, 79}, {31.5, 0.5, 72},
 };
+const Score kTheme = {kThemeBody, kThemeIntro, kThemeMelody, std::size(kThemeMelody), FLUTE, BELL, 0.5, 0.15f,
+                      0.16f,      true,        0.35f};
 
-void Section(const Chord* chords, int bars, bool melody, bool intro, std::vector<Note>* notes) {
+// 雨のあと (the rain), A minor and slow: Am, F, C, G/B, Am, Dm, Fmaj7, E, which turns back to Am.
+// A lone piano over a quiet pad and a low bass, no drums, a wetter room.
+const Chord kRainBody[8] = {{{57, 60, 64}, 45}, {{57, 60, 65}, 41}, {{55, 60, 64}, 48}, {{55, 59, 62}, 47},
+                            {{57, 60, 64}, 45}, {{57, 62, 65}, 38}, {{57, 60, 64}, 41}, {{56, 59, 64}, 40}};
+const Chord kRainIntro[2] = {{{57, 60, 64}, 41}, {{56, 59, 64}, 40}};
+const Tone kRainMelody[] = {
+    {0, 2, 76},  {2, 1, 72},  {3, 1, 74},  {4, 3, 76},  {7, 1, 69},  {8, 2, 67},  {10, 1, 72},
+    {11, 1, 76}, {12, 4, 74}, {16, 1, 76}, {17, 2, 81}, {19, 1, 79}, {20, 2, 77}, {22, 1, 76},
+    {23, 1, 74}, {24, 2, 72}, {26, 1, 71}, {27, 1, 69}, {28, 3, 68}, {31, 1, 71},
+};
+const Score kRain = {kRainBody, kRainIntro, kRainMelody, std::size(kRainMelody), PIANO, PIANO, 1.0, 0.09f,
+                     0.10f,     false,      0.5f};
+
+void Section(const Score& score, const Chord* chords, int bars, bool melody, bool intro,
+             std::vector<Note>* notes) {
     const int arpeggio[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+    const int steps = static_cast<int>(4.0 / score.brokenStep);
     for (int bar = 0; bar < bars; ++bar) {
         const Chord& chord = chords[bar];
         const double at = bar * 4.0;
         // The intro swells in; the body holds a steady level.
         const float swell = intro ? 0.45f + 0.55f * static_cast<float>(bar) / static_cast<float>(bars) : 1.0f;
         for (int i = 0; i < 3; ++i)
-            notes->push_back({at, 4.0, chord.tones[i], PAD, 0.16f * swell, -0.5f + 0.5f * i});
-        for (int step = 0; step < 8; ++step) {
+            notes->push_back({at, 4.0, chord.tones[i], PAD, score.padGain * swell, -0.5f + 0.5f * i});
+        for (int step = 0; step < steps; ++step) {
             const float accent = step % 2 == 0 ? 1.0f : 0.75f;
-            notes->push_back({at + step * 0.5, 0.5, chord.tones[arpeggio[step]] + 12, BELL,
-                              0.15f * accent * swell, step % 2 ? 0.35f : -0.2f});
+            notes->push_back({at + step * score.brokenStep, score.brokenStep,
+                              chord.tones[arpeggio[step % 8]] + 12, score.broken,
+                              score.brokenGain * accent * swell, step % 2 ? 0.35f : -0.2f});
         }
         if (!intro || bar == bars - 1) {
             notes->push_back({at, 1.8, chord.bass, BASS, 0.5f, 0.0f});
             notes->push_back({at + 2, 1.8, chord.bass + (bar % 2 ? 7 : 12), BASS, 0.4f, 0.0f});
         }
-        if (!intro) {
+        if (!intro && score.drums) {
             notes->push_back({at, 0.5, 0, KICK, 0.55f, 0.0f});
             notes->push_back({at + 2.5, 0.5, 0, KICK, 0.35f, 0.0f});
             for (int step = 0; step < 8; ++step)
@@ -68,8 +108,10 @@ void Section(const Chord* chords, int bars, bool melody, bool intro, std::vector
         }
     }
     if (melody) {
-        for (const auto& m : kMelody)
-            notes->push_back({m[0], m[1], static_cast<int>(m[2]), FLUTE, 0.22f, 0.1f});
+        for (size_t i = 0; i < score.melodyNotes; ++i) {
+            const Tone& m = score.melody[i];
+            notes->push_back({m.beat, m.beats, m.key, score.lead, score.lead == PIANO ? 0.3f : 0.22f, 0.1f});
+        }
     }
 }
 
@@ -98,6 +140,10 @@ void Play(const Note& note, double framesPerBeat, unsigned rate, size_t start, b
             break;
         case KICK:
             tail = 0.3;
+            break;
+        case PIANO:
+            release = 0.3;
+            tail = 1.2;
             break;
     }
     const size_t length = static_cast<size_t>((held + release + tail) * rate);
@@ -162,15 +208,25 @@ void Play(const Note& note, double framesPerBeat, unsigned rate, size_t start, b
                 s = std::exp(-t / 0.14) * std::sin(2 * M_PI * sweep * t);
                 break;
             }
+            case PIANO: {
+                // A struck string: bright partials that die faster than the fundamental, a
+                // slight stretch of the upper ones, damped when the key is let go.
+                const double damper = t < held ? 1.0 : std::exp(-(t - held) / 0.25);
+                double tone = 0;
+                for (int k = 1; k <= 6; ++k) {
+                    const double partial = f * k * (1 + 0.0004 * k * k);
+                    tone += std::exp(-t * (0.9 + 0.8 * k)) / k * std::sin(2 * M_PI * partial * t);
+                }
+                s = std::min(1.0, t / 0.002) * damper * tone;
+                break;
+            }
         }
         out[at * 2] += static_cast<float>(s * l) * left;
         out[at * 2 + 1] += static_cast<float>(s * r) * right;
     }
 }
 
-}  // namespace
-
-std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t loopFrames) {
+std::vector<float> RenderScore(const Score& score, unsigned rate, size_t introFrames, size_t loopFrames) {
     if (rate == 0 || introFrames == 0 || introFrames * 4 != loopFrames) return {};
     const double framesPerBeat = static_cast<double>(loopFrames) / 32;
     Noise noise(96);
@@ -178,15 +234,15 @@ std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t 
     // The body is played twice into a ring: the room's answer and every ringing note then carry
     // over the loop point exactly as they sound in the repeats.
     std::vector<Note> body, intro;
-    Section(kBody, 8, true, false, &body);
-    Section(kIntro, 2, false, true, &intro);
+    Section(score, score.body, 8, true, false, &body);
+    Section(score, score.intro, 2, false, true, &intro);
     std::vector<float> loop(loopFrames * 2, 0.0f);
     for (const Note& note : body)
         Play(note, framesPerBeat, rate, static_cast<size_t>(note.beat * framesPerBeat), true, loop, noise);
     std::vector<float> twice(loop);
     twice.insert(twice.end(), loop.begin(), loop.end());
     Reverb room(rate);
-    room.Process(twice, 0.35f);
+    room.Process(twice, score.room);
 
     // The intro ends where the loop begins; what would ring past it is left to the loop's own
     // carried-over tail of the same chord.
@@ -194,7 +250,7 @@ std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t 
     for (const Note& note : intro)
         Play(note, framesPerBeat, rate, static_cast<size_t>(note.beat * framesPerBeat), false, start, noise);
     Reverb introRoom(rate);
-    introRoom.Process(start, 0.35f);
+    introRoom.Process(start, score.room);
 
     std::vector<float> out(start);
     out.insert(out.end(), twice.begin() + static_cast<std::ptrdiff_t>(loop.size()), twice.end());
@@ -203,6 +259,16 @@ std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t 
     if (peak > 0)
         for (float& s : out) s *= 0.85f / peak;
     return out;
+}
+
+}  // namespace
+
+std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t loopFrames) {
+    return RenderScore(kTheme, rate, introFrames, loopFrames);
+}
+
+std::vector<float> MusicPiece::RenderRain(unsigned rate, size_t introFrames, size_t loopFrames) {
+    return RenderScore(kRain, rate, introFrames, loopFrames);
 }
 
 }  // namespace rinto::gen

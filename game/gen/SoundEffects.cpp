@@ -145,6 +145,39 @@ bool RenderEffect(const std::string& name, unsigned rate, Effect* effect) {
                 }
             }
         }
+    } else if (name == "wind") {
+        // A spring gust through the trees: a swell of low and high rustle whose centre sweeps
+        // up as it strengthens, then dies away.
+        Noise noise(33);
+        Resonator low, high;
+        float last = 0;
+        out = Mono(rate, 5.0, [&](double t) {
+            const double swell = std::pow(std::sin(M_PI * std::min(1.0, t / 5.0)), 1.5) *
+                                 (0.8 + 0.2 * std::sin(2 * M_PI * 0.9 * t));
+            low.Set(350 + 250 * swell, 500, rate);
+            high.Set(1500 + 900 * swell, 900, rate);
+            const float white = noise.Next();
+            const float edge = white - last;
+            last = white;
+            return swell * (low.Process(edge) + 0.35 * high.Process(edge));
+        });
+    } else if (name == "clatter") {
+        // A chair knocked over: the scrape of its legs, the crash, and two bounces of wood.
+        Resonator legs, seat, frame;
+        legs.Set(700, 400, rate);
+        seat.Set(210, 50, rate);
+        frame.Set(470, 70, rate);
+        Noise noise(51);
+        out = Mono(rate, 1.4, [&](double t) {
+            const float white = noise.Next();
+            double excite = t < 0.12 ? 0.15 * white * (t / 0.12) : 0.0;
+            const double hits[3] = {0.14, 0.36, 0.5};
+            const double strength[3] = {1.0, 0.55, 0.3};
+            for (int i = 0; i < 3; ++i)
+                if (t >= hits[i] && t < hits[i] + 0.006) excite += strength[i] * white;
+            const float e = static_cast<float>(excite);
+            return legs.Process(e) * 0.4 + seat.Process(e) + frame.Process(e) * 0.7;
+        });
     } else if (name == "Select") {
         out = Mono(rate, 0.25,
                    [](double t) { return Blip(880, t, 0.12) + 0.8 * Blip(1318.5, t - 0.06, 0.18); });

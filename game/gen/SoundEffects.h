@@ -12,7 +12,8 @@ struct Effect {
     std::vector<float> samples;  // interleaved, -1…1
 };
 
-// The story's effects: "chime", "knock", "steps", "sparkle", and "rain", which loops as a whole.
+// The story's effects: "chime", "knock", "steps", "sparkle", "wind", "clatter", and "rain", which
+// loops as a whole.
 // The bank's sounds: "Select", "Cursor", "Fail", "Cancel", "Menu". False for any other name.
 bool RenderEffect(const std::string& name, unsigned rate, Effect* effect);
 

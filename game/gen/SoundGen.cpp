@@ -1,6 +1,6 @@
 // Synthesises the demo's sounds as WAV files for `rinto-tool ogg encode` and `rinto-tool sysse
 // build`. Run by the build:
-//   rinto-sound-gen music OUT.wav INTRO_FRAMES LOOP_FRAMES   the music, 44.1 kHz stereo
+//   rinto-sound-gen music PIECE OUT.wav INTRO LOOP            a piece (theme, rain), 44.1 kHz stereo
 //   rinto-sound-gen effect NAME OUT.wav                      an effect or a bank sound, 44.1 kHz
 //   rinto-sound-gen voices SPEAKER LINES OUT_DIR             a character's lines, 24 kHz mono,
 //                                                            each with NAME.marks (its syllables)
@@ -35,7 +35,7 @@ constexpr unsigned kVoiceRate = 24000;  // 50 ms lip-sync windows of whole frame
 // two. pitch, range, formants, mora, breath, tilt, seed.
 const Speaker kCharacters[rinto::kSysVoiceCharacters] = {
     {250, 1.30f, 1.18f, 0.125f, 0.25f, 0.70f, 101},  // A: the heroine, bright
-    {118, 1.22f, 1.00f, 0.140f, 0.15f, 0.80f, 202},  // B: her friend, low and calm
+    {168, 1.22f, 1.10f, 0.140f, 0.18f, 0.78f, 202},  // B: her senior, a low and calm woman's voice
     {295, 1.35f, 1.24f, 0.110f, 0.20f, 0.65f, 303},  // C: quick and high
     {205, 1.18f, 1.12f, 0.150f, 0.35f, 0.78f, 404},  // D: soft, unhurried
     {335, 1.40f, 1.30f, 0.115f, 0.15f, 0.62f, 505},  // F: a child
@@ -146,7 +146,7 @@ bool SayTo(const Speaker& speaker, const std::string& text, const std::filesyste
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: rinto-sound-gen music OUT.wav INTRO_FRAMES LOOP_FRAMES\n"
+                 "usage: rinto-sound-gen music theme|rain OUT.wav INTRO_FRAMES LOOP_FRAMES\n"
                  "       rinto-sound-gen effect NAME OUT.wav\n"
                  "       rinto-sound-gen voices SPEAKER LINES OUT_DIR\n"
                  "       rinto-sound-gen sysvoices CHARACTER LINES OUT_DIR\n");
@@ -157,10 +157,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const std::string command = argc >= 2 ? argv[1] : "";
-    if (command == "music" && argc == 5) {
+    if (command == "music" && argc == 6) {
+        const std::string piece = argv[2];
+        if (piece != "theme" && piece != "rain") return Usage();
         size_t intro = 0, loop = 0;
-        if (!ParseCount(argv[3], &intro) || !ParseCount(argv[4], &loop)) return Usage();
-        const std::vector<float> samples = rinto::gen::MusicPiece::Render(kMusicRate, intro, loop);
+        if (!ParseCount(argv[4], &intro) || !ParseCount(argv[5], &loop)) return Usage();
+        const std::vector<float> samples = piece == "theme"
+                                               ? rinto::gen::MusicPiece::Render(kMusicRate, intro, loop)
+                                               : rinto::gen::MusicPiece::RenderRain(kMusicRate, intro, loop);
         if (samples.empty()) {
             std::fprintf(stderr,
                          "rinto-sound-gen: the piece is 2 bars of intro to 8 of loop; %zu and %zu frames "
@@ -168,7 +172,7 @@ int main(int argc, char** argv) {
                          intro, loop);
             return 1;
         }
-        return WriteWav(argv[2], 2, kMusicRate, samples) ? 0 : 1;
+        return WriteWav(argv[3], 2, kMusicRate, samples) ? 0 : 1;
     }
     if (command == "effect" && argc == 4) {
         rinto::gen::Effect effect;

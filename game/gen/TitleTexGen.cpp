@@ -22,8 +22,8 @@ struct Star {
     float x, y, size, phase;
 };
 
-// Stars gather along the logo's "Sakura Biyori" line (y 40 ... 110 of the frame), fewer towards
-// the ends; each twinkles at its own moment of the second.
+// Stars gather along the logo's "Sakurazaka no Yakusoku" line (y 40 ... 110 of the frame), fewer
+// towards the ends; each twinkles at its own moment of the second.
 Star MakeStar(int i) {
     const float spread = Hash(i, 1) * 2 - 1;
     return {kWidth * 0.5f + spread * std::abs(spread) * 255.0f, 24 + 100 * Hash(i, 2), 18 + 26 * Hash(i, 3),

@@ -43,6 +43,7 @@
 #include "script/StoryCommand.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
+#include "ui/MessageBrowser.h"
 #include "ui/Title.h"
 
 namespace rinto {
@@ -632,7 +633,15 @@ void ADV::ShowMessageBrowser() {
         [this](int result) {
             if (result == 0) MenuOut();
         },
-        context_->GetLiveGameData());
+        context_->GetLiveGameData(),
+        // A jump back replays this story from its last snapshot before the entry, and the screen
+        // dissolves from what it shows now.
+        [this](const GameData& data) {
+            MenuOut();
+            if (!context_) return;
+            std::unique_ptr<Context> jump = context_->Jump(data.position);
+            Jump(jump, SceneLoader::MODE_START);
+        });
     if (!browser) {
         PlaySysSound(SYSSE_ERROR, 1);
         return;

@@ -61,10 +61,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> /*done*/, const GameData& /*data*/) {
-    return nullptr;
-}
-
 SceneFactory CreateReplayMode(int /*selector*/) {
     return TitleInstead("scene replay");
 }

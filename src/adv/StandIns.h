@@ -17,8 +17,6 @@ class ADV;
 class SaveData;
 struct GameData;
 
-// Backlog.
-std::unique_ptr<Task> CreateMessageBrowser(std::function<void(int)> done, const GameData& data);
 // Scene replay and special stories: what a finished story of theirs returns to.
 SceneFactory CreateReplayMode(int selector);
 SceneFactory CreateSpecial(int page);

@@ -78,6 +78,8 @@ uint32_t Pad::KeyBit(host::Key key) {
             return KEY_AUTO;
         case host::Key::H:
             return KEY_HIDE;
+        case host::Key::V:
+            return KEY_VOICE;
     }
     return 0;
 }

@@ -64,10 +64,11 @@ public:
         KEY_AUTO = 1u << 14,
         // H: hide the window.
         KEY_HIDE = 1u << 15,
-        KEY_SPARE0 = 1u << 16,
-        KEY_SPARE1 = 1u << 17,
-        KEY_SPARE2 = 1u << 18,
-        KEY_SPARE3 = 1u << 19,
+        // V: replay a voice again (the backlog's focused entry).
+        KEY_VOICE = 1u << 16,
+        KEY_SPARE0 = 1u << 17,
+        KEY_SPARE1 = 1u << 18,
+        KEY_SPARE2 = 1u << 19,
     };
 
     // Forgets every touch and key and starts the ids at 0.

@@ -13,9 +13,7 @@ void MessageLayer::Layouter::OnBeginLayout() {
     config_.width = width_;
     paragraph_ = 0;
     paragraphChars_ = 0;
-    quote_ = QUOTE_NONE;
-    closing_ = 0;
-    indent_ = 0.0f;
+    quote_.Reset();
 }
 
 void MessageLayer::Layouter::OnChar(char32_t code) {
@@ -26,13 +24,7 @@ void MessageLayer::Layouter::OnChar(char32_t code) {
         MessageTextLayouter::OnChar(code);
         return;
     }
-    if (paragraph_ == 1 && paragraphChars_ == 0 && (code == 0x300C || code == 0x300E || code == 0xFF08)) {
-        config_.width += indent_;
-        quote_ = QUOTE_OPENED;
-        closing_ = code + 1;  // 」, 』, ）
-        indent_ = 0.0f;
-    }
-    if (quote_ != QUOTE_NONE && code == closing_) quote_ = QUOTE_CLOSED;
+    quote_.OnBodyChar(code, paragraph_ == 1 && paragraphChars_ == 0, config_.width);
     ++paragraphChars_;
     MessageTextLayouter::OnChar(code);
 }
@@ -79,33 +71,7 @@ void MessageLayer::Layouter::OnEndRuby() {
 void MessageLayer::Layouter::NewLine(unsigned index, bool last) {
     const std::size_t first = lineStart_;
     MessageTextLayouter::NewLine(index, last);
-    const std::size_t end = lineStart_;
-    switch (quote_) {
-    case QUOTE_INDENTING:
-    case QUOTE_CLOSED:
-        for (std::size_t i = first; i < end; ++i) {
-            if (commands_[i]->type == TYPE_CHAR) static_cast<Char*>(commands_[i])->x += indent_;
-        }
-        if (quote_ == QUOTE_CLOSED) {
-            config_.width += indent_;
-            indent_ = 0.0f;
-            quote_ = QUOTE_NONE;
-        }
-        break;
-    case QUOTE_OPENED:
-        for (std::size_t i = first; i < end; ++i) {
-            if (commands_[i]->type != TYPE_CHAR) continue;
-            const Char* c = static_cast<const Char*>(commands_[i]);
-            if (c->ruby) continue;
-            indent_ = c->advance;
-            break;
-        }
-        config_.width -= indent_;
-        quote_ = QUOTE_INDENTING;
-        break;
-    case QUOTE_NONE:
-        break;
-    }
+    quote_.OnLine(commands_, first, lineStart_, config_.width);
 }
 
 }  // namespace rinto

@@ -7,6 +7,7 @@
 
 #include "message/MessageLayer.h"
 #include "message/MessageTextLayouter.h"
+#include "message/QuoteIndent.h"
 
 namespace rinto {
 
@@ -25,8 +26,6 @@ public:
     void NewLine(unsigned index, bool last) override;
 
 private:
-    enum QUOTE { QUOTE_NONE = -1, QUOTE_OPENED = 0, QUOTE_INDENTING = 1, QUOTE_CLOSED = 2 };
-
     bool InName() const { return paragraph_ == 0; }
     bool HasNameLine() const { return layout_ == LAYOUT_WINDOW0 || layout_ == LAYOUT_WINDOW1; }
 
@@ -34,9 +33,7 @@ private:
     float width_;  // the configured W, restored for every message
     int paragraph_ = 0;
     int paragraphChars_ = 0;
-    QUOTE quote_ = QUOTE_NONE;
-    char32_t closing_ = 0;
-    float indent_ = 0.0f;
+    QuoteIndent quote_;
 };
 
 }  // namespace rinto

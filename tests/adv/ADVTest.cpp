@@ -237,7 +237,13 @@ TEST_F(ADVInputTest, DesktopKeysDriveTheModesAndTheWindow) {
     EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0);
     keys.Wheel(1);
     frame();
-    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0) << "no backlog yet: nothing opens, the modes stay";
+    EXPECT_EQ(scene_->GetModeBits(), 0) << "the wheel opens the backlog, which clears the modes";
+    // The backlog, without its pictures here, gives the story back at once.
+    ASSERT_TRUE(RunUntil([&] { return scene_->GetStatus() != 0 && scene_->IsControlEnabled(); }));
+    keys.Key(host::Key::A, true);
+    keys.Key(host::Key::A, false);
+    frame();
+    EXPECT_NE(scene_->GetModeBits() & ADV::MODE_AUTO, 0);
     keys.Key(host::Key::Escape, true);
     keys.Key(host::Key::Escape, false);
     frame();
@@ -352,7 +358,7 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
     struct Case {
         const char* name;
         int vx, vy;
-        bool hides;       // the window is hidden at once (a hidden-window task, or a menu over it)
+        bool hides;        // the window is hidden at once (a hidden-window task, or a menu over it)
         bool staysHidden;  // until the next tap: a hidden-window task
         bool clearsModes;
     };
@@ -360,8 +366,10 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
         {"fling at exactly the speed limit", 0, 20, false, false, false},
         {"fling at 45 degrees", 30, 30, false, false, false},
         {"fling down", 0, 30, true, true, true},
-        {"fling right: the system menu, which gives the story back without its pictures", 30, 0, true, false, true},
-        {"fling left: the backlog, none yet", -30, 0, false, false, false},
+        {"fling right: the system menu, which gives the story back without its pictures", 30, 0, true, false,
+         true},
+        {"fling left: the backlog, which gives the story back without its pictures", -30, 0, true, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,9 +381,13 @@ TEST_F(ADVTest, GesturesActOnlyWhereTheyShould) {
         EXPECT_EQ(scene_->GetModeBits() == 0, c.clearsModes);
         if (c.hides) {
             Frame();
-            EXPECT_EQ(scene_->GetHiddenCount(), c.staysHidden ? 1 : 0);
             if (c.staysHidden) {
+                EXPECT_EQ(scene_->GetHiddenCount(), 1);
                 EXPECT_FALSE(scene_->IsControlEnabled()) << "the window is hidden until the next tap";
+            } else {
+                // A menu gives the story back once it finds it cannot show (the backlog after its
+                // worker's replay).
+                EXPECT_TRUE(RunUntil([&] { return scene_->GetHiddenCount() == 0; }, 600));
             }
         }
         scene_.reset();

@@ -1,11 +1,13 @@
 // The demo game's story before release: every route explored with every asset it names found in
 // the demo's archives, and every route played with its saves and loads proven. Skipped while the
-// demo's archives hold no story.
+// demo's archives hold no story. Playing the routes is a whole play-through of the demo (minutes
+// on the software renderer), so it runs only when RINTO_LONG_TESTS is set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,28 +41,42 @@ std::vector<char> DemoStory(const std::string& archives) {
     return bytes;
 }
 
-TEST(DemoRoutesTest, EveryRouteOfTheDemoStoryHasItsAssetsAndRebuildsAsPlayed) {
-    const std::string archives = RINTO_DEFAULT_ASSET_DIR;
-    ASSERT_TRUE(fs::exists(fs::path(archives) / "first-common.rom")) << "build rinto-game-assets first";
-    const std::vector<char> story = DemoStory(archives);
-    if (story.empty()) GTEST_SKIP() << "the demo's archives hold no /main.snr yet";
-    TempDir temp("rinto-demo-routes");
-    const fs::path snr = temp.path() / "main.snr";
-    std::ofstream(snr, std::ios::binary).write(story.data(), static_cast<std::streamsize>(story.size()));
+// The demo's story, or a skip when its archives hold none yet.
+class DemoRoutesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(archives_) / "first-common.rom")) << "build rinto-game-assets first";
+        const std::vector<char> story = DemoStory(archives_);
+        if (story.empty()) GTEST_SKIP() << "the demo's archives hold no /main.snr yet";
+        temp_ = std::make_unique<TempDir>("rinto-demo-routes");
+        snr_ = temp_->path() / "main.snr";
+        std::ofstream(snr_, std::ios::binary).write(story.data(), static_cast<std::streamsize>(story.size()));
+    }
 
+    const std::string archives_ = RINTO_DEFAULT_ASSET_DIR;
+    std::unique_ptr<TempDir> temp_;
+    fs::path snr_;
+};
+
+TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryHasItsAssets) {
     testing::internal::CaptureStdout();
-    const int status = RunToolCommand({"route", snr.string(), "--archives", archives});
+    const int status = RunToolCommand({"route", snr_.string(), "--archives", archives_});
     const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0) << report;
     EXPECT_EQ(report.find("error:"), std::string::npos) << report;
     EXPECT_EQ(report.find("--max-routes"), std::string::npos) << report;
+}
 
+TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryRebuildsAsPlayed) {
+    if (!std::getenv("RINTO_LONG_TESTS")) GTEST_SKIP() << "a whole play-through: set RINTO_LONG_TESTS=1 to run it";
+    // The check compares layer properties, not pixels: a small window plays it faster.
     const std::string command =
-        std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --frames 2000000 --data-dir " +
-        (temp.path() / "data").string() + " --set asset-dir=" + archives + " --log " +
-        (temp.path() / "log.txt").string() + " --route-all > " + (temp.path() / "out.txt").string() + " 2>&1";
+        std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --size 320x180 --frames 2000000 --data-dir " +
+        (temp_->path() / "data").string() + " --set asset-dir=" + archives_ + " --log " +
+        (temp_->path() / "log.txt").string() + " --route-all > " + (temp_->path() / "out.txt").string() +
+        " 2>&1";
     const int played = std::system(command.c_str());
-    std::ifstream out(temp.path() / "out.txt");
+    std::ifstream out(temp_->path() / "out.txt");
     const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0) << text;
 }

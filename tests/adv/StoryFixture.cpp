@@ -35,7 +35,7 @@ std::unique_ptr<Script> CompileStory(const std::string& source) {
     return std::make_unique<Script>(image.data(), static_cast<uint32_t>(image.size()));
 }
 
-void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name) {
+void PatchDemoStory(const std::filesystem::path& folder, const std::string& source) {
     namespace fs = std::filesystem;
     const fs::path demo = RINTO_DEFAULT_ASSET_DIR;
     ASSERT_TRUE(fs::exists(demo / "first-common.rom")) << "build rinto-game-assets first";
@@ -45,7 +45,7 @@ void PatchDemoArchives(const std::filesystem::path& folder, const std::string& n
             fs::create_symlink(entry.path(), folder / "assets" / entry.path().filename());
     }
     fs::create_directories(folder / "patch");
-    const std::vector<uint8_t> image = CompileStoryImage(ReadTextFile(AdvDataPath(name)));
+    const std::vector<uint8_t> image = CompileStoryImage(source);
     ASSERT_FALSE(image.empty());
     std::ofstream(folder / "patch" / "main.snr", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -54,6 +54,10 @@ void PatchDemoArchives(const std::filesystem::path& folder, const std::string& n
         {"rom", "build", (folder / "assets" / "patch-common.rom").string(), (folder / "patch").string()});
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
+}
+
+void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name) {
+    PatchDemoStory(folder, ReadTextFile(AdvDataPath(name)));
 }
 
 std::unique_ptr<Script> CompileStoryFile(const std::string& name) {

@@ -30,6 +30,8 @@ std::vector<uint8_t> CompileStoryImage(const std::string& source);
 // compiled into `folder`/patch/main.snr and packed as the patch archive that overrides them.
 // Fails the test (fatally) when the demo's archives are not built or the story does not compile.
 void PatchDemoArchives(const std::filesystem::path& folder, const std::string& name);
+// The same with the story's source itself.
+void PatchDemoStory(const std::filesystem::path& folder, const std::string& source);
 
 // What `snr run` records with these answers (SGET values and choice positions in turn),
 // as the game data of a save at `position`.

@@ -142,6 +142,7 @@ TEST_F(PadTest, EveryHostKeyGivesItsBit) {
         {host::Key::End, Pad::KEY_END},
         {host::Key::A, Pad::KEY_AUTO},
         {host::Key::H, Pad::KEY_HIDE},
+        {host::Key::V, Pad::KEY_VOICE},
     };
     EXPECT_EQ(std::size(cases), size_t(host::kKeyCount)) << "every host key is in the table";
     for (const auto& c : cases) {

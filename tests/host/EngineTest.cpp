@@ -31,7 +31,8 @@ std::string Format(const char* format, ...) {
 
 const char* const kKeyNames[] = {"up",    "down",  "left",   "right",     "pageup", "pagedown",
                                  "enter", "space", "escape", "backspace", "ctrl",   "delete",
-                                 "tab",   "home",  "end",    "a",         "h",      "mouse-right"};
+                                 "tab",   "home",  "end",    "a",         "h",      "v",
+                                 "mouse-right"};
 static_assert(std::size(kKeyNames) == kKeyCount);
 
 // Records what reaches it, prefixed with the tick of the frame clock.

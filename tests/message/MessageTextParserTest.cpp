@@ -184,9 +184,17 @@ TEST(DefaultPronounerTest, SubstitutesTheStoredNames) {
     DefaultPronouner pronouner;
     EXPECT_EQ(ParseMessage("%0さん%1%9", &pronouner), "begin 鈴 木 さ ん ｱ @ r ？ ？ ？ end");
 
+    // A pronouner that kept the names reads no save data any more: a worker may use it.
+    DefaultPronouner kept;
+    kept.KeepNames();
+    g_saveData->names[0] = "佐藤";
+    EXPECT_EQ(ParseMessage("%0%1", &kept), "begin 鈴 木 ｱ @ r end");
+    EXPECT_EQ(ParseMessage("%0", &pronouner), "begin 佐 藤 end");
+
     g_saveData.reset();
     EXPECT_EQ(pronouner.Transform(nullptr, '0'), SaveData::defaultName[0]);
     EXPECT_EQ(pronouner.Transform(nullptr, '1'), SaveData::defaultName[1]);
+    EXPECT_EQ(kept.Transform(nullptr, '0'), "鈴木");
     g_saveData = std::move(saved);
 }
 

@@ -80,36 +80,39 @@ TEST_F(DemoSoundsTest, TheBankPlaysEveryMenuSound) {
     }
 }
 
-// A loop that jumps between unrelated samples clicks on every repeat.
+// A loop that jumps between unrelated samples clicks on every repeat, in every piece.
 TEST_F(DemoSoundsTest, TheMusicLoopsWithoutASeam) {
-    const std::vector<uint8_t> bytes = ReadWhole("/bgm/theme.ogg");
-    ASSERT_FALSE(bytes.empty());
-    MemoryInputStream stream(bytes.data(), static_cast<u32>(bytes.size()));
-    VorbisDecoder decoder;
-    ASSERT_TRUE(decoder.Open(&stream));
-    const std::optional<uint64_t> loopStart = decoder.FindNumberComment("LOOPSTART=");
-    const std::optional<uint64_t> loopLength = decoder.FindNumberComment("LOOPLENGTH=");
-    ASSERT_TRUE(loopStart && loopLength);
-    ASSERT_GT(*loopStart, 0u) << "the piece has an intro before its loop";
-    const uint64_t loopEnd = *loopStart + *loopLength;
-    ASSERT_LE(loopEnd, decoder.GetTotalFrames());
-    std::vector<int16_t> samples;
-    std::vector<int16_t> chunk(8192);
-    for (long n; (n = decoder.Read(chunk.data(), static_cast<int>(chunk.size() * 2))) > 0;)
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + n / 2);
-    ASSERT_GE(samples.size(), loopEnd * 2);
-    EXPECT_GT(*loopLength, 20u * 44100 / 2) << "a loop of at least ten seconds";
+    for (const char* path : {"/bgm/theme.ogg", "/bgm/ame.ogg"}) {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> bytes = ReadWhole(path);
+        ASSERT_FALSE(bytes.empty());
+        MemoryInputStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+        VorbisDecoder decoder;
+        ASSERT_TRUE(decoder.Open(&stream));
+        const std::optional<uint64_t> loopStart = decoder.FindNumberComment("LOOPSTART=");
+        const std::optional<uint64_t> loopLength = decoder.FindNumberComment("LOOPLENGTH=");
+        ASSERT_TRUE(loopStart && loopLength);
+        ASSERT_GT(*loopStart, 0u) << "the piece has an intro before its loop";
+        const uint64_t loopEnd = *loopStart + *loopLength;
+        ASSERT_LE(loopEnd, decoder.GetTotalFrames());
+        std::vector<int16_t> samples;
+        std::vector<int16_t> chunk(8192);
+        for (long n; (n = decoder.Read(chunk.data(), static_cast<int>(chunk.size() * 2))) > 0;)
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + n / 2);
+        ASSERT_GE(samples.size(), loopEnd * 2);
+        EXPECT_GT(*loopLength, 20u * 44100 / 2) << "a loop of at least ten seconds";
 
-    // The step across the loop point against the steps around it, on each side.
-    for (int c = 0; c < 2; ++c) {
-        auto at = [&](uint64_t frame) { return static_cast<int>(samples[frame * 2 + c]); };
-        int largestStep = 0;
-        for (uint64_t i = 0; i < 64; ++i) {
-            largestStep = std::max(largestStep, std::abs(at(loopEnd - 64 + i) - at(loopEnd - 65 + i)));
-            largestStep = std::max(largestStep, std::abs(at(*loopStart + i + 1) - at(*loopStart + i)));
+        // The step across the loop point against the steps around it, on each side.
+        for (int c = 0; c < 2; ++c) {
+            auto at = [&](uint64_t frame) { return static_cast<int>(samples[frame * 2 + c]); };
+            int largestStep = 0;
+            for (uint64_t i = 0; i < 64; ++i) {
+                largestStep = std::max(largestStep, std::abs(at(loopEnd - 64 + i) - at(loopEnd - 65 + i)));
+                largestStep = std::max(largestStep, std::abs(at(*loopStart + i + 1) - at(*loopStart + i)));
+            }
+            const int seam = std::abs(at(*loopStart) - at(loopEnd - 1));
+            EXPECT_LE(seam, 2 * largestStep + 200) << "channel " << c;
         }
-        const int seam = std::abs(at(*loopStart) - at(loopEnd - 1));
-        EXPECT_LE(seam, 2 * largestStep + 200) << "channel " << c;
     }
 }
 

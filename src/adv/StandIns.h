@@ -1,8 +1,7 @@
 // The screens and tasks the story opens that are not built yet: each is the function its own
 // screen replaces. The menus answer null, so the scene plays the error sound and the story goes
 // on; the scenes a finished special story or scene replay returns to play the error sound and go
-// to the title instead. The save task is a plain one: it writes the save file on a worker and
-// reports whether that worked.
+// to the title instead.
 #pragma once
 
 #include <functional>
@@ -14,7 +13,6 @@
 namespace rinto {
 
 class ADV;
-class SaveData;
 struct GameData;
 
 // Save menu.
@@ -22,8 +20,5 @@ std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> done, const GameDa
 // Scene replay and special stories: what a finished story of theirs returns to.
 SceneFactory CreateReplayMode(int selector);
 SceneFactory CreateSpecial(int page);
-// Writes `data` (copied now) to the save file in the document directory on a worker thread;
-// `done` gets true on success, on the GL thread. Takes the input away while it runs.
-std::unique_ptr<Task> CreateSaveGame(std::function<void(bool)> done, const SaveData& data);
 
 }  // namespace rinto

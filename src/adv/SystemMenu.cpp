@@ -16,6 +16,7 @@
 #include "sound/SystemVoice.h"
 #include "ui/AlertDialog.h"
 #include "ui/MenuStandIns.h"
+#include "ui/WordList.h"
 #include "ui/SpriteDraw.h"
 
 namespace rinto {

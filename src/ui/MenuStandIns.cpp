@@ -16,12 +16,4 @@ std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> /*done*/) {
     return NotYet("load menu");
 }
 
-std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> /*done*/) {
-    return NotYet("name entry");
-}
-
-std::unique_ptr<Task> CreateWordList(std::function<void(int)> /*done*/) {
-    return NotYet("word list");
-}
-
 }  // namespace rinto

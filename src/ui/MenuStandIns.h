@@ -14,9 +14,5 @@ namespace rinto {
 
 // Load menu: `done` gets 1 once it has closed.
 std::unique_ptr<Task> CreateLoadMenu(std::function<void(int)> done);
-// Name entry of the heroine.
-std::unique_ptr<Task> CreateNameEntry(std::function<void(int)> done);
-// Word list.
-std::unique_ptr<Task> CreateWordList(std::function<void(int)> done);
 
 }  // namespace rinto

@@ -21,6 +21,7 @@
 #include "ui/OmakeModeFirst.h"
 #include "ui/SpriteDraw.h"
 #include "ui/Title.h"
+#include "ui/WordList.h"
 
 namespace rinto {
 

@@ -30,6 +30,7 @@
 #include "storage/Mount.h"
 #include "ui/AlertDialog.h"
 #include "ui/MenuStandIns.h"
+#include "ui/NameEntry.h"
 #include "ui/OmakeMode.h"
 #include "ui/SpriteDraw.h"
 #include "ui/TitleFirst.h"

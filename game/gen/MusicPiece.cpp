@@ -195,13 +195,25 @@ const Tone kEndingMelody[] = {
 const Score kEnding = {kEndingBody, kEndingIntro, kEndingMelody, std::size(kEndingMelody), STRINGS, PIANO, 0.5,
                        0.08f,       0.11f,        true,         0.45f};
 
+// 胸さわぎ (unease), C minor, the news: Cm, Ab, Fm, G, Cm, Ab, Db, G7. Low strings over a
+// plucked sixteenth-note ostinato and the drums, in a dry room.
+const Chord kUnrestBody[8] = {{{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 60, 65}, 29}, {{55, 59, 62}, 31},
+                              {{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 61, 65}, 37}, {{53, 59, 62}, 31}};
+const Chord kUnrestIntro[2] = {{{56, 60, 65}, 29}, {{55, 59, 62}, 31}};
+const Tone kUnrestMelody[] = {
+    {0, 2, 72},  {2, 1, 71},  {3, 1, 72},  {4, 3, 75},  {7, 1, 74},  {8, 2, 72},  {10, 2, 68}, {12, 4, 67}, {16, 2, 72},
+    {18, 1, 74}, {19, 1, 75}, {20, 3, 77}, {23, 1, 75}, {24, 2, 73}, {26, 2, 72}, {28, 3, 71}, {31, 1, 74},
+};
+const Score kUnrest = {kUnrestBody, kUnrestIntro, kUnrestMelody, std::size(kUnrestMelody), STRINGS, PLUCK, 0.25,
+                       0.09f,       0.07f,        true,         0.2f};
+
 // The pieces by the names the build asks for.
 const struct {
     const char* name;
     const Score* score;
 } kPieces[] = {{"theme", &kTheme},     {"rain", &kRain},     {"room", &kRoom},     {"hills", &kHills},
                {"cherry", &kCherry},   {"promise", &kPromise}, {"petals", &kPetals}, {"wind", &kWind},
-               {"moon", &kMoon},       {"sketch", &kSketch}, {"ending", &kEnding}};
+               {"moon", &kMoon},       {"sketch", &kSketch}, {"ending", &kEnding}, {"unrest", &kUnrest}};
 
 float LeadGain(Instrument lead) {
     switch (lead) {

@@ -1,7 +1,7 @@
 // The demo's music, each piece a two-bar intro and an eight-bar body that loops without a seam:
 // the theme, gentle, in F major (pad chords over a falling bass, a bell arpeggio, a flute melody
 // and a soft shaker, in a small room), and the rain, slow and quiet, in A minor (a lone piano
-// over a pad and a low bass, in a larger room); and nine more for the story's scenes and the music
+// over a pad and a low bass, in a larger room); and ten more for the story's scenes and the music
 // room, each a score of the same form (MusicPiece.cpp lists them by name).
 #pragma once
 

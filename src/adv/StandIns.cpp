@@ -20,10 +20,6 @@ SceneFactory TitleInstead(const char* screen) {
 
 }  // namespace
 
-std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
-    return nullptr;
-}
-
 SceneFactory CreateReplayMode(int /*selector*/) {
     return TitleInstead("scene replay");
 }

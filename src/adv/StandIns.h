@@ -15,8 +15,6 @@ namespace rinto {
 class ADV;
 struct GameData;
 
-// Save menu.
-std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> done, const GameData& data);
 // Scene replay and special stories: what a finished story of theirs returns to.
 SceneFactory CreateReplayMode(int selector);
 SceneFactory CreateSpecial(int page);

@@ -15,9 +15,10 @@
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
 #include "ui/AlertDialog.h"
-#include "ui/MenuStandIns.h"
-#include "ui/WordList.h"
+#include "ui/ConfigMenu.h"
+#include "ui/SaveMenu.h"
 #include "ui/SpriteDraw.h"
+#include "ui/WordList.h"
 
 namespace rinto {
 namespace {

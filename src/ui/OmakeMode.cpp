@@ -15,7 +15,6 @@
 #include "sound/SystemSound.h"
 #include "ui/BGMMode.h"
 #include "ui/CGMode.h"
-#include "ui/MenuStandIns.h"
 #include "ui/MovieMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"

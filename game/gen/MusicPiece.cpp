@@ -9,7 +9,7 @@
 namespace rinto::gen {
 namespace {
 
-enum Instrument { PAD, BELL, BASS, FLUTE, SHAKER, KICK, PIANO };
+enum Instrument { PAD, BELL, BASS, FLUTE, SHAKER, KICK, PIANO, PLUCK, STRINGS };
 
 struct Note {
     double beat;   // from the start of its section
@@ -79,6 +79,155 @@ const Tone kRainMelody[] = {
 const Score kRain = {kRainBody, kRainIntro, kRainMelody, std::size(kRainMelody), PIANO, PIANO, 1.0, 0.09f,
                      0.10f,     false,      0.5f};
 
+// 放課後の美術室 (the art room), C major and calm: C, Am, F, G, Em, F, Dm, G. A piano tune over a
+// plucked guitar's broken chords.
+const Chord kRoomBody[8] = {{{60, 64, 67}, 48}, {{57, 60, 64}, 45}, {{57, 60, 65}, 41}, {{55, 59, 62}, 43},
+                            {{55, 59, 64}, 40}, {{57, 60, 65}, 41}, {{57, 62, 65}, 38}, {{55, 59, 62}, 43}};
+const Chord kRoomIntro[2] = {{{57, 60, 65}, 41}, {{55, 59, 62}, 43}};
+const Tone kRoomMelody[] = {
+    {0, 1.5, 76}, {1.5, 0.5, 74}, {2, 2, 72},  {4, 1, 72},   {5, 1, 74},  {6, 2, 76},  {8, 1.5, 77},
+    {9.5, 0.5, 76}, {10, 1, 74},  {11, 1, 72}, {12, 3, 74},  {15, 1, 71}, {16, 1.5, 71}, {17.5, 0.5, 72},
+    {18, 2, 76},  {20, 1, 77},    {21, 1, 81}, {22, 2, 79},  {24, 1, 77}, {25, 1, 76}, {26, 1, 74},
+    {27, 1, 72},  {28, 3, 74},    {31, 1, 71},
+};
+const Score kRoom = {kRoomBody, kRoomIntro, kRoomMelody, std::size(kRoomMelody), PIANO, PLUCK, 0.5, 0.12f,
+                     0.08f,     false,      0.3f};
+
+// 夕暮れの丘 (the hills at dusk), D major, warm and a little wistful: D, A/C#, Bm, F#m/A, G, D/F#,
+// Em, A. A flute over a piano's quarter notes.
+const Chord kHillsBody[8] = {{{57, 62, 66}, 38}, {{57, 61, 64}, 37}, {{59, 62, 66}, 35}, {{57, 61, 66}, 33},
+                             {{59, 62, 67}, 31}, {{57, 62, 66}, 30}, {{59, 64, 67}, 40}, {{57, 61, 64}, 33}};
+const Chord kHillsIntro[2] = {{{59, 62, 67}, 31}, {{57, 61, 64}, 33}};
+const Tone kHillsMelody[] = {
+    {0, 2, 78},  {2, 1, 76},  {3, 1, 74},  {4, 3, 76},  {7, 1, 69},  {8, 1, 71},  {9, 1, 74},
+    {10, 2, 78}, {12, 3, 76}, {15, 1, 73}, {16, 1, 74}, {17, 1, 76}, {18, 2, 79}, {20, 1, 78},
+    {21, 1, 76}, {22, 2, 74}, {24, 1, 71}, {25, 1, 74}, {26, 2, 79}, {28, 3, 76}, {31, 1, 73},
+};
+const Score kHills = {kHillsBody, kHillsIntro, kHillsMelody, std::size(kHillsMelody), FLUTE, PIANO, 1.0, 0.1f,
+                      0.12f,      false,       0.45f};
+
+// 一本桜 (the lone cherry), E minor at night: Em, C, Am, B, Em, G, Am, B7. Bowed strings over a
+// bell's quiet eighths, in a wide room.
+const Chord kCherryBody[8] = {{{55, 59, 64}, 40}, {{55, 60, 64}, 36}, {{57, 60, 64}, 45}, {{54, 59, 63}, 47},
+                              {{55, 59, 64}, 40}, {{55, 59, 62}, 43}, {{57, 60, 64}, 45}, {{54, 57, 63}, 47}};
+const Chord kCherryIntro[2] = {{{57, 60, 64}, 45}, {{54, 59, 63}, 47}};
+const Tone kCherryMelody[] = {
+    {0, 2, 79},  {2, 2, 76},  {4, 3, 72},  {7, 1, 74},  {8, 2, 76},  {10, 2, 72}, {12, 4, 71}, {16, 2, 79},
+    {18, 1, 78}, {19, 1, 76}, {20, 3, 74}, {23, 1, 72}, {24, 2, 72}, {26, 2, 69}, {28, 3, 71}, {31, 1, 75},
+};
+const Score kCherry = {kCherryBody, kCherryIntro, kCherryMelody, std::size(kCherryMelody), STRINGS, BELL, 0.5,
+                       0.07f,       0.1f,         false,        0.6f};
+
+// 約束 (the promise), B-flat major and tender: Bb, F/A, Gm, Dm/F, Eb, Bb/D, Cm, F. Strings over a
+// piano's broken eighths.
+const Chord kPromiseBody[8] = {{{58, 62, 65}, 34}, {{57, 60, 65}, 33}, {{58, 62, 67}, 31}, {{57, 62, 65}, 29},
+                               {{58, 63, 67}, 39}, {{58, 62, 65}, 38}, {{58, 63, 67}, 36}, {{57, 60, 65}, 41}};
+const Chord kPromiseIntro[2] = {{{58, 63, 67}, 39}, {{57, 60, 65}, 41}};
+const Tone kPromiseMelody[] = {
+    {0, 3, 74},  {3, 1, 72},  {4, 2, 72},  {6, 2, 77},  {8, 3, 74},  {11, 1, 70}, {12, 4, 69}, {16, 2, 70},
+    {18, 2, 75}, {20, 2, 74}, {22, 2, 70}, {24, 2, 72}, {26, 1, 74}, {27, 1, 75}, {28, 4, 72},
+};
+const Score kPromise = {kPromiseBody, kPromiseIntro, kPromiseMelody, std::size(kPromiseMelody), STRINGS, PIANO,
+                        0.5,          0.08f,         0.1f,           false,                     0.5f};
+
+// 散りゆく花 (falling petals), D minor, slow and sad: Dm, Bb, Gm, A, Dm, Gm/Bb, Gm, A7. A high
+// piano alone but for a bell on every other beat.
+const Chord kPetalsBody[8] = {{{57, 62, 65}, 38}, {{58, 62, 65}, 34}, {{58, 62, 67}, 43}, {{57, 61, 64}, 45},
+                              {{57, 62, 65}, 38}, {{58, 62, 67}, 34}, {{58, 62, 67}, 31}, {{55, 61, 64}, 33}};
+const Chord kPetalsIntro[2] = {{{58, 62, 67}, 31}, {{57, 61, 64}, 33}};
+const Tone kPetalsMelody[] = {
+    {0, 2, 77},  {2, 1, 76},  {3, 1, 74},  {4, 3, 74},  {7, 1, 70},  {8, 2, 74},  {10, 1, 72},
+    {11, 1, 70}, {12, 4, 69}, {16, 2, 81}, {18, 1, 79}, {19, 1, 77}, {20, 3, 77}, {23, 1, 74},
+    {24, 2, 79}, {26, 1, 77}, {27, 1, 76}, {28, 3, 73}, {31, 1, 76},
+};
+const Score kPetals = {kPetalsBody, kPetalsIntro, kPetalsMelody, std::size(kPetalsMelody), PIANO, BELL, 2.0,
+                       0.06f,       0.09f,        false,        0.6f};
+
+// 春の風 (the spring wind), G major and bright: G, D, Em, C, G/B, Am, C, D. A quick flute over
+// plucked eighths and the drums.
+const Chord kWindBody[8] = {{{59, 62, 67}, 43}, {{57, 62, 66}, 38}, {{59, 64, 67}, 40}, {{60, 64, 67}, 36},
+                            {{59, 62, 67}, 35}, {{57, 60, 64}, 33}, {{60, 64, 67}, 36}, {{57, 62, 66}, 38}};
+const Chord kWindIntro[2] = {{{60, 64, 67}, 36}, {{57, 62, 66}, 38}};
+const Tone kWindMelody[] = {
+    {0, 1, 79},  {1, 1, 81},  {2, 1, 83},  {3, 1, 86},  {4, 2, 86},  {6, 1, 83},  {7, 1, 81},
+    {8, 1, 83},  {9, 1, 79},  {10, 2, 79}, {12, 1, 76}, {13, 1, 79}, {14, 2, 84}, {16, 1, 83},
+    {17, 1, 81}, {18, 1, 79}, {19, 1, 83}, {20, 2, 81}, {22, 1, 79}, {23, 1, 76}, {24, 1, 76},
+    {25, 1, 79}, {26, 1, 84}, {27, 1, 83}, {28, 2, 81}, {30, 1, 78}, {31, 1, 81},
+};
+const Score kWind = {kWindBody, kWindIntro, kWindMelody, std::size(kWindMelody), FLUTE, PLUCK, 0.5, 0.13f,
+                     0.1f,      true,       0.25f};
+
+// 月あかり (moonlight), A major and hushed: A, F#m, D, E, C#m, F#m, Bm, E. A bell tune over a
+// piano's slow quarters.
+const Chord kMoonBody[8] = {{{57, 61, 64}, 45}, {{57, 61, 66}, 42}, {{57, 62, 66}, 38}, {{56, 59, 64}, 40},
+                            {{56, 61, 64}, 37}, {{57, 61, 66}, 42}, {{59, 62, 66}, 35}, {{56, 59, 64}, 40}};
+const Chord kMoonIntro[2] = {{{57, 62, 66}, 38}, {{56, 59, 64}, 40}};
+const Tone kMoonMelody[] = {
+    {0, 2, 85},  {2, 2, 81},  {4, 2, 81},  {6, 2, 78},  {8, 3, 81},  {11, 1, 83}, {12, 4, 83}, {16, 2, 80},
+    {18, 2, 85}, {20, 2, 85}, {22, 1, 83}, {23, 1, 81}, {24, 2, 83}, {26, 2, 81}, {28, 3, 80}, {31, 1, 83},
+};
+const Score kMoon = {kMoonBody, kMoonIntro, kMoonMelody, std::size(kMoonMelody), BELL, PIANO, 1.0, 0.07f,
+                     0.11f,     false,      0.55f};
+
+// スケッチブック (the sketchbook), E-flat major, light but wistful: Eb, Bb/D, Cm, Gm/Bb, Ab, Eb/G,
+// Fm, Bb. A piano tune over plucked eighths.
+const Chord kSketchBody[8] = {{{55, 58, 63}, 39}, {{58, 62, 65}, 38}, {{55, 60, 63}, 36}, {{55, 58, 62}, 34},
+                              {{56, 60, 63}, 32}, {{55, 58, 63}, 31}, {{56, 60, 65}, 29}, {{58, 62, 65}, 34}};
+const Chord kSketchIntro[2] = {{{56, 60, 63}, 32}, {{58, 62, 65}, 34}};
+const Tone kSketchMelody[] = {
+    {0, 1, 79},  {1, 1, 77},  {2, 1, 75},  {3, 1, 77},  {4, 2, 74},  {6, 2, 70},  {8, 1, 72},  {9, 1, 74},
+    {10, 1, 75}, {11, 1, 79}, {12, 3, 74}, {15, 1, 70}, {16, 1, 72}, {17, 1, 75}, {18, 2, 80}, {20, 1, 79},
+    {21, 1, 77}, {22, 2, 75}, {24, 1, 77}, {25, 1, 80}, {26, 1, 79}, {27, 1, 77}, {28, 3, 74}, {31, 1, 77},
+};
+const Score kSketch = {kSketchBody, kSketchIntro, kSketchMelody, std::size(kSketchMelody), PIANO, PLUCK, 0.5,
+                       0.1f,        0.08f,        false,        0.35f};
+
+// また、春に (until the spring), E major, the ending: E, B/D#, C#m, G#m/B, A, E/G#, F#m, B. Strings
+// over a piano's broken eighths and the soft drums.
+const Chord kEndingBody[8] = {{{56, 59, 64}, 40}, {{54, 59, 63}, 39}, {{56, 61, 64}, 37}, {{56, 59, 63}, 35},
+                              {{57, 61, 64}, 33}, {{56, 59, 64}, 32}, {{57, 61, 66}, 42}, {{54, 59, 63}, 47}};
+const Chord kEndingIntro[2] = {{{57, 61, 64}, 33}, {{54, 59, 63}, 47}};
+const Tone kEndingMelody[] = {
+    {0, 2, 80},  {2, 1, 78},  {3, 1, 76},  {4, 2, 78},  {6, 2, 71},  {8, 2, 73},  {10, 1, 76},
+    {11, 1, 80}, {12, 4, 78}, {16, 2, 81}, {18, 1, 80}, {19, 1, 78}, {20, 2, 76}, {22, 2, 80},
+    {24, 1, 78}, {25, 1, 76}, {26, 1, 73}, {27, 1, 78}, {28, 3, 75}, {31, 1, 78},
+};
+const Score kEnding = {kEndingBody, kEndingIntro, kEndingMelody, std::size(kEndingMelody), STRINGS, PIANO, 0.5,
+                       0.08f,       0.11f,        true,         0.45f};
+
+// 胸さわぎ (unease), C minor, the news: Cm, Ab, Fm, G, Cm, Ab, Db, G7. Low strings over a
+// plucked sixteenth-note ostinato and the drums, in a dry room.
+const Chord kUnrestBody[8] = {{{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 60, 65}, 29}, {{55, 59, 62}, 31},
+                              {{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 61, 65}, 37}, {{53, 59, 62}, 31}};
+const Chord kUnrestIntro[2] = {{{56, 60, 65}, 29}, {{55, 59, 62}, 31}};
+const Tone kUnrestMelody[] = {
+    {0, 2, 72},  {2, 1, 71},  {3, 1, 72},  {4, 3, 75},  {7, 1, 74},  {8, 2, 72},  {10, 2, 68}, {12, 4, 67}, {16, 2, 72},
+    {18, 1, 74}, {19, 1, 75}, {20, 3, 77}, {23, 1, 75}, {24, 2, 73}, {26, 2, 72}, {28, 3, 71}, {31, 1, 74},
+};
+const Score kUnrest = {kUnrestBody, kUnrestIntro, kUnrestMelody, std::size(kUnrestMelody), STRINGS, PLUCK, 0.25,
+                       0.09f,       0.07f,        true,         0.2f};
+
+// The pieces by the names the build asks for.
+const struct {
+    const char* name;
+    const Score* score;
+} kPieces[] = {{"theme", &kTheme},     {"rain", &kRain},     {"room", &kRoom},     {"hills", &kHills},
+               {"cherry", &kCherry},   {"promise", &kPromise}, {"petals", &kPetals}, {"wind", &kWind},
+               {"moon", &kMoon},       {"sketch", &kSketch}, {"ending", &kEnding}, {"unrest", &kUnrest}};
+
+float LeadGain(Instrument lead) {
+    switch (lead) {
+        case PIANO:
+            return 0.3f;
+        case STRINGS:
+            return 0.2f;
+        case BELL:
+            return 0.26f;
+        default:
+            return 0.22f;
+    }
+}
+
 void Section(const Score& score, const Chord* chords, int bars, bool melody, bool intro,
              std::vector<Note>* notes) {
     const int arpeggio[8] = {0, 1, 2, 1, 0, 2, 1, 2};
@@ -110,7 +259,7 @@ void Section(const Score& score, const Chord* chords, int bars, bool melody, boo
     if (melody) {
         for (size_t i = 0; i < score.melodyNotes; ++i) {
             const Tone& m = score.melody[i];
-            notes->push_back({m.beat, m.beats, m.key, score.lead, score.lead == PIANO ? 0.3f : 0.22f, 0.1f});
+            notes->push_back({m.beat, m.beats, m.key, score.lead, LeadGain(score.lead), 0.1f});
         }
     }
 }
@@ -144,6 +293,12 @@ void Play(const Note& note, double framesPerBeat, unsigned rate, size_t start, b
         case PIANO:
             release = 0.3;
             tail = 1.2;
+            break;
+        case PLUCK:
+            tail = 0.9;
+            break;
+        case STRINGS:
+            release = 0.5;
             break;
     }
     const size_t length = static_cast<size_t>((held + release + tail) * rate);
@@ -220,6 +375,24 @@ void Play(const Note& note, double framesPerBeat, unsigned rate, size_t start, b
                 s = std::min(1.0, t / 0.002) * damper * tone;
                 break;
             }
+            case PLUCK: {
+                // A nylon string: a bright pluck whose upper partials fade first.
+                double tone = 0;
+                for (int k = 1; k <= 5; ++k)
+                    tone += std::exp(-t * (2.5 + 3.0 * k)) / k * std::sin(2 * M_PI * f * k * t);
+                s = std::min(1.0, t / 0.001) * tone;
+                break;
+            }
+            case STRINGS: {
+                // A bowed section: a slow swell, odd and even partials falling off gently, and a
+                // vibrato that comes in late.
+                const double vibrato = 0.005 * std::min(1.0, t / 0.6) * std::sin(2 * M_PI * 5.5 * t);
+                const double phase = 2 * M_PI * f * t * (1 + vibrato);
+                double tone = 0;
+                for (int k = 1; k <= 5; ++k) tone += std::sin(k * phase) / (k * k * 0.6 + 0.4);
+                s = shape(0.18) * 0.7 * tone;
+                break;
+            }
         }
         out[at * 2] += static_cast<float>(s * l) * left;
         out[at * 2 + 1] += static_cast<float>(s * r) * right;
@@ -267,8 +440,17 @@ std::vector<float> MusicPiece::Render(unsigned rate, size_t introFrames, size_t 
     return RenderScore(kTheme, rate, introFrames, loopFrames);
 }
 
-std::vector<float> MusicPiece::RenderRain(unsigned rate, size_t introFrames, size_t loopFrames) {
-    return RenderScore(kRain, rate, introFrames, loopFrames);
+bool MusicPiece::IsPiece(const std::string& name) {
+    for (const auto& piece : kPieces)
+        if (name == piece.name) return true;
+    return false;
+}
+
+std::vector<float> MusicPiece::RenderPiece(const std::string& name, unsigned rate, size_t introFrames,
+                                           size_t loopFrames) {
+    for (const auto& piece : kPieces)
+        if (name == piece.name) return RenderScore(*piece.score, rate, introFrames, loopFrames);
+    return {};
 }
 
 }  // namespace rinto::gen

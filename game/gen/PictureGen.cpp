@@ -1,6 +1,7 @@
 // Draws the demo's backgrounds, event pictures and its two characters as PNGs for
 // `rinto-tool pic build` and `rinto-tool bup build`: the cherry slope, the art room, the hills
-// at dusk, the street in the rain, the lone cherry at night and the sketch left behind; 春日ひより
+// at dusk, the street in the rain, the lone cherry at night and the sketch left behind, the view
+// from the hill (larger than the screen), the promise's linked fingers, the cherry a year later; 春日ひより
 // (long brown hair, the navy sailor uniform) and 茜 (short red hair with a clip, a beige cardigan
 // over the uniform), each with four expressions of three eye states and three mouth levels.
 // Run by the build: rinto-picture-gen OUTDIR
@@ -761,6 +762,223 @@ Rgba Mouth(Expression e, int level, float x, float y) {
     return c;
 }
 
+// ---- Event pictures of the promise ---------------------------------------------------------
+
+// The view from the hill at dusk, larger than the screen (1440 x 810) so that the gallery pans
+// it: the sun going down behind the far mountains, the town along the river in the valley, the
+// school on the far slope with the pink line of 桜坂 climbing to it, and the lone cherry's
+// boughs over the grass at the near left.
+constexpr int kTownWidth = 1440, kTownHeight = 810;
+Rgba Town(float x, float y) {
+    const float t = y / kTownHeight;
+    Rgba c = Mix(Rgba{0.26f, 0.3f, 0.6f, 1}, Rgba{0.99f, 0.68f, 0.45f, 1}, Clamp01(t * 2.1f));
+    c = Mix(c, Rgba{1.0f, 0.82f, 0.56f, 1}, Clamp01((t - 0.32f) * 4));
+    if (Hash(int(x), int(y)) > 0.9995f && y < 180) c = Lift(c, 0.7f);  // the first stars
+    const float sunX = 1030, sunY = 300;
+    const float sun = std::hypot(x - sunX, y - sunY);
+    c = Paint(c, {1.0f, 0.95f, 0.75f, 1}, Edge(40 - sun));
+    c = Paint(c, {1.0f, 0.86f, 0.62f, 1}, 0.4f * Clamp01(1 - (sun - 40) / 220));
+    const float band = Clamp01(1 - std::abs(y - 170 - 30 * std::sin(x / 300)) / 110);
+    const float cloud = Clamp01((Fbm(x / 190, y / 30) * band - 0.3f) * 4);
+    c = Paint(c, Mix(Rgba{0.7f, 0.52f, 0.7f, 1}, Rgba{1.0f, 0.78f, 0.6f, 1}, Clamp01((y - 110) / 140)),
+              cloud * 0.8f);
+    // Far mountains, bluer the farther they are.
+    const Rgba ranges[2] = {{0.56f, 0.5f, 0.68f, 1}, {0.42f, 0.42f, 0.58f, 1}};
+    for (int i = 0; i < 2; ++i) {
+        const float ridge = 300 + 28 * float(i) - 45 * std::sin(x / (210 - 40 * float(i)) + 1.5f * float(i)) -
+                            20 * Fbm(x / 90 + float(i) * 7, float(i));
+        c = Paint(c, ranges[i], Edge(y - ridge));
+    }
+    // The valley floor, hazy, and the river that catches the sky.
+    const float floorY = 380;
+    if (y > floorY - 2) {
+        const float d = Clamp01((y - floorY) / 260);
+        Rgba ground = Mix(Rgba{0.52f, 0.46f, 0.52f, 1}, Rgba{0.36f, 0.4f, 0.36f, 1}, d);
+        ground = Mix(ground, Scale(ground, 0.85f), 0.5f * ValueNoise(x / 12, y / 6));
+        c = Paint(c, ground, Edge(y - floorY));
+        const float riverX = 700 + 260 * std::sin((y - floorY) / 90) - 0.6f * (y - floorY);
+        const float river = 6 + 40 * d - std::abs(x - riverX);
+        c = Paint(c, Mix(Rgba{0.98f, 0.8f, 0.62f, 1}, Rgba{0.9f, 0.62f, 0.5f, 1}, d), Edge(river));
+    }
+    // The far slope with the school at its top and the cherry-lined road climbing to it.
+    if (x < 760) {
+        const float slope = 300 + 0.0011f * (x - 270) * (x - 270) + 4 * std::sin(x / 23);
+        c = Paint(c, Mix(Rgba{0.46f, 0.46f, 0.5f, 1}, Rgba{0.5f, 0.46f, 0.5f, 1}, Clamp01((y - 300) / 80)),
+                  Edge(y - slope));
+    }
+    const float road = 4 - std::abs(y - (400 - 0.16f * (x - 180))) * Edge(x - 200) * Edge(500 - x);
+    c = Paint(c, {0.96f, 0.78f, 0.86f, 1}, Edge(road + 3 * ValueNoise(x / 5, y / 5)) * Edge(x - 200) * Edge(500 - x));
+    const float school = Box(x, y, 220, 314, 330, 342);
+    c = Paint(c, {0.88f, 0.84f, 0.8f, 1}, Edge(school));
+    c = Paint(c, {0.82f, 0.78f, 0.74f, 1}, Edge(Box(x, y, 268, 300, 282, 316)));
+    c = Paint(c, {1.0f, 0.88f, 0.6f, 1}, Edge(school) * Edge(1.6f - std::abs(Fract((x - 220) / 11) - 0.5f) * 11) *
+                                               Edge(2 - std::abs(y - 328)));
+    // The town: rows of roofs that grow towards us, windows lit one by one.
+    for (int row = 0; row < 9; ++row) {
+        const float rowY = 392 + 26 * float(row) + 2.2f * float(row * row);
+        const float size = 5 + 3.2f * float(row);
+        if (y < rowY - size * 3 || y > rowY + 2) continue;
+        const int cell = int(std::floor(x / (size * 2.4f)));
+        for (int k = cell - 1; k <= cell + 1; ++k) {
+            const float h = Hash(k, row * 17 + 3);
+            if (h < 0.22f) continue;
+            const float hx = (float(k) + 0.5f) * size * 2.4f, w = size * (0.8f + 0.4f * h);
+            const float top = rowY - size * (1.2f + 1.0f * Hash(k, row + 40));
+            const float riverX = 700 + 260 * std::sin((rowY - floorY) / 90) - 0.6f * (rowY - floorY);
+            if (std::abs(hx - riverX) < 18 + 5 * float(row)) continue;
+            Rgba wall = Mix(Rgba{0.46f, 0.4f, 0.48f, 1}, Rgba{0.3f, 0.28f, 0.34f, 1}, float(row) / 9);
+            const float wx = (x - hx) / w, wy = (y - top) / (rowY - top);
+            if (Hash(k * 3 + 1, row) > 0.45f && std::abs(wx - 0.1f) < 0.28f && wy > 0.35f && wy < 0.65f)
+                wall = {1.0f, 0.82f, 0.5f, 1};
+            c = Paint(c, wall, Edge(Box(x, y, hx - w, top, hx + w, rowY)));
+            const float roof = std::min(y - (top - size * 0.7f) - 0.6f * std::abs(x - hx), top + 1 - y);
+            c = Paint(c, Mix(Rgba{0.34f, 0.3f, 0.42f, 1}, Rgba{0.22f, 0.2f, 0.28f, 1}, float(row) / 9),
+                      Edge(std::min(roof, w + size * 0.3f - std::abs(x - hx))));
+        }
+    }
+    // The warm haze of the low sun over everything far away.
+    c = Mix(c, Rgba{1.0f, 0.8f, 0.6f, 1}, 0.22f * Clamp01(1 - std::abs(y - 380) / 120));
+    // The near hilltop: grass, darker towards us, with a path.
+    const float crest = 640 + 30 * std::sin(x / 230) - 0.04f * x;
+    if (y > crest - 2) {
+        Rgba grass = Mix(Rgba{0.36f, 0.42f, 0.26f, 1}, Rgba{0.18f, 0.24f, 0.16f, 1}, Clamp01((y - crest) / 160));
+        grass = Mix(grass, Rgba{0.7f, 0.56f, 0.34f, 1}, 0.35f * Clamp01(1 - (y - crest) / 30));  // lit rim
+        grass = Mix(grass, Scale(grass, 0.8f), 0.5f * ValueNoise(x / 3, y / 9));
+        c = Paint(c, grass, Edge(y - crest));
+        for (int i = 0; i < 60; ++i) {
+            const float px = kTownWidth * Hash(i, 301), py = crest + 20 + 140 * Hash(i, 302);
+            c = Paint(c, {1.0f, 0.86f, 0.9f, 1}, Edge(Ellipse(x, y, px, py, 4, 2.2f)) * Edge(y - crest));
+        }
+    }
+    // The lone cherry, its trunk at the left edge, its boughs reaching over the view.
+    const Rgba bark = {0.24f, 0.16f, 0.16f, 1};
+    c = Paint(c, bark, Edge(46 - std::abs(x - 60 - 0.1f * (y - 810) - 8 * std::sin(y / 70))) * Edge(y - 160));
+    float clumpX[16], clumpY[16];
+    for (int i = 0; i < 16; ++i) {
+        clumpX[i] = 80 + 900 * Hash(i, 320) * Hash(i, 321) + 60 * float(i % 4);
+        clumpY[i] = 30 + 220 * Hash(i, 322) * (1 - 0.5f * Hash(i, 320));
+    }
+    // A bough to every fourth clump, bowed down under its blossom.
+    for (int i = 0; i < 16; i += 3)
+        c = Paint(c, bark, Edge(Strand(x, y, 70, 200 + 12 * float(i), clumpX[i], clumpY[i], 15, 3, 40)));
+    if (x < 1080 && y < 400) {
+        for (int i = 0; i < 16; ++i) {
+            c = Blossom(c, x, y, clumpX[i], clumpY[i], 60 + 40 * Hash(i, 323), i * 11 + 7, 0.9f, 0.3f, 0.85f,
+                        {1.0f, 0.92f, 0.88f, 1});
+        }
+    }
+    // Petals drifting towards the sun.
+    for (int i = 0; i < 40; ++i) {
+        const float px = kTownWidth * Hash(i, 331), py = kTownHeight * Hash(i, 332);
+        c = Paint(c, {1.0f, 0.84f, 0.88f, 1}, Edge(Ellipse(x, y, px, py, 5, 3)));
+    }
+    return c;
+}
+
+// ゆびきり: two hands under the blossom at night, little fingers hooked together — the heroine's
+// from the left in the navy sleeve, her senior's from the right in the beige cardigan — against
+// the moonlit crown, out of focus, and petals.
+Rgba Promise(float x, float y) {
+    Rgba c = Mix(Rgba{0.1f, 0.1f, 0.26f, 1}, Rgba{0.24f, 0.18f, 0.38f, 1}, y / 540);
+    // The crown behind, as soft discs of light.
+    for (int i = 0; i < 34; ++i) {
+        const float bx = 960 * Hash(i, 401), by = 380 * Hash(i, 402) * Hash(i, 403) + 20;
+        const float r = 30 + 60 * Hash(i, 404);
+        const float bokeh = Clamp01((r - std::hypot(x - bx, y - by)) / 10);
+        c = Mix(c, Mix(Rgba{0.85f, 0.62f, 0.82f, 1}, Rgba{1.0f, 0.9f, 0.95f, 1}, Hash(i, 405)),
+                0.22f * bokeh);
+    }
+    c = Mix(c, Rgba{0.9f, 0.88f, 1.0f, 1}, 0.35f * Clamp01(1 - std::hypot(x - 820, y - 70) / 260));
+    const Rgba skin = kSkin, shade = kSkinShade;
+    auto hand = [&](Rgba under, float side, const Rgba& sleeve, const Rgba& cuff) {
+        // Mirror so that each hand is drawn reaching in from its own side towards the middle.
+        const float u = side < 0 ? x : 960 - x;
+        const float v = y + (side < 0 ? 0.0f : -22.0f);
+        const float sleeveShape = Capsule(u, v, -80, 520, 190, 380, 78);
+        under = Outlined(under, sleeve, sleeveShape, 2.5f);
+        under = Outlined(under, cuff, std::min(Capsule(u, v, 170, 392, 210, 370, 82), sleeveShape), 2.5f);
+        // The closed fist, its three folded fingers, and the little finger hooked round.
+        const float fist = RoundBox(u, v, 240, 300, 380, 400, 42);
+        const float wrist = Capsule(u, v, 200, 378, 270, 350, 52);
+        const Rgba lit = Mix(shade, skin, Clamp01(0.4f + (400 - v) / 160));
+        under = Outlined(under, lit, -SoftMin(-fist, -wrist, 16), 2.0f);
+        for (int k = 0; k < 3; ++k) {
+            const float fy = 312 + 26 * float(k);
+            under = Paint(under, Scale(shade, 0.8f), Edge(1.4f - std::abs(v - fy - 0.08f * (u - 330))) *
+                                                         Edge(RoundBox(u, v, 300, 300, 380, 400, 42) - 4));
+        }
+        const float finger = Strand(u, v, 360, 300, 492, 266, 17, 14, -16);
+        under = Outlined(under, skin, finger, 2.0f);
+        under = Paint(under, Scale(shade, 0.85f), Edge(1.2f - std::abs(Ellipse(u, v, 486, 266, 9, 8))) *
+                                                      Edge(u - 480));  // the nail
+        return under;
+    };
+    // Her senior's hand behind, the heroine's in front, the little fingers crossing.
+    c = hand(c, 1, {0.9f, 0.84f, 0.74f, 1}, {0.82f, 0.74f, 0.62f, 1});
+    c = hand(c, -1, kNavy, {0.95f, 0.95f, 0.97f, 1});
+    // Moonlight on their edges.
+    c = Mix(c, Rgba{0.85f, 0.85f, 1.0f, 1}, 0.08f);
+    for (int i = 0; i < 30; ++i) {
+        const float px = 960 * Hash(i, 411), py = 540 * Hash(i, 412);
+        const float a = 2 * kPi * Hash(i, 413);
+        const float pu = (x - px) * std::cos(a) + (y - py) * std::sin(a),
+                    pv = -(x - px) * std::sin(a) + (y - py) * std::cos(a);
+        c = Paint(c, {1.0f, 0.84f, 0.92f, 1}, Edge(Ellipse(pu, pv, 0, 0, 6, 3.5f)));
+    }
+    return c;
+}
+
+// A year later: the lone cherry on the hill in full bloom by day, the town far below, and the
+// wind taking the petals.
+Rgba Spring(float x, float y) {
+    const float treeX = 600;
+    Rgba c = Mix(Rgba{0.45f, 0.66f, 0.94f, 1}, Rgba{0.88f, 0.93f, 0.98f, 1}, Clamp01(y / 330));
+    const float cloud = Fbm(x / 140, y / 40);
+    c = Paint(c, {1, 1, 1, 1}, Clamp01((cloud - 0.5f) * 3) * Clamp01(1 - y / 260) * 0.85f);
+    // The far valley and town in the haze.
+    c = Paint(c, {0.66f, 0.74f, 0.86f, 1}, Edge(y - (330 - 16 * std::sin(x / 120))));
+    if (y > 340 && y < 400) {
+        const int cell = int(std::floor(x / 9));
+        if (Hash(cell, 501) > 0.35f && y > 380 - 14 * Hash(cell, 502))
+            c = Mix(c, Rgba{0.78f, 0.8f, 0.86f, 1}, 0.7f);
+    }
+    // The hilltop.
+    const float crest = 420 - 40 * std::exp(-std::pow((x - treeX) / 260, 2.0f));
+    Rgba grass = Mix(Rgba{0.56f, 0.74f, 0.42f, 1}, Rgba{0.36f, 0.58f, 0.3f, 1}, Clamp01((y - crest) / 150));
+    grass = Mix(grass, Scale(grass, 0.85f), 0.5f * ValueNoise(x / 3, y / 8));
+    c = Paint(c, grass, Edge(y - crest));
+    // The tree: trunk, branches and a wide crown lit from the upper left.
+    const Rgba bark = {0.34f, 0.24f, 0.22f, 1};
+    const float trunk = 20 - std::abs(x - treeX - 0.06f * (y - 400) - 5 * std::sin(y / 50)) +
+                        0.12f * std::max(0.0f, y - 330);
+    c = Paint(c, bark, Edge(trunk) * Edge(y - 200) * Edge(crest + 6 - y));
+    for (int i = 0; i < 6; ++i) {
+        const float angle = -2.8f + 0.45f * float(i);
+        const float length = 190 + 50 * Hash(i, 510);
+        c = Paint(c, bark,
+                  Edge(Strand(x, y, treeX, 270, treeX + length * std::cos(angle),
+                              230 + length * 0.6f * std::sin(angle), 10, 2, 20 * (Hash(i, 511) - 0.5f))));
+    }
+    if (std::hypot((x - treeX) / 330, (y - 170) / 200) < 1.3f) {
+        for (int i = 0; i < 20; ++i) {
+            const float angle = 2 * kPi * Hash(i, 520), reach = std::sqrt(Hash(i, 521));
+            const float cx = treeX + 230 * reach * std::cos(angle), cy = 170 + 110 * reach * std::sin(angle);
+            c = Blossom(c, x, y, cx, cy, 64 + 26 * Hash(i, 522), i * 17 + 9, -0.6f, -0.8f, 0.95f);
+        }
+    }
+    // The petals on the wind, drawn out a little by their speed.
+    for (int i = 0; i < 70; ++i) {
+        const float px = 960 * Hash(i, 531), py = 500 * Hash(i, 532);
+        const float a = 0.4f + 0.8f * Hash(i, 533);
+        const float pu = (x - px) * std::cos(a) + (y - py) * std::sin(a),
+                    pv = -(x - px) * std::sin(a) + (y - py) * std::cos(a);
+        c = Paint(c, {1.0f, 0.86f, 0.92f, 1}, Edge(Ellipse(pu, pv, 0, 0, 6, 3)));
+    }
+    // Spring light.
+    c = Mix(c, Rgba{1, 0.98f, 0.92f, 1}, 0.15f * Clamp01(1 - std::hypot(x - 100, y + 50) / 700));
+    return c;
+}
+
 constexpr const char* kProgram = "rinto-picture-gen";
 
 // Picture parts store their transparent pixels as black: they compress better.
@@ -788,6 +1006,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const auto& picture : pictures)
         ok = ok && Save(DrawPart(960, 540, picture.shade), dir + picture.name + ".png", kProgram);
+    ok = ok && Save(DrawPart(kTownWidth, kTownHeight, Town), dir + "ev_town.png", kProgram);
+    ok = ok && Save(DrawPart(960, 540, Promise), dir + "ev_promise.png", kProgram);
+    ok = ok && Save(DrawPart(960, 540, Spring), dir + "ev_spring.png", kProgram);
 
     const struct {
         const char* name;

@@ -1,6 +1,6 @@
 // Synthesises the demo's sounds as WAV files for `rinto-tool ogg encode` and `rinto-tool sysse
 // build`. Run by the build:
-//   rinto-sound-gen music PIECE OUT.wav INTRO LOOP            a piece (theme, rain), 44.1 kHz stereo
+//   rinto-sound-gen music PIECE OUT.wav INTRO LOOP            a piece (theme, rain, room, ...: MusicPiece.cpp), 44.1 kHz stereo
 //   rinto-sound-gen effect NAME OUT.wav                      an effect or a bank sound, 44.1 kHz
 //   rinto-sound-gen voices SPEAKER LINES OUT_DIR             a character's lines, 24 kHz mono,
 //                                                            each with NAME.marks (its syllables)
@@ -146,7 +146,7 @@ bool SayTo(const Speaker& speaker, const std::string& text, const std::filesyste
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: rinto-sound-gen music theme|rain OUT.wav INTRO_FRAMES LOOP_FRAMES\n"
+                 "usage: rinto-sound-gen music PIECE OUT.wav INTRO_FRAMES LOOP_FRAMES\n"
                  "       rinto-sound-gen effect NAME OUT.wav\n"
                  "       rinto-sound-gen voices SPEAKER LINES OUT_DIR\n"
                  "       rinto-sound-gen sysvoices CHARACTER LINES OUT_DIR\n");
@@ -159,12 +159,10 @@ int main(int argc, char** argv) {
     const std::string command = argc >= 2 ? argv[1] : "";
     if (command == "music" && argc == 6) {
         const std::string piece = argv[2];
-        if (piece != "theme" && piece != "rain") return Usage();
+        if (!rinto::gen::MusicPiece::IsPiece(piece)) return Usage();
         size_t intro = 0, loop = 0;
         if (!ParseCount(argv[4], &intro) || !ParseCount(argv[5], &loop)) return Usage();
-        const std::vector<float> samples = piece == "theme"
-                                               ? rinto::gen::MusicPiece::Render(kMusicRate, intro, loop)
-                                               : rinto::gen::MusicPiece::RenderRain(kMusicRate, intro, loop);
+        const std::vector<float> samples = rinto::gen::MusicPiece::RenderPiece(piece, kMusicRate, intro, loop);
         if (samples.empty()) {
             std::fprintf(stderr,
                          "rinto-sound-gen: the piece is 2 bars of intro to 8 of loop; %zu and %zu frames "

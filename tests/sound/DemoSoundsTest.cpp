@@ -82,7 +82,9 @@ TEST_F(DemoSoundsTest, TheBankPlaysEveryMenuSound) {
 
 // A loop that jumps between unrelated samples clicks on every repeat, in every piece.
 TEST_F(DemoSoundsTest, TheMusicLoopsWithoutASeam) {
-    for (const char* path : {"/bgm/theme.ogg", "/bgm/ame.ogg"}) {
+    for (const char* name : {"theme", "ame", "room", "hills", "cherry", "promise", "petals", "wind", "moon",
+                             "sketch", "ending", "unrest"}) {
+        const std::string path = std::string("/bgm/") + name + ".ogg";
         SCOPED_TRACE(path);
         const std::vector<uint8_t> bytes = ReadWhole(path);
         ASSERT_FALSE(bytes.empty());

@@ -1,7 +1,8 @@
 // The demo game's story as the build ships it: game/story/ compiles without a word from the
 // compiler into the "/main.snr" the archives hold, both routes of `rinto-tool snr run` reach
-// their endings, every file the story's tables and voices name is in the archives, and the
-// story shows what the demo is there to show (wipes, effects, events, chapters, the markup).
+// their endings, every file the story's tables and voices name is in the archives, the story
+// shows what the demo is there to show (wipes, effects, events, chapters, the markup), and the
+// extras' tables offer what the routes show.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "base/SJIS.h"
 #include "base/UTF.h"
 #include "layers/BustupFile.h"
+#include "layers/PictureFile.h"
 #include "rinto/BuildConfig.h"
 #include "script/Script.h"
 #include "storage/File.h"
@@ -354,6 +356,65 @@ TEST_F(DemoStoryTest, ShowsEveryKindOfScene) {
     for (const char* markup : {"@r", "@k", "@e", "@z", "@c", "@s", "@a", "@w", "@t", "@|", "@y", "@[",
                                "@]", "@+", "@-", "@o", "@v", "@x", "@b", "@<", "@>", "@U", "@%", "%1"})
         EXPECT_NE(texts.find(markup), std::string::npos) << markup;
+}
+
+// What the extras offer after one route: the gallery and the music room unlock what a route
+// shows and plays (a LAYERLOAD of a picture, a BGMPLAY), so their tables are checked against
+// the routes' traces.
+TEST_F(DemoStoryTest, TheExtrasOfferWhatTheRoutesShow) {
+    const Script script(_image.data(), static_cast<uint32_t>(_image.size()));
+    auto shownBy = [](const std::vector<Command>& route) {
+        std::set<int> pictures, music;
+        for (const Command& c : route) {
+            if (c.name == "LAYERLOAD" && c.Int("type") == 2) pictures.insert(c.Param("params", 0));
+            if (c.name == "BGMPLAY") music.insert(c.Int("id"));
+        }
+        return std::make_pair(pictures, music);
+    };
+    const auto [goodPictures, goodMusic] = shownBy(Route(kGoodAnswers));
+    const auto [badPictures, badMusic] = shownBy(Route(kBadAnswers));
+
+    // Every gallery picture can be unlocked by some route; some set holds five of which the
+    // promise route shows exactly three; the sets cover several tabs; one picture is larger
+    // than the screen, for the viewer to pan.
+    ASSERT_GT(script.GetPictureTableCount(), 0);
+    std::set<int> tabs;
+    bool threeOfFive = false, larger = false;
+    for (int i = 0; i < script.GetPictureTableCount(); ++i) {
+        const PictureTable* set = script.GetPictureTable(i);
+        tabs.insert(set->id);
+        int seen = 0;
+        for (int k = 0; k < set->count; ++k) {
+            const int picture = set->pictures[k];
+            EXPECT_TRUE(goodPictures.count(picture) || badPictures.count(picture)) << "picture " << picture;
+            seen += static_cast<int>(goodPictures.count(picture));
+            const std::string bytes = ReadArchived(Script::CreatePicturePath(
+                UTF::ToUTF8(SJIS::ToUTF16(std::string(script.GetPictureInfo(picture)->name))), 0));
+            PictureFile file;
+            ASSERT_TRUE(file.Open(bytes.data(), static_cast<u32>(bytes.size())));
+            larger = larger || (file.GetWidth() > 960 && file.GetHeight() > 540);
+        }
+        threeOfFive = threeOfFive || (set->count == 5 && seen == 3);
+    }
+    EXPECT_TRUE(threeOfFive);
+    EXPECT_GE(tabs.size(), 4u);
+    EXPECT_TRUE(larger);
+
+    // At least eleven plates, each a different piece that some route plays; the promise route
+    // leaves some of them locked.
+    ASSERT_GE(script.GetMusicTableCount(), 11);
+    std::set<int> pieces;
+    int heard = 0;
+    for (int i = 0; i < script.GetMusicTableCount(); ++i) {
+        const int music = script.GetMusicTable(i)->music;
+        pieces.insert(music);
+        EXPECT_TRUE(goodMusic.count(music) || badMusic.count(music)) << "music " << music;
+        heard += static_cast<int>(goodMusic.count(music));
+        EXPECT_GT(script.GetMusicTable(i)->titleImage, 0) << "title image 0 is the locked plate's";
+    }
+    EXPECT_EQ(pieces.size(), static_cast<size_t>(script.GetMusicTableCount()));
+    EXPECT_GT(heard, 0);
+    EXPECT_LT(heard, script.GetMusicTableCount());
 }
 
 // A message holds at "@y" until the scenario signals it: one without its MSGSIGNAL before the

@@ -43,6 +43,7 @@
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
 #include "ui/MessageBrowser.h"
+#include "ui/ReplayMode.h"
 #include "ui/Title.h"
 
 namespace rinto {

@@ -65,10 +65,6 @@ std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const Ga
     return nullptr;
 }
 
-SceneFactory CreateReplayMode(int /*selector*/) {
-    return TitleInstead("scene replay");
-}
-
 SceneFactory CreateSpecial(int /*page*/) {
     return TitleInstead("special stories page");
 }

@@ -1,6 +1,6 @@
 // The screens and tasks the story opens that are not built yet: each is the function its own
 // screen replaces. The menus answer null, so the scene plays the error sound and the story goes
-// on; the scenes a finished special story or scene replay returns to play the error sound and go
+// on; the scene a finished special story returns to plays the error sound and goes
 // to the title instead. The save task is a plain one: it writes the save file on a worker and
 // reports whether that worked.
 #pragma once
@@ -19,8 +19,7 @@ struct GameData;
 
 // Save menu.
 std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> done, const GameData& data);
-// Scene replay and special stories: what a finished story of theirs returns to.
-SceneFactory CreateReplayMode(int selector);
+// Special stories: what a finished story of theirs returns to.
 SceneFactory CreateSpecial(int page);
 // Writes `data` (copied now) to the save file in the document directory on a worker thread;
 // `done` gets true on success, on the GL thread. Takes the input away while it runs.

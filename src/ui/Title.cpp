@@ -17,7 +17,6 @@
 #include "base/RunSeed.h"
 #include "base/Settings.h"
 #include "delivery/SimpleDownloader.h"
-#include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
 #include "save/RTC.h"
@@ -31,6 +30,7 @@
 #include "ui/AlertDialog.h"
 #include "ui/MenuStandIns.h"
 #include "ui/OmakeMode.h"
+#include "ui/OmakeModeDraw.h"
 #include "ui/SpriteDraw.h"
 #include "ui/TitleFirst.h"
 #include "ui/TitlePressStart.h"
@@ -72,13 +72,6 @@ constexpr int kTestSelector = -1;
 
 unsigned Sprite(const TXA4* atlas, const char* name) {
     return atlas ? atlas->GetTextureByName(name) : 0;
-}
-
-void FillScreen(float top, float bottom, float alpha) {
-    Primitive quad;
-    quad.SetXYXY(0, top, 1920, bottom);
-    quad.SetColor(FadeColor(0xFF000000, alpha));
-    quad.DrawTile(Shaders::BLEND_ALPHA);
 }
 
 }  // namespace
@@ -493,13 +486,7 @@ void Title::Render() {
                        Shaders::BLEND_ALPHA);
         }
     }
-    const float b = bands_.GetCurrentPos();
-    if (b > 0) {
-        FillScreen(540 * b - 540, 540 * b, 1);
-        FillScreen(1080 - 540 * b, 1620 - 540 * b, 1);
-    }
-    const float f = black_.GetCurrentPos();
-    if (f > 0) FillScreen(0, 1080, f);
+    DrawStoryCurtain(bands_.GetCurrentPos(), black_.GetCurrentPos());
     pool_.Render();
 }
 

@@ -44,6 +44,7 @@
 #include "sound/SystemSound.h"
 #include "ui/MessageBrowser.h"
 #include "ui/ReplayMode.h"
+#include "ui/Special.h"
 #include "ui/Title.h"
 
 namespace rinto {

@@ -10,20 +10,10 @@
 #include "host/Log.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
-#include "sound/SystemSound.h"
 #include "storage/ThreadCleaner.h"
-#include "ui/Title.h"
 
 namespace rinto {
 namespace {
-
-SceneFactory TitleInstead(const char* screen) {
-    return [screen]() -> Scene* {
-        host::Log("ADV : no %s yet; the title comes instead", screen);
-        PlaySysSound(SYSSE_ERROR, 1);
-        return new Title(-1);
-    };
-}
 
 class SaveTask : public Task {
 public:
@@ -63,10 +53,6 @@ private:
 
 std::unique_ptr<Task> CreateSaveMenu(std::function<void(int)> /*done*/, const GameData& /*data*/) {
     return nullptr;
-}
-
-SceneFactory CreateSpecial(int /*page*/) {
-    return TitleInstead("special stories page");
 }
 
 std::unique_ptr<Task> CreateSaveGame(std::function<void(bool)> done, const SaveData& data) {

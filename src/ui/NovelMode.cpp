@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "adv/StandIns.h"
 #include "adv/StoryTrace.h"
 #include "app/Application.h"
 #include "app/Pad.h"
@@ -28,6 +27,7 @@
 #include "ui/AlertDialogParam.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
+#include "ui/Special.h"
 #include "ui/SpriteDraw.h"
 
 namespace rinto {

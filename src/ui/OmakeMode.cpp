@@ -20,6 +20,7 @@
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
 #include "ui/ReplayMode.h"
+#include "ui/Special.h"
 #include "ui/SpriteDraw.h"
 #include "ui/Title.h"
 
@@ -194,6 +195,9 @@ bool OmakeMode::Open(int type) {
         case TYPE_REPLAY:
             ChangeScene(CreateReplayMode(-1));
             return true;
+        case TYPE_SPECIAL:
+            ChangeScene(CreateSpecial(-1));
+            return true;
         case TYPE_TIPS: {
             std::unique_ptr<Task> words = CreateWordList([this](int result) {
                 if (result == 1) StartInput();
@@ -203,7 +207,6 @@ bool OmakeMode::Open(int type) {
             return true;
         }
         default:
-            // The special stories are not in this build.
             return false;
     }
 }

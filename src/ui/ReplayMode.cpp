@@ -11,10 +11,8 @@
 #include "app/UITask.h"
 #include "app/UpdateTask.h"
 #include "base/Rect.h"
-#include "base/RunSeed.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
-#include "save/RTC.h"
 #include "save/SaveData.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
@@ -22,6 +20,7 @@
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
 #include "ui/SpriteDraw.h"
+#include "ui/StoryStart.h"
 
 namespace rinto {
 
@@ -58,11 +57,11 @@ constexpr float kPressRate = 0.2f;
 constexpr float kFlingDecay = 0.95f;
 constexpr float kFlingStop = 0.1f;
 constexpr float kFocusFrames = 4;
-constexpr float kStoryCloseFrames = 120;
+// The focused thumbnail stays a little lit, so that the keys' cursor shows.
+constexpr float kFocusLight = 0.25f;
 constexpr int kMusic = 6;
 constexpr int kMusicFadeFrames = 30;
 constexpr float kBarX = 1824;
-constexpr int kDecelerate = 2;
 
 bool Inside(int x, int y, float left, float top, float width, float height) {
     const float fx = static_cast<float>(x);
@@ -224,21 +223,7 @@ void ReplayMode::Decide() {
 void ReplayMode::StartADV(int selector) {
     exiting_ = true;
     velocity_ = 0;
-    if (g_bgmPlayer) g_bgmPlayer->Stop(static_cast<int>(kStoryCloseFrames));
-    black_.Start(1, kStoryCloseFrames, Mover::FLAG_INTERRUPT);
-    bands_.Start(1, kStoryCloseFrames, Mover::FLAG_INTERRUPT | kDecelerate);
-    pool_.AddTask(std::make_unique<UpdateTask>([this, selector](float) {
-        if (black_.IsMoving() || bands_.IsMoving()) return true;
-        GameData data;
-        data.used = true;
-        data.SetTime(GetRTC());
-        data.selector = static_cast<s16>(selector);
-        // From the run seed, so that a run with a fixed seed replays the scene the same way.
-        data.seed = static_cast<u16>(RunSeed::Draw());
-        data.position = 0;
-        ChangeScene(CreateADV(data));
-        return false;
-    }));
+    pool_.AddTask(CreateStoryStart(selector, black_, bands_));
 }
 
 void ReplayMode::Exit() {
@@ -378,7 +363,9 @@ void ReplayMode::Render() {
             const Rect rect(kThumbLeft + kPitchX * static_cast<float>(k % kColumns),
                             kPitchY * static_cast<float>(k / kColumns) - scroll + kListTop, kThumbWidth, kThumbHeight);
             DrawBlendedSprite(OmakeSprite(atlas, items[i].thumbnail.c_str()), flash, rect, UVRect{}, 0xFFFFFFFF,
-                              std::clamp(items[i].press.GetCurrentPos(), 0.0f, 1.0f) * 0.5f, Shaders::BLEND_ALPHA);
+                              std::max(std::clamp(items[i].press.GetCurrentPos(), 0.0f, 1.0f) * 0.5f,
+                                       k == focus_ ? kFocusLight : 0.0f),
+                              Shaders::BLEND_ALPHA);
             DrawSprite(frame, rect, UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
         }
         if (GetContentLength() > kListHeight - 1) scrollBar_.Render(Size(1920, 1080));

@@ -170,10 +170,12 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
         const char* answers;
         int endingValue;  // the system value only this ending sets
         int otherEndingValue;
-        // The seen values of the scenes the route passes, which the scene replay then lists.
-        std::set<int> seen;
+        // The seen values of the scenes the route passes, which the scene replay then lists, and
+        // the novel chapter its ending unlocks.
+        std::set<int> unlocked;
     };
-    for (const Case& c : {Case{kGoodAnswers, 1, 2, {150, 160, 161, 162}}, Case{kBadAnswers, 2, 1, {150, 151, 152, 160}}}) {
+    for (const Case& c : {Case{kGoodAnswers, 1, 2, {64, 150, 160, 161, 162}},
+                         Case{kBadAnswers, 2, 1, {65, 150, 151, 152, 160}}}) {
         SCOPED_TRACE(c.answers);
         const RouteRun& run = _routes.at(c.answers);
         EXPECT_EQ(run.status, 0);
@@ -181,16 +183,16 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
         EXPECT_EQ(run.commands.back().name, "EXIT");
         EXPECT_EQ(run.commands.back().Text("flag"), "false");
         std::set<int> endingsSet;
-        std::set<int> seenSet;
+        std::set<int> unlockedSet;
         int messages = 0;
         for (const Command& command : run.commands) {
             if (command.name == "SSET" && command.Int("value") == 1)
-                (command.Int("index") < 100 ? endingsSet : seenSet).insert(command.Int("index"));
+                (command.Int("index") <= 2 ? endingsSet : unlockedSet).insert(command.Int("index"));
             if (command.name == "MSGSET") ++messages;
         }
         EXPECT_EQ(endingsSet, (std::set<int>{0, c.endingValue}))
             << "an ending marks itself and 'an ending seen'";
-        EXPECT_EQ(seenSet, c.seen);
+        EXPECT_EQ(unlockedSet, c.unlocked);
         EXPECT_FALSE(endingsSet.count(c.otherEndingValue));
         EXPECT_GE(messages, 40) << "a short story, not a sketch of one";
         // Exactly one choice, and the bad ending is the one marked on its plate.

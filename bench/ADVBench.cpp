@@ -1,6 +1,7 @@
 // The adventure scene's costs: loading a save deep into a long story (the replay from the start
-// and the rebuild), jumping back a hundred positions with the snapshots of play, and one frame
-// of the scene against the raw drawing of its layers in the same run.
+// and the rebuild), the replay alone with and without picture commands, jumping back a hundred
+// positions with the snapshots of play, and one frame of the scene against the raw drawing of
+// its layers in the same run.
 //
 // Counters: cpu_ms = process CPU time per load or jump (the worker's replay included);
 // scene_us, raw_us and ratio = one scene frame (update and draw) against the raw fill of its
@@ -48,11 +49,12 @@ using rinto::ADV;
 void Quiet(const char*, void*) {}
 
 // 10 100 messages with a choice after every hundredth and a system value every fiftieth: the
-// position counter passes 10 000 near the end.
-std::unique_ptr<rinto::Script> LongStory() {
+// position counter passes 10 000 near the end. `perMessage` is played before each message.
+std::unique_ptr<rinto::Script> LongStory(const std::string& perMessage = "") {
     const std::string source =
         "var i, c, v\n"
-        "while i < 10100 {\n"
+        "while i < 10100 {\n" +
+        perMessage +
         "    MSGSET text=\"@r長い物語の一行。\" wait=true\n"
         "    if i % 100 == 50 {\n"
         "        SELECT reg=c items=[\"右へ\", \"左へ\"]\n"
@@ -90,6 +92,35 @@ void BM_JumpBack100(benchmark::State& state) {
         ADV::SceneLoader::Replay(jump, abort);
         cpu += rinto::bench::CpuSeconds() - start;
         benchmark::DoNotOptimize(jump->GetState().position);
+    }
+    state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
+    host::SetLogSink(nullptr, nullptr);
+}
+
+// A replay from the start to position 10 000, of the long story as it is (0) and with a new
+// picture wiped in before every message (1): what the layer commands' decode adds to a load.
+void BM_ReplayTo10000(benchmark::State& state) {
+    host::SetLogSink(Quiet, nullptr);
+    const std::string pictures =
+        "    LAYERBACK target=10\n"
+        "    LAYERLOAD target=10 type=1 params=[960, 540, 9999]\n"
+        "    LAYERCTRL target=10 property=0 params=[5, 10, 0x80]\n"
+        "    WIPE frames=10\n";
+    const std::unique_ptr<rinto::Script> script = LongStory(state.range(0) ? pictures : "");
+    if (!script) {
+        state.SkipWithError("the story does not compile");
+        return;
+    }
+    ADV::CommandBuilder builder;
+    const rinto::GameData save = SaveAt(*script, 10000);
+    const std::atomic<bool> abort{false};
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = rinto::bench::CpuSeconds();
+        std::unique_ptr<ADV::Context> context = std::make_unique<ADV::Context>(&builder, script.get(), save);
+        ADV::SceneLoader::Replay(context, abort);
+        cpu += rinto::bench::CpuSeconds() - start;
+        benchmark::DoNotOptimize(context->GetState().position);
     }
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
     host::SetLogSink(nullptr, nullptr);
@@ -238,5 +269,6 @@ void BM_SceneFrameAgainstItsLayers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_JumpBack100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTo10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSaveAt10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SceneFrameAgainstItsLayers)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -24,6 +24,10 @@ public:
     // The window was minimised or hidden, and restored again.
     virtual void OnEnterBackground() = 0;
     virtual void OnEnterForeground() = 0;
+    // The run ends (the window was closed, Quit was called, the frame limit was reached or a
+    // termination signal came); the view and the stage still exist. What must outlive the
+    // process is written here, before this returns.
+    virtual void OnTerminate() {}
 };
 
 }  // namespace host

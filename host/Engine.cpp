@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -21,6 +22,39 @@ namespace host {
 namespace {
 
 std::atomic<Engine*> g_current{nullptr};
+
+volatile std::sig_atomic_t g_terminationSignal = 0;
+
+extern "C" void OnTerminationSignal(int signal) {
+    g_terminationSignal = signal;
+}
+
+// SIGTERM and SIGINT end a run as closing the window does, so the application can still save;
+// a second one kills at once (SA_RESETHAND). The previous handlers come back with the run's end.
+class TerminationSignals {
+public:
+    TerminationSignals() {
+        g_terminationSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = OnTerminationSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previousTerm_);
+        sigaction(SIGINT, &action, &previousInt_);
+    }
+    ~TerminationSignals() {
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    static int Received() { return g_terminationSignal; }
+
+private:
+    struct sigaction previousTerm_ = {};
+    struct sigaction previousInt_ = {};
+};
 
 // Scripted and logged coordinates use this screen whatever the design size is.
 constexpr float kLogicalWidth = 1920;
@@ -146,6 +180,8 @@ bool Engine::StartVideo() {
     // Override: an inherited SDL_VIDEODRIVER must not turn a headless run into a windowed one.
     if (options_.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The run's own handlers (TerminationSignals) take SIGTERM and SIGINT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!options_.audio) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log("engine : SDL_Init failed : %s", SDL_GetError());
@@ -194,6 +230,7 @@ int Engine::Run(AppListener& listener) {
         }
     }
     if (!options_.screenshotDir.empty() && !Files::CreateDirectories(options_.screenshotDir)) return 1;
+    const TerminationSignals signals;
     if (!StartVideo()) return 1;
     attributes_ = listener.OnContextAttributes();
     g_current.store(this, std::memory_order_release);
@@ -208,7 +245,10 @@ int Engine::Run(AppListener& listener) {
     }
     previousTick_ = SDL_GetPerformanceCounter();
     return FrameLoop::Run([this] { return RunTick(); }, [this] { return interval_; }, !options_.fixedStep,
-                          [this] { return Finish(exitStatus_); });
+                          [this, &listener] {
+                              listener.OnTerminate();
+                              return Finish(exitStatus_);
+                          });
 }
 
 bool Engine::RunTick() {
@@ -217,7 +257,12 @@ bool Engine::RunTick() {
     ++tick_;
     HandleEvents();
     ApplyScript();
+    if (const int signal = TerminationSignals::Received()) {
+        Log("engine : signal %d; quitting", signal);
+        quit_ = true;
+    }
     if (quit_) return false;
+    textInputs_.Frame();
     if (animating_ && stage_) {
         double seconds =
             options_.fixedStep ? interval_ : static_cast<double>(tickStart - previousTick_) / frequency;
@@ -389,6 +434,7 @@ void Engine::ApplyScript() {
 void Engine::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (textInputs_.HandleEvent(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 quit_ = true;

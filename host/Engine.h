@@ -15,6 +15,7 @@
 #include "host/KeyListener.h"
 #include "host/RunOptions.h"
 #include "host/TextInputQueue.h"
+#include "host/TextInputService.h"
 
 namespace host {
 
@@ -34,9 +35,10 @@ public:
     static Engine* Current();
 
     // Starts SDL, asks `listener` for the context attributes, calls OnLaunch and runs frames until
-    // the window closes, Quit is called or the frame limit is reached. Returns the exit status:
-    // 0, or what SetExitStatus set, or 1 when start-up failed. In the browser the frames run on
-    // the page's animation frames and Run does not return (see FrameLoop).
+    // the window closes, Quit is called, the frame limit is reached or SIGTERM or SIGINT comes;
+    // then calls OnTerminate. Returns the exit status: 0, or what SetExitStatus set, or 1 when
+    // start-up failed. In the browser the frames run on the page's animation frames and Run does
+    // not return (see FrameLoop).
     int Run(AppListener& listener);
     void Quit() { quit_ = true; }
     void SetExitStatus(int status) { exitStatus_ = status; }
@@ -70,6 +72,10 @@ public:
     GLThreadQueue& GLQueue() { return queue_; }
     // Answers to the text-input dialog, from input scripts, for the text-input service to take.
     TextInputQueue& TextInput() { return textInput_; }
+    // The text-input dialog shown over the stage.
+    TextInputService& TextInputs() { return textInputs_; }
+    // An answer for the text-input dialog is queued or still to come from the input script.
+    bool TextAnswersAhead() const { return textInput_.Size() > 0 || script_.TextAhead(); }
     const RunOptions& Options() const { return options_; }
     bool InBackground() const { return background_; }
     // Ticks of the frame clock so far, counted from 1 during the first.
@@ -111,6 +117,7 @@ private:
     GLThreadQueue queue_;
     TextInputQueue textInput_;
     InputScript script_;
+    TextInputService textInputs_{*this};
     double interval_ = 1.0 / 60.0;
     double statsSeconds_ = 0;
     double elapsedSeconds_ = 0;

@@ -238,6 +238,14 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     return true;
 }
 
+bool InputScript::TextAhead() const {
+    for (size_t i = next_; i < events_.size(); ++i) {
+        const ScriptedEvent::Kind kind = events_[i].kind;
+        if (kind == ScriptedEvent::Kind::Text || kind == ScriptedEvent::Kind::TextCancel) return true;
+    }
+    return false;
+}
+
 std::vector<ScriptedEvent> InputScript::Take(long frame) {
     std::vector<ScriptedEvent> due;
     while (next_ < events_.size() && events_[next_].frame <= frame) due.push_back(events_[next_++]);

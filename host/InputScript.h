@@ -52,6 +52,8 @@ public:
     // increasing order; events of frames skipped over are returned with the next call.
     std::vector<ScriptedEvent> Take(long frame);
     bool Finished() const { return next_ >= events_.size(); }
+    // Whether a text-input answer (text or text-cancel) is still to come.
+    bool TextAhead() const;
     const std::vector<ScriptedEvent>& Events() const { return events_; }
 
 private:

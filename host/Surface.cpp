@@ -118,6 +118,25 @@ void Surface::WindowToNode(float windowX, float windowY, float* nodeX, float* no
     *nodeY = (fromBottom - static_cast<float>(viewport.y)) * designHeight_ / static_cast<float>(viewport.height);
 }
 
+void Surface::NodeToWindow(float nodeX, float nodeY, float* windowX, float* windowY) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(Window(window_), &windowWidth, &windowHeight);
+    const int frameWidth = FrameWidth();
+    const int frameHeight = FrameHeight();
+    const PixelRect viewport = Viewport();
+    if (designWidth_ <= 0 || designHeight_ <= 0 || frameWidth <= 0 || frameHeight <= 0) {
+        *windowX = *windowY = 0;
+        return;
+    }
+    const float pixelX = static_cast<float>(viewport.x) + nodeX * static_cast<float>(viewport.width) / designWidth_;
+    const float fromBottom =
+        static_cast<float>(viewport.y) + nodeY * static_cast<float>(viewport.height) / designHeight_;
+    const float pixelY = static_cast<float>(frameHeight) - fromBottom;
+    *windowX = pixelX * static_cast<float>(windowWidth) / static_cast<float>(frameWidth);
+    *windowY = pixelY * static_cast<float>(windowHeight) / static_cast<float>(frameHeight);
+}
+
 bool Surface::InsideWindow(float windowX, float windowY) const {
     int windowWidth = 0;
     int windowHeight = 0;

@@ -53,6 +53,8 @@ public:
 
     // Window coordinates (points, origin top left) to node space (design units, y up).
     void WindowToNode(float windowX, float windowY, float* nodeX, float* nodeY) const;
+    // The other way round.
+    void NodeToWindow(float nodeX, float nodeY, float* windowX, float* windowY) const;
     // Whether a window point lies inside the window.
     bool InsideWindow(float windowX, float windowY) const;
     unsigned WindowId() const;

@@ -16,8 +16,8 @@
 #include "adv/HiddenWindow.h"
 #include "adv/RouteCheck.h"
 #include "adv/SceneLoader.h"
-#include "adv/StandIns.h"
 #include "adv/StoryAutomation.h"
+#include "adv/StoryDecoder.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
 #include "adv/SystemMenu.h"
@@ -44,6 +44,7 @@
 #include "sound/SystemSound.h"
 #include "ui/MessageBrowser.h"
 #include "ui/ReplayMode.h"
+#include "ui/SaveGame.h"
 #include "ui/Special.h"
 #include "ui/Title.h"
 
@@ -261,22 +262,31 @@ bool ADV::IsEventRunning() const {
 }
 
 void ADV::EnumSelectedLayers(Context* context, const std::function<void(int id, int slot)>& callback) {
-    const GameState& state = context->GetState();
-    const int low = state.selectionLow;
-    const int high = state.selectionHigh;
-    if (high < low) return;
-    const LayerAllocator& allocator = state.allocator;
-    if (allocator.GetUsedCount() < high - low + 1) {
-        int ids[LayerAllocator::kSlots];
-        const int count = allocator.GetChannels(ids);
-        for (int i = 0; i < count; ++i) {
-            if (ids[i] >= low && ids[i] <= high) callback(ids[i], allocator.Find(ids[i]));
-        }
-        return;
-    }
-    for (int id = low; id <= high; ++id) {
-        const int slot = allocator.Find(id);
-        if (slot >= 0) callback(id, slot);
+    StoryDecoder::EnumSelectedLayers(context->GetState(), callback);
+}
+
+void ADV::EnumTargetLayers(const LayerTargets& targets,
+                           const std::function<void(Layer* layer, int channel)>& callback) {
+    using Targets = LayerTargets;
+    switch (targets.kind) {
+        case Targets::KIND_SCREEN:
+            callback(screen_, 0);
+            break;
+        case Targets::KIND_PAGE:
+            callback(GetTargetLayer(targets.page), 0);
+            break;
+        case Targets::KIND_WINDOW:
+            callback(message_, 0);
+            callback(select_, 0);
+            break;
+        case Targets::KIND_CHANNELS:
+            for (int k = 0; k < targets.count; ++k) {
+                const LayerTargets::Channel& channel = targets.channels[k];
+                if (Layer* layer = GetLayer(channel.page, channel.slot)) callback(layer, k);
+            }
+            break;
+        case Targets::KIND_NONE:
+            break;
     }
 }
 

@@ -36,7 +36,9 @@
 
 namespace rinto {
 
+class Layer;
 class LayerGroup;
+struct LayerTargets;
 class MessageLayer;
 class RenderTexture;
 class ScreenLayer;
@@ -72,12 +74,43 @@ public:
     class MSGCLOSE;
     class LOGSET;
     class SELECT;
+    // Sound.
+    class SoundCommand;
+    class BGMPLAY;
+    class BGMSTOP;
+    class BGMVOL;
+    class BGMWAIT;
+    class BGMSYNC;
+    class SEPLAY;
+    class SESTOP;
+    class SESTOPALL;
+    class SEVOL;
+    class SEPAN;
+    class SEWAIT;
+    class SEONCE;
+    class VOICEPLAY;
+    class VOICESTOP;
+    class VOICEWAIT;
+    class VOICESYNC;
     class SAVEINFO;
     class AUTOSAVE;
     class EVBEGIN;
     class EVEND;
     class TIPS;
     class DEBUGOUT;
+    // Layers, wipes, movies and animations.
+    class LAYERINIT;
+    class LAYERLOAD;
+    class LAYERUNLOAD;
+    class LAYERCTRL;
+    class LAYERWAIT;
+    class LAYERBACK;
+    class LAYERSWAP;
+    class LAYERSELECT;
+    class WIPE;
+    class WIPEWAIT;
+    class MOVIEWAIT;
+    class ANIMEWAIT;
     // The commands whose play half is not built yet: decoded, traced and passed at once.
     template <class Args>
     class Unplayed;
@@ -151,8 +184,13 @@ public:
     bool IsAutoEnabled(const Context* context) const;
     bool IsSkippable(const Context* context) const;
     bool IsControlEnabled() const;
-    // Every allocated layer id of the selection, in increasing order.
+    // Every allocated layer id of the selection (see StoryDecoder::EnumSelectedLayers).
     void EnumSelectedLayers(Context* context, const std::function<void(int id, int slot)>& callback);
+    // The live layers a layer command's targets address: the screen layer, a page group, the
+    // message window then the choice layer, or each channel's layer that exists (with the
+    // channel's index; 0 for the others).
+    void EnumTargetLayers(const LayerTargets& targets,
+                          const std::function<void(Layer* layer, int channel)>& callback);
 
     int GetModeBits() const { return modeBits_; }
     void SetModeBits(int bits) { modeBits_ = bits; }

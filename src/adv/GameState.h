@@ -44,6 +44,7 @@ struct ADV::GameState {
         int id;  // -1 none
         float volume;
         float pan;
+        int kind;  // SEPlayer volume kind: which configured volume scales the loop
     };
 
     // SAVEINFO texts; pending becomes current at each chapter start (AUTOSAVE).

@@ -7,8 +7,10 @@
 #include "adv/RouteCheck.h"
 #include "adv/StoryFlags.h"
 #include "adv/StoryTrace.h"
+#include "adv/commands/LAYERLOAD.h"
 #include "graphics/MaskTexture.h"
 #include "host/Log.h"
+#include "layers/AnimationLayer.h"
 #include "layers/BustupLayer.h"
 #include "layers/LayerGroup.h"
 #include "layers/LayerLoader.h"
@@ -107,9 +109,7 @@ void ADV::SceneLoader::PlanLoads() {
     loads_.reserve(GameState::kSlots * 2);
     auto loaderFor = [script](const GameState::LayerRecord& record) -> std::unique_ptr<LayerLoader> {
         if (record.type < 0) return nullptr;
-        std::unique_ptr<LayerLoader> loader = CreateLayerLoader(script, record.type, record.params);
-        if (!loader) host::Log("ADV : no loader for layer type %d; the slot stays empty", record.type);
-        return loader;
+        return LAYERLOAD::CreateLoader(script, record.type, record.params);
     };
     for (int i = 0; i < GameState::kSlots; ++i) {
         const GameState::LayerSlot& slot = state.slots[i];
@@ -173,13 +173,15 @@ void ADV::SceneLoader::PlaceLayers() {
     }
     for (int i = 0; i < GameState::kSlots; ++i) {
         const GameState::LayerSlot& slot = state.slots[i];
-        // A back layer of its own was loaded from the back record; a copy follows the front.
-        const GameState::LayerRecord& backRecord = slot.backUsed && slot.backOwn ? slot.back : slot.front;
-        for (auto [page, record] : {std::pair{front, &slot.front}, std::pair{back, &backRecord}}) {
+        // A back page's layer, its own or a copy of the front, is described by the back record:
+        // the copy's record began as the front's, and commands on the back page changed it since.
+        for (auto [page, record] : {std::pair{front, &slot.front}, std::pair{back, &slot.back}}) {
             Layer* layer = page->GetLayer(i);
             if (!layer) continue;
             RestorePageLayer(layer, record->properties);
             layer->SetSubZ(record->layerId);
+            // What was played is over: a one-shot animation is not played again.
+            if (auto* animation = dynamic_cast<AnimationLayer*>(layer)) animation->SetDone();
         }
     }
     screen->ClearWiper();
@@ -204,7 +206,8 @@ void ADV::SceneLoader::RestoreSound() {
         if (channel.id < 0) {
             se.Stop(j, 0);
         } else {
-            se.Play(j, channel.id, 0, 0, channel.volume, channel.pan, 1);
+            // At its own volume kind: the loop sounds as loud as it did before the save.
+            se.Play(j, channel.id, 0, 0, channel.volume, channel.pan, channel.kind);
         }
     }
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "adv/Context.h"
-#include "adv/StandIns.h"
 #include "app/Application.h"
 #include "app/Pad.h"
 #include "app/UpdateTask.h"
@@ -15,8 +14,10 @@
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
 #include "ui/AlertDialog.h"
-#include "ui/MenuStandIns.h"
+#include "ui/ConfigMenu.h"
+#include "ui/SaveMenu.h"
 #include "ui/SpriteDraw.h"
+#include "ui/WordList.h"
 
 namespace rinto {
 namespace {

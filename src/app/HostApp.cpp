@@ -1,17 +1,29 @@
 #include "app/HostApp.h"
 
+#include <chrono>
 #include <memory>
 
 #include "app/Application.h"
 #include "app/HostScene.h"
+#include "app/PlatformServices.h"
 #include "base/Settings.h"
 #include "host/Engine.h"
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/Surface.h"
+#include "save/ProgressSave.h"
+#include "save/SaveData.h"
 #include "sound/Audio.h"
 
 namespace rinto {
+namespace {
+
+// The last-played record, the read flags and the play time as they are now.
+void SaveProgress() {
+    if (g_saveData) ProgressSave::Begin(GetDocumentDir(), *g_saveData);
+}
+
+}  // namespace
 
 host::ContextAttributes HostApp::OnContextAttributes() {
     host::ContextAttributes attributes;
@@ -47,6 +59,8 @@ void HostApp::OnEnterBackground() {
     engine->StopAnimation();
     Audio::Pause(true);
     engine->Events().Dispatch(EVENT_SUSPEND);
+    // A process in the background may be ended without another word.
+    SaveProgress();
     host::Log("Enter Background");
 }
 
@@ -57,6 +71,11 @@ void HostApp::OnEnterForeground() {
     Audio::Pause(false);
     engine->StartAnimation();
     host::Log("Enter Foreground");
+}
+
+void HostApp::OnTerminate() {
+    SaveProgress();
+    ProgressSave::Finish(std::chrono::seconds(kQuitSaveSeconds));
 }
 
 }  // namespace rinto

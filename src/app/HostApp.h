@@ -13,9 +13,14 @@ public:
     // runs a new HostScene. A failed start still runs the scene (it shows the failure) but makes
     // the run's exit status 1.
     bool OnLaunch() override;
-    // Stops the frames and sends "suspend"; the foreground sends "resume" and restarts them.
+    // Stops the frames, sends "suspend" and saves the progress on a worker; the foreground sends
+    // "resume" and restarts them.
     void OnEnterBackground() override;
     void OnEnterForeground() override;
+    // Saves the progress and waits for the write, at most kQuitSaveSeconds.
+    void OnTerminate() override;
+
+    static constexpr int kQuitSaveSeconds = 5;
 };
 
 }  // namespace rinto

@@ -1,28 +1,22 @@
 #include "app/StartUp.h"
 
-
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "app/Application.h"
-#include "app/PlatformServices.h"
 #include "app/SceneAfterFirstBoot.h"
-#include "base/BackgroundWork.h"
+#include "app/TaskPool.h"
 #include "base/Settings.h"
 #include "graphics/Font.h"
 #include "graphics/TXA4.h"
-#include "host/Engine.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
-#include "save/SaveFile.h"
 #include "script/Script.h"
 #include "sound/SystemSound.h"
 #include "storage/CachedFile.h"
 #include "storage/Mount.h"
-#include "storage/ThreadCleaner.h"
+#include "ui/LoadGame.h"
 
 namespace rinto {
 namespace {
@@ -69,13 +63,13 @@ public:
         MountAll(directory);
         OpenNext();
     }
-    ~StartUp() override {
-        if (saveReader_.joinable()) saveReader_.join();
-    }
 
     // Whatever a frame starts is looked at in a later frame, never in the same one: fixed-step
     // runs wait for the reads and workers between frames, so every run hands over in one frame.
-    void Update(float /*frames*/) override {
+    void Update(float frames) override {
+        pool_.Prepare();
+        pool_.UI(true);
+        pool_.Update(frames);
         while (index_ < std::size(kResources)) {
             if (!file_.IsOpen()) {
                 ++index_;
@@ -93,24 +87,16 @@ public:
             }
             file_.Close();
         }
-        if (!saveReader_.joinable()) {
-            StartSaveRead();
-            return;
+        if (!loadStarted_) {
+            loadStarted_ = true;
+            pool_.AddTask(CreateLoadGame([](const SaveData& data) {
+                *g_saveData = data;
+                EnterSceneAfterFirstBoot();
+            }));
         }
-        if (!saveRead_.load(std::memory_order_acquire)) return;
-        if (done_) return;
-        done_ = true;
-        saveReader_.join();
-        if (saveResult_ == SaveFile::RESULT_OK) {
-            *g_saveData = std::move(loaded_);
-        } else if (saveResult_ != SaveFile::RESULT_NO_FILE) {
-            host::Log("StartUp : the save file was not taken (%s); the defaults stand",
-                      SaveFile::ResultText(saveResult_));
-        }
-        EnterSceneAfterFirstBoot();
     }
 
-    void Render() override {}
+    void Render() override { pool_.Render(); }
 
 private:
     void OpenNext() {
@@ -118,22 +104,11 @@ private:
         if (index_ < std::size(kResources)) file_.Open(kResources[index_].path);
     }
 
-    void StartSaveRead() {
-        saveReader_ = std::thread([this, busy = BackgroundWork::Ticket()]() mutable {
-            ThreadCleaner cleaner;
-            saveResult_ = SaveFile::Load(GetDocumentDir(), loaded_);
-            saveRead_.store(true, std::memory_order_release);
-            busy.Release();
-        });
-    }
-
     size_t index_ = 0;
     CachedFile::EntryRef file_;
-    SaveData loaded_;
-    SaveFile::Result saveResult_ = SaveFile::RESULT_NO_FILE;
-    std::atomic<bool> saveRead_{false};
-    std::thread saveReader_;
-    bool done_ = false;
+    bool loadStarted_ = false;
+    // Last: its tasks go first.
+    TaskPool pool_;
 };
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "delivery/FirstBoot.h"
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/Application.h"
 #include "app/HostScene.h"
 #include "app/PlatformServices.h"
 #include "app/SceneAfterFirstBoot.h"
 #include "app/TouchEffect.h"
-#include "base/BackgroundWork.h"
 #include "base/Buffer.h"
 #include "base/Matrix.h"
 #include "delivery/Downloader2.h"
@@ -22,12 +19,11 @@
 #include "graphics/TXA4.h"
 #include "host/Log.h"
 #include "save/SaveData.h"
-#include "save/SaveFile.h"
 #include "script/Script.h"
 #include "sound/SystemSound.h"
 #include "storage/AsyncFileReader.h"
 #include "storage/Mount.h"
-#include "storage/ThreadCleaner.h"
+#include "ui/LoadGame.h"
 
 namespace rinto {
 
@@ -38,44 +34,6 @@ namespace {
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
 constexpr float kFadeFrames = 60;
-
-// Reads the save file on a worker, as the load task of the save menus will, and hands the data
-// to `done` on the GL thread. A damaged or newer file is logged and replaced by the defaults;
-// the next save overwrites it.
-class SaveDataLoader : public Task {
-public:
-    explicit SaveDataLoader(std::function<void(const SaveData&)> done) : done_(std::move(done)) {
-        worker_ = std::thread([this, busy = BackgroundWork::Ticket()]() mutable {
-            ThreadCleaner cleaner;
-            const SaveFile::Result result = SaveFile::Load(GetDocumentDir(), data_);
-            if (result != SaveFile::RESULT_OK && result != SaveFile::RESULT_NO_FILE) {
-                host::Log("save data : %s; starting with the defaults", SaveFile::ResultText(result));
-                data_ = SaveData();
-            }
-            finished_.store(true, std::memory_order_release);
-            busy.Release();
-        });
-    }
-    ~SaveDataLoader() override {
-        if (worker_.joinable()) worker_.join();
-    }
-
-    bool IsKilled() override { return called_; }
-    bool UI(bool) override { return false; }
-    void Update(float) override {
-        if (called_ || !finished_.load(std::memory_order_acquire)) return;
-        worker_.join();
-        called_ = true;
-        done_(data_);
-    }
-
-private:
-    std::function<void(const SaveData&)> done_;
-    SaveData data_;
-    std::atomic<bool> finished_{false};
-    bool called_ = false;
-    std::thread worker_;
-};
 
 std::unique_ptr<TXA4> MakeAtlas(const Buffer& file, const char* path) {
     if (file.size == 0) return nullptr;
@@ -175,16 +133,17 @@ void FirstBoot::Update(float frames) {
             if (pool_.TaskCount() == 0 && splashStep_ < 0) {
                 if (IsTestVersion()) {
                     notice_.ShowMessage(PlainText(kTestNotice), {{"確認", [this] {
-                                                                    notice_.Remove();
-                                                                    Start();
-                                                                }}});
+                                                                      notice_.Remove();
+                                                                      Start();
+                                                                  }}});
                 } else {
                     Start();
                 }
                 state_ = 2;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -215,13 +174,14 @@ void FirstBoot::RunSplash() {
                     splashStep_ = -1;
                 }
                 break;
-            default: return;
+            default:
+                return;
         }
     }
 }
 
 void FirstBoot::Start() {
-    pool_.AddTask(std::make_unique<SaveDataLoader>([this](const SaveData& data) { OnSaveDataLoaded(data); }));
+    pool_.AddTask(CreateLoadGame([this](const SaveData& data) { OnSaveDataLoaded(data); }));
 }
 
 void FirstBoot::OnSaveDataLoaded(const SaveData& data) {
@@ -234,7 +194,9 @@ void FirstBoot::OnSaveDataLoaded(const SaveData& data) {
     ToTitle();
 }
 
-void FirstBoot::ToTitle() { EnterSceneAfterFirstBoot(); }
+void FirstBoot::ToTitle() {
+    EnterSceneAfterFirstBoot();
+}
 
 void FirstBoot::Render() {
     const Matrix projection = Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1);

@@ -245,6 +245,10 @@ SaveFile::Result SaveFile::Load(const std::string& directory, SaveData& data) {
     return ReadPath(Join(directory, kFileName), data, key);
 }
 
+std::string SaveFile::PathIn(const std::string& directory, const char* name) {
+    return Join(directory, name);
+}
+
 void SaveFile::SetStepHook(StepHook hook, void* user) {
     g_stepHook = hook;
     g_stepHookUser = user;

@@ -59,6 +59,9 @@ public:
     // RESULT_OK, RESULT_CORRUPT or RESULT_VERSION; `data` is replaced only on RESULT_OK.
     static Result Decode(const u8* file, size_t size, const Key& key, SaveData& data);
 
+    // `directory` + `name`; the directory may end with a separator or not.
+    static std::string PathIn(const std::string& directory, const char* name);
+
     // `directory` + "SAVEDATA" with the configured key: what the save and load tasks use. The
     // directory may end with a separator or not.
     static Result Save(const std::string& directory, const SaveData& data);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include "adv/StandIns.h"
 #include "app/TouchEffect.h"
 #include "app/UITask.h"
 #include "app/UpdateTask.h"
@@ -21,6 +20,7 @@
 #include "ui/ButtonMenuItem.h"
 #include "ui/ConfigMenuFirst.h"
 #include "ui/ConfigMenuItem.h"
+#include "ui/SaveGame.h"
 #include "ui/SliderMenuItem.h"
 #include "ui/SpriteDraw.h"
 #include "ui/SystemVoiceMenuItem.h"

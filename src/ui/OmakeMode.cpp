@@ -15,7 +15,6 @@
 #include "sound/SystemSound.h"
 #include "ui/BGMMode.h"
 #include "ui/CGMode.h"
-#include "ui/MenuStandIns.h"
 #include "ui/MovieMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
@@ -23,6 +22,7 @@
 #include "ui/Special.h"
 #include "ui/SpriteDraw.h"
 #include "ui/Title.h"
+#include "ui/WordList.h"
 
 namespace rinto {
 

@@ -2,13 +2,12 @@
 // and their input, event skip after play, the rebuild, budgets, misfits and the story's end.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "SceneFixture.h"
 #include "StoryFixture.h"
 #include "adv/ADV.h"
 #include "adv/Context.h"
@@ -17,12 +16,9 @@
 #include "adv/ScreenSignature.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryTrace.h"
-#include "app/FrameBuffer.h"
 #include "app/TouchFixture.h"
 #include "app/UpdateTask.h"
 #include "base/RunSeed.h"
-#include "graphics/DepthStencil.h"
-#include "graphics/RenderFixture.h"
 #include "graphics/RenderTexture.h"
 #include "host/AppServices.h"
 #include "layers/LayerGroup.h"
@@ -33,7 +29,6 @@
 #include "save/AchieveData.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
-#include "support/TempDir.h"
 
 namespace rinto::test {
 namespace {
@@ -47,72 +42,16 @@ int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-class ADVTest : public RenderFixture {
+class ADVTest : public SceneFixture {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
-        ASSERT_TRUE(host::AppServices::Configure(dataDir_.path().string(), false));
-        StoryAutomation::Reset();
-        g_saveData = std::make_unique<SaveData>();
+        SceneFixture::SetUp();
         g_script = CompileStoryFile("fixture.scn");
         ASSERT_TRUE(g_script);
-        target_ = std::make_unique<RenderTexture>(960, 540);
-        depth_ = std::make_unique<DepthStencil>(960, 540);
-        framebuffer_ = std::make_unique<FrameBuffer>();
-    }
-
-    void TearDown() override {
-        scene_.reset();
-        g_script.reset();
-        g_saveData.reset();
-        StoryAutomation::Reset();
-        framebuffer_.reset();
-        depth_.reset();
-        target_.reset();
-        RenderFixture::TearDown();
-    }
-
-    void Start(const GameData& data) { scene_ = std::make_unique<ADV>(data); }
-
-    // One frame of the application: update, then draw into the frame target.
-    void Frame() {
-        scene_->Update(1);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->GetName());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->GetTexture(), 0);
-        depth_->Attach();
-        glViewport(0, 0, 960, 540);
-        scene_->Render();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        ResetState();
-    }
-
-    // Frames until `done`, false after `maxFrames` frames. While a loader's worker replays,
-    // frames change nothing but give it time.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            if (done()) return true;
-            WaitForWorker();
-            Frame();
-        }
-        return done();
-    }
-
-    // A loader's worker runs while the scene has no context.
-    void WaitForWorker() {
-        if (!scene_->GetContext() && scene_->GetTaskPool().TaskCount() > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
 
     // The loader hands the context over last.
     bool Playing() { return scene_->GetContext() != nullptr; }
-    const ADV::GameState& State() { return scene_->GetContext()->GetState(); }
-
-    TempDir dataDir_{"rinto-adv"};
-    std::unique_ptr<ADV> scene_;
-    std::unique_ptr<RenderTexture> target_;
-    std::unique_ptr<DepthStencil> depth_;
-    std::unique_ptr<FrameBuffer> framebuffer_;
 };
 
 TEST_F(ADVTest, NewGameShowsTheFirstMessageAfterTheStartDissolve) {
@@ -204,7 +143,7 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     Start(ADV::NewGameData(0));
     ASSERT_TRUE(RunUntil([&] { return Playing(); }));
     // A context standing where the story holds a layer on each page of slot 0, and a copy of
-    // the front layer on the back page of slot 1.
+    // the front layer on the back page of slot 1, moved there since it was copied.
     std::unique_ptr<ADV::Context> context =
         std::make_unique<ADV::Context>(scene_.get(), g_script.get(), scene_->GetContext()->GetLiveGameData());
     context->SetTargetPosition(0);
@@ -218,6 +157,7 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
     record(state.slots[0].back, 6, 200);
     state.slots[0].backUsed = state.slots[0].backOwn = true;
     record(state.slots[1].front, 7, 300);
+    record(state.slots[1].back, 7, 350);
     state.slots[1].backUsed = true;
     state.screenProperties[Layer::PROP_Y] = 40;
     scene_->Jump(context, ADV::SceneLoader::MODE_JUMP);
@@ -232,7 +172,7 @@ TEST_F(ADVTest, RebuildPlacesEachPageFromItsOwnRecord) {
         float x;
         int subZ;
     };
-    const Case cases[] = {{0, 0, 100, 5}, {1, 0, 200, 6}, {0, 1, 300, 7}, {1, 1, 300, 7}};
+    const Case cases[] = {{0, 0, 100, 5}, {1, 0, 200, 6}, {0, 1, 300, 7}, {1, 1, 350, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page) + " slot " + std::to_string(c.slot));
         const Layer* layer = scene_->GetLayer(c.page, c.slot);

@@ -260,7 +260,8 @@ TEST_F(SystemMenuTest, KeysWalkTheItemsAndCloseTheMenu) {
     EXPECT_FLOAT_EQ(menu_->GetItems()[4].focus.GetTargetPos(), 0);
     Press(host::Key::Enter);
     Frame();
-    EXPECT_TRUE(MenuOpen()) << "no word list yet: the menu stays";
+    EXPECT_FALSE(MenuOpen()) << "the word list opens over the story";
+    ASSERT_TRUE(RunUntil([&] { return MenuOpen(); })) << "without its pictures here it gives the menu back";
     Press(host::Key::Escape);
     EXPECT_EQ(cancel.Plays(), 1u);
     EXPECT_EQ(menu_->GetState(), Menu::STATE_CLOSING);

@@ -1,4 +1,4 @@
-// The player's automation flags end to end: rinto-game plays the fixture story headless with the
+// The player's automation flags end to end: rinto-game plays the tests' stories headless with the
 // demo's archives, answers its choices, writes the trace and quits after the story; the trace's
 // command lines are exactly those of `rinto-tool snr run` with the same answers.
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlayerRun.h"
 #include "StoryFixture.h"
 #include "rinto/BuildConfig.h"
 #include "support/TempDir.h"
@@ -20,13 +20,6 @@ namespace rinto::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class TraceTest : public ::testing::Test {
 protected:
@@ -54,8 +47,43 @@ protected:
         return lines;
     }
 
+    // A new game played headless with `gameAnswers` quits with status 0 after its save, and its
+    // trace holds the commands `snr run` prints with `snrAnswers`.
+    void ExpectTraceOfSnrRun(const std::string& gameAnswers, const std::string& snrAnswers) {
+        SCOPED_TRACE("answers " + gameAnswers);
+        const fs::path trace = temp_ / "trace.txt";
+        fs::remove_all(temp_ / "data");
+        // The trace does not depend on the size of the picture; a small one is drawn sooner.
+        ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers " + gameAnswers + " --trace " + trace.string() +
+                       " --quit-after-story"),
+                  0)
+            << ReadTextFile((temp_ / "log.txt").string());
+        const std::vector<std::string> all = Lines(ReadTextFile(trace.string()));
+        std::vector<std::string> commands;
+        std::vector<std::string> notes;
+        for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
+        EXPECT_EQ(commands, SnrRun(snrAnswers));
+        EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
+        EXPECT_NE(std::find_if(
+                      notes.begin(), notes.end(),
+                      [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
+                  notes.end());
+        EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
+        EXPECT_EQ(notes.back(), "# save OK");
+    }
+
     TempDir temp_{"rinto-trace"};
     fs::path snr_;
+};
+
+// The story in pictures: wipes, moves and an event along each route (a run each: they take a
+// while).
+class PictureTraceTest : public TraceTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PatchDemoArchives(temp_.path(), "layers.scn"));
+        snr_ = temp_ / "patch" / "main.snr";
+    }
 };
 
 TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
@@ -65,33 +93,19 @@ TEST_F(TraceTest, HeadlessStoryTracesWhatSnrRunPrints) {
         const char* snrAnswers;
     };
     const Case cases[] = {{"1,1", "3,1,1,0"}, {"0,0", "3,0,0,0"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.gameAnswers);
-        const fs::path trace = temp_ / "trace.txt";
-        fs::remove_all(temp_ / "data");
-        ASSERT_EQ(Play(std::string("--new-game --auto --answers ") + c.gameAnswers + " --trace " +
-                       trace.string() + " --quit-after-story"),
-                  0)
-            << ReadTextFile((temp_ / "log.txt").string());
-        const std::vector<std::string> all = Lines(ReadTextFile(trace.string()));
-        std::vector<std::string> commands;
-        std::vector<std::string> notes;
-        for (const std::string& line : all) (line.rfind("# ", 0) == 0 ? notes : commands).push_back(line);
-        EXPECT_EQ(commands, SnrRun(c.snrAnswers));
-        EXPECT_NE(std::find(notes.begin(), notes.end(), "# scene ADV"), notes.end());
-        EXPECT_NE(std::find_if(
-                      notes.begin(), notes.end(),
-                      [](const std::string& note) { return note.rfind("# story selector 0 seed ", 0) == 0; }),
-                  notes.end());
-        EXPECT_NE(std::find(notes.begin(), notes.end(), "# save OK"), notes.end());
-        EXPECT_EQ(notes.back(), "# save OK");
-    }
+    for (const Case& c : cases) ExpectTraceOfSnrRun(c.gameAnswers, c.snrAnswers);
 }
 
+TEST_P(PictureTraceTest, HeadlessStoryInPicturesTracesWhatSnrRunPrints) {
+    ExpectTraceOfSnrRun(GetParam(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PictureTraceTest, ::testing::Values("0", "1"));
+
 TEST_F(TraceTest, LoadReplaysToTheLastPlayedRecord) {
-    ASSERT_EQ(Play("--new-game --auto --answers 1,1 --quit-after-story"), 0);
+    ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers 1,1 --quit-after-story"), 0);
     const fs::path trace = temp_ / "trace.txt";
-    ASSERT_EQ(Play("--load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
+    ASSERT_EQ(Play("--size 480x270 --load last --auto --trace " + trace.string() + " --quit-after-story"), 0);
     const std::vector<std::string> lines = Lines(ReadTextFile(trace.string()));
     // The story ended at its last message (position 12); the replay stands there, and what is
     // played from it is the end.

@@ -18,6 +18,8 @@
 #include "host/ButtonWidget.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
+#include "support/ConfirmingAlert.h"
+#include "ui/SaveAlert.h"
 
 namespace rinto::test {
 namespace {
@@ -128,8 +130,8 @@ TEST_F(FirstBootTest, ShowsEachLogoForItsTimeThenHandsOver) {
     EXPECT_TRUE(g_arrival.systemAtlas);
 }
 
-// The save data decide the touch effect; a damaged file starts with the defaults. Without a
-// splash atlas the scene goes straight on to the save data.
+// The save data decide the touch effect; a damaged file is told, kept aside and the game starts
+// with the defaults. Without a splash atlas the scene goes straight on to the save data.
 TEST_F(FirstBootTest, WithoutASplashGoesOnToTheSaveDataWhichSetTheTouchEffect) {
     Publish(false);
     const std::string documents = data_.path().string() + "/Documents/";
@@ -141,7 +143,9 @@ TEST_F(FirstBootTest, WithoutASplashGoesOnToTheSaveDataWhichSetTheTouchEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_arrival = Arrival();
+        ConfirmingAlert alert;
         std::filesystem::remove(documents + "SAVEDATA");
+        std::filesystem::remove(documents + "SAVEDATA.bad");
         if (c.touchEffect >= 0) {
             SaveData data;
             data.config.touchEffect = u8(c.touchEffect);
@@ -158,6 +162,13 @@ TEST_F(FirstBootTest, WithoutASplashGoesOnToTheSaveDataWhichSetTheTouchEffect) {
         EXPECT_EQ(splashSteps, 0);
         EXPECT_EQ(g_arrival.touchEffectSetting, c.setting);
         EXPECT_EQ(g_arrival.touchEffectOn, c.setting != 0);
+        const bool damaged = c.touchEffect == -2;
+        ASSERT_EQ(alert.Messages().size(), damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_EQ(alert.Messages()[0], GetSaveMessage(SAVE_MESSAGE_CORRUPT));
+            EXPECT_EQ(ReadText(documents + "SAVEDATA.bad"), std::string(100, 'z'));
+        }
+        EXPECT_EQ(std::filesystem::exists(documents + "SAVEDATA.bad"), damaged);
     }
 }
 

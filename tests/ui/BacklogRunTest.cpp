@@ -20,8 +20,6 @@
 namespace rinto::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWheelFrame = 540;
 constexpr int kVoiceFrame = 640;
 constexpr int kFrames = 1000;
@@ -120,8 +118,8 @@ TEST_F(BacklogRunTest, WheelVoiceAndJumpBackInAHeadlessRun) {
     EXPECT_LT(quiet, 300);
     EXPECT_GT(voice, 3000);
 
-    // The backlog wrote nothing: the story never reached a save.
-    EXPECT_FALSE(fs::exists(temp_ / "data" / "Documents" / "SAVEDATA"));
+    // The backlog wrote nothing: the story never reached a save (the save file there holds only
+    // the progress that the quit at the frame limit writes).
     EXPECT_EQ(std::find_if(trace.begin(), trace.end(),
                            [](const std::string& line) { return line.rfind("# save", 0) == 0; }),
               trace.end());

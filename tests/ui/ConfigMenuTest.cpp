@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ConfigMenuFixture.h"
 #include "SystemSoundProbe.h"
 #include "app/TouchEffect.h"
+#include "support/ConfirmingAlert.h"
 #include "ui/AlertDialog.h"
 #include "ui/ButtonMenuItem.h"
+#include "ui/SaveAlert.h"
 #include "ui/SliderMenuItem.h"
 #include "ui/SystemVoiceMenuItem.h"
 #include "ui/VoiceMenuItem.h"
@@ -127,12 +130,15 @@ TEST_F(ConfigMenuTest, TheMenuWaitsForTheSaveAndClosesAfterAFailedOneAsWell) {
     // The document directory is a file: the save cannot be written.
     std::filesystem::remove_all(dir_ / "Documents");
     { std::ofstream(dir_ / "Documents") << "not a directory"; }
+    const ConfirmingAlert alert;
     Press(host::Key::Escape);
     EXPECT_TRUE(menu_->IsSaving());
     EXPECT_FALSE(menu_->IsClosing()) << "the menu stays while the save runs";
     Press(host::Key::Escape);
     ASSERT_TRUE(RunUntil([&] { return menu_->IsKilled(); }, 4000));
     EXPECT_EQ(calls_, (std::vector<int>{0, 1})) << "one close, however often the player asked";
+    EXPECT_EQ(alert.Messages(), std::vector<std::string>{GetSaveMessage(SAVE_MESSAGE_WRITE_FAILED)})
+        << "the failed write is told before the menu closes";
     EXPECT_EQ(Config().systemVolume, 45) << "the setting stays in memory";
 }
 

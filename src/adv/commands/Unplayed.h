@@ -1,6 +1,5 @@
-// A command whose play half is not built yet (the layer, wipe, movie and sound commands): it is
-// decoded through StoryDecoder like every command, traced, and passed at once in every mode;
-// the first one of each kind is logged.
+// A command whose play half is not built: it is decoded through StoryDecoder like every
+// command, traced, and passed at once in every mode; the first one of each kind is logged.
 #pragma once
 
 #include "adv/Command.h"

@@ -21,7 +21,7 @@
 #include "app/FrameBuffer.h"
 #include "graphics/Font.h"
 #include "save/SaveData.h"
-#include "save/ThumbMaker.h"
+#include "ui/ThumbMaker.h"
 #include "script/Script.h"
 #include "ui/SaveMenu.h"
 

@@ -36,6 +36,8 @@ struct State {
     bool failed = false;
     bool finished = false;  // failed, or every route played
     bool wrongRebuild = false;
+    // The player's settings while the check plays with its own.
+    std::optional<ConfigData> playerConfig;
 };
 
 State g_check;
@@ -51,6 +53,22 @@ std::string Join(const std::vector<int>& values) {
     return text.empty() ? "none" : text;
 }
 
+// What is compared is shown at choices and chapter starts, whatever the pace of the text and the
+// voices on the way: the fastest text and auto mode and no voices cut a route's frames several
+// times. The player's own settings come back when the check ends.
+void UseCheckConfig() {
+    if (!g_saveData) return;
+    if (!g_check.playerConfig) g_check.playerConfig = g_saveData->config;
+    g_saveData->config.textSpeed = 100;
+    g_saveData->config.autoSpeed = 100;
+    g_saveData->config.voiceMask = 0;
+}
+
+void RestorePlayerConfig() {
+    if (g_saveData && g_check.playerConfig) g_saveData->config = *g_check.playerConfig;
+    g_check.playerConfig.reset();
+}
+
 // A new story for the current route: what the route tester assumed, seed 0 and system values
 // as in a fresh save.
 SceneFactory RouteScene() {
@@ -63,6 +81,7 @@ SceneFactory RouteScene() {
     options.quitAfterStory = true;
     StoryAutomation::Configure(options);
     if (g_saveData) g_saveData->system = SystemData();
+    UseCheckConfig();
     if (g_bgmPlayer) g_bgmPlayer->Stop(0);
     g_check.pending.reset();
     g_check.checkedPosition = -1;
@@ -126,6 +145,7 @@ void RouteCheck::Fail(int position, KIND kind, const std::string& why) {
     g_check.failed = true;
     g_check.finished = true;
     g_check.status = 1;
+    RestorePlayerConfig();
     StoryAutomation::RequestQuit(1);
 }
 
@@ -194,6 +214,7 @@ bool RouteCheck::NextRoute() {
                 g_check.routeTrips);
     if (++g_check.route >= g_check.routes.size()) {
         g_check.finished = true;
+        RestorePlayerConfig();
         std::printf("route check: %zu route%s, %d round trips, every rebuild as played\n",
                     g_check.routes.size(), g_check.routes.size() == 1 ? "" : "s", g_check.roundTrips);
         std::fflush(stdout);

@@ -22,7 +22,7 @@
 #include "graphics/Text.h"
 #include "message/DefaultPronouner.h"
 #include "save/GameData.h"
-#include "save/ThumbMaker.h"
+#include "ui/ThumbMaker.h"
 #include "storage/CachedFile.h"
 #include "ui/ScrollBar.h"
 

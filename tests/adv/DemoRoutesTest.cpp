@@ -1,7 +1,7 @@
 // The demo game's story before release: every route explored with every asset it names found in
 // the demo's archives, and every route played with its saves and loads proven. Skipped while the
-// demo's archives hold no story. Playing the routes is a whole play-through of the demo (minutes
-// on the software renderer), so it runs only when RINTO_LONG_TESTS is set.
+// demo's archives hold no story. Playing the routes is a whole play-through of the demo, in a
+// small window with the check's own fast text and no voices.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,7 +68,6 @@ TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryHasItsAssets) {
 }
 
 TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryRebuildsAsPlayed) {
-    if (!std::getenv("RINTO_LONG_TESTS")) GTEST_SKIP() << "a whole play-through: set RINTO_LONG_TESTS=1 to run it";
     // The check compares layer properties, not pixels: a small window plays it faster.
     const std::string command =
         std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --size 320x180 --frames 2000000 --data-dir " +
@@ -79,6 +78,12 @@ TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryRebuildsAsPlayed) {
     std::ifstream out(temp_->path() / "out.txt");
     const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0) << text;
+    // The check's fast settings are its own: the player's come back before the save.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunToolCommand({"save", "dump", (temp_->path() / "data" / "Documents" / "SAVEDATA").string()}), 0);
+    const std::string dump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find("config.textSpeed = 70\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("config.voiceMask = 0xffffffff\n"), std::string::npos) << dump;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "app/Application.h"
 #include "graphics/RenderTexture.h"
 #include "layers/ScreenLayer.h"
-#include "save/ThumbMaker.h"
+#include "ui/ThumbMaker.h"
 #include "script/Script.h"
 
 namespace rinto::test {

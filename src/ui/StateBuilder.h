@@ -12,7 +12,7 @@
 
 #include "adv/CommandBuilder.h"
 #include "adv/Context.h"
-#include "save/ThumbMaker.h"
+#include "ui/ThumbMaker.h"
 
 namespace rinto {
 

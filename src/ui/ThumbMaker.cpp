@@ -1,4 +1,4 @@
-#include "save/ThumbMaker.h"
+#include "ui/ThumbMaker.h"
 
 #include <cmath>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "layers/LayerGroup.h"
 #include "layers/LayerLoader.h"
 #include "layers/ScreenLayer.h"
-#include "save/StateBuilder.h"
+#include "ui/StateBuilder.h"
 #include "script/Script.h"
 
 namespace rinto {

@@ -1,4 +1,4 @@
-#include "save/StateBuilder.h"
+#include "ui/StateBuilder.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,8 +10,8 @@
 #include "StoryFixture.h"
 #include "layers/Layer.h"
 #include "save/GameData.h"
-#include "save/StateBuilder.h"
-#include "save/ThumbMaker.h"
+#include "ui/StateBuilder.h"
+#include "ui/ThumbMaker.h"
 #include "script/Script.h"
 
 namespace rinto::test {

@@ -16,7 +16,6 @@
 #include "adv/HiddenWindow.h"
 #include "adv/RouteCheck.h"
 #include "adv/SceneLoader.h"
-#include "adv/StandIns.h"
 #include "adv/StoryAutomation.h"
 #include "adv/StoryDecoder.h"
 #include "adv/StoryFlags.h"
@@ -44,7 +43,9 @@
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
 #include "ui/MessageBrowser.h"
+#include "ui/ReplayMode.h"
 #include "ui/SaveGame.h"
+#include "ui/Special.h"
 #include "ui/Title.h"
 
 namespace rinto {

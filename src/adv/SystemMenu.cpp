@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "adv/Context.h"
-#include "adv/StandIns.h"
 #include "app/Application.h"
 #include "app/Pad.h"
 #include "app/UpdateTask.h"

@@ -18,6 +18,8 @@
 #include "ui/MovieMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
+#include "ui/ReplayMode.h"
+#include "ui/Special.h"
 #include "ui/SpriteDraw.h"
 #include "ui/Title.h"
 #include "ui/WordList.h"
@@ -190,6 +192,12 @@ bool OmakeMode::Open(int type) {
         case TYPE_MOVIE:
             ChangeScene(CreateMovieMode());
             return true;
+        case TYPE_REPLAY:
+            ChangeScene(CreateReplayMode(-1));
+            return true;
+        case TYPE_SPECIAL:
+            ChangeScene(CreateSpecial(-1));
+            return true;
         case TYPE_TIPS: {
             std::unique_ptr<Task> words = CreateWordList([this](int result) {
                 if (result == 1) StartInput();
@@ -199,7 +207,6 @@ bool OmakeMode::Open(int type) {
             return true;
         }
         default:
-            // The scene replay and the special stories are not in this build.
             return false;
     }
 }

@@ -15,5 +15,8 @@ void SetZoom(const Point& centre, float amount);
 // "caption" along the top, the back button ("back" mixed with "back_flash" by half the press)
 // at the top right and "obi" along the bottom.
 void DrawRoomFrame(const TXA4* atlas, float backPress);
+// The close into a story: black bands from the top and the bottom (`bands` 0 ... 1, meeting at
+// the middle) and a black fade over the whole screen.
+void DrawStoryCurtain(float bands, float black);
 
 }  // namespace rinto

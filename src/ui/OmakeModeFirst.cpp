@@ -47,7 +47,7 @@ bool OmakeMode::First::TakeFiles() {
         atlas_.Close();
     }
     if (!hooks_.withMask) {
-        dissolver_.Start(kPlainFrames);
+        dissolver_.Start(hooks_.plainFrames);
         return true;
     }
     const u8* mask = Arrived(mask_, size, failed);

@@ -23,8 +23,9 @@ public:
 
     struct Hooks {
         std::string atlasPath;
-        // The mask dissolve over kMaskFrames; otherwise a plain one over kPlainFrames.
+        // The mask dissolve over kMaskFrames; otherwise a plain one over plainFrames.
         bool withMask = true;
+        unsigned plainFrames = kPlainFrames;
         // Frames of the music's fade-out once the dissolve begins; negative leaves it playing.
         int stopMusicFrames = -1;
         // Each may be empty. `setAtlas` gets the atlas once read (never null).

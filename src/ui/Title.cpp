@@ -14,13 +14,10 @@
 #include "app/UITask.h"
 #include "app/UpdateTask.h"
 #include "base/Rect.h"
-#include "base/RunSeed.h"
 #include "base/Settings.h"
 #include "delivery/SimpleDownloader.h"
-#include "graphics/Primitive.h"
 #include "graphics/RenderState.h"
 #include "graphics/TXA4.h"
-#include "save/RTC.h"
 #include "save/SaveData.h"
 #include "script/Script.h"
 #include "sound/BGMPlayer.h"
@@ -32,8 +29,10 @@
 #include "ui/ConfigMenu.h"
 #include "ui/NameEntry.h"
 #include "ui/OmakeMode.h"
+#include "ui/OmakeModeDraw.h"
 #include "ui/SaveMenu.h"
 #include "ui/SpriteDraw.h"
+#include "ui/StoryStart.h"
 #include "ui/TitleFirst.h"
 #include "ui/TitlePressStart.h"
 
@@ -58,7 +57,6 @@ constexpr float kMenuMoveFrames = 20;
 constexpr float kHighlightRate = 0.1f;
 constexpr float kSubMenuFade = 0.75f;
 constexpr float kFadeRate = 0.15f;
-constexpr float kStoryCloseFrames = 120;
 constexpr int kSparkleFrames = 15;
 constexpr float kDebugCornerWidth = 400;
 constexpr float kDebugCornerHeight = 96;
@@ -74,13 +72,6 @@ constexpr int kTestSelector = -1;
 
 unsigned Sprite(const TXA4* atlas, const char* name) {
     return atlas ? atlas->GetTextureByName(name) : 0;
-}
-
-void FillScreen(float top, float bottom, float alpha) {
-    Primitive quad;
-    quad.SetXYXY(0, top, 1920, bottom);
-    quad.SetColor(FadeColor(0xFF000000, alpha));
-    quad.DrawTile(Shaders::BLEND_ALPHA);
 }
 
 }  // namespace
@@ -298,23 +289,9 @@ void Title::ReturnMenu(int result) {
 }
 
 void Title::StartADV(int selector) {
-    if (g_bgmPlayer) g_bgmPlayer->Stop(static_cast<int>(kStoryCloseFrames));
-    black_.Start(1, kStoryCloseFrames, Mover::FLAG_INTERRUPT);
-    bands_.Start(1, kStoryCloseFrames, Mover::FLAG_INTERRUPT | 2);
     menuOut_ = true;
     debugVisible_ = false;
-    pool_.AddTask(std::make_unique<UpdateTask>([this, selector](float) {
-        if (black_.IsMoving() || bands_.IsMoving()) return true;
-        GameData data;
-        data.used = true;
-        data.SetTime(GetRTC());
-        data.selector = static_cast<s16>(selector);
-        // From the run seed, so that a run with a fixed seed plays the same story.
-        data.seed = static_cast<u16>(RunSeed::Draw());
-        data.position = 0;
-        ChangeScene(CreateADV(data));
-        return false;
-    }));
+    pool_.AddTask(CreateStoryStart(selector, black_, bands_));
 }
 
 int Title::GetTouchItem(int x, int y) const {
@@ -495,13 +472,7 @@ void Title::Render() {
                        Shaders::BLEND_ALPHA);
         }
     }
-    const float b = bands_.GetCurrentPos();
-    if (b > 0) {
-        FillScreen(540 * b - 540, 540 * b, 1);
-        FillScreen(1080 - 540 * b, 1620 - 540 * b, 1);
-    }
-    const float f = black_.GetCurrentPos();
-    if (f > 0) FillScreen(0, 1080, f);
+    DrawStoryCurtain(bands_.GetCurrentPos(), black_.GetCurrentPos());
     pool_.Render();
 }
 

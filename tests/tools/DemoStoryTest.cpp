@@ -172,8 +172,12 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
         const char* answers;
         int endingValue;  // the system value only this ending sets
         int otherEndingValue;
+        // The seen values of the scenes the route passes, which the scene replay then lists, and
+        // the novel chapter its ending unlocks.
+        std::set<int> unlocked;
     };
-    for (const Case& c : {Case{kGoodAnswers, 1, 2}, Case{kBadAnswers, 2, 1}}) {
+    for (const Case& c : {Case{kGoodAnswers, 1, 2, {64, 150, 160, 161, 162}},
+                         Case{kBadAnswers, 2, 1, {65, 150, 151, 152, 160}}}) {
         SCOPED_TRACE(c.answers);
         const RouteRun& run = _routes.at(c.answers);
         EXPECT_EQ(run.status, 0);
@@ -181,13 +185,16 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
         EXPECT_EQ(run.commands.back().name, "EXIT");
         EXPECT_EQ(run.commands.back().Text("flag"), "false");
         std::set<int> endingsSet;
+        std::set<int> unlockedSet;
         int messages = 0;
         for (const Command& command : run.commands) {
-            if (command.name == "SSET" && command.Int("value") == 1) endingsSet.insert(command.Int("index"));
+            if (command.name == "SSET" && command.Int("value") == 1)
+                (command.Int("index") <= 2 ? endingsSet : unlockedSet).insert(command.Int("index"));
             if (command.name == "MSGSET") ++messages;
         }
         EXPECT_EQ(endingsSet, (std::set<int>{0, c.endingValue}))
             << "an ending marks itself and 'an ending seen'";
+        EXPECT_EQ(unlockedSet, c.unlocked);
         EXPECT_FALSE(endingsSet.count(c.otherEndingValue));
         EXPECT_GE(messages, 40) << "a short story, not a sketch of one";
         // Exactly one choice, and the bad ending is the one marked on its plate.
@@ -202,6 +209,32 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
     }
     // The routes part after the choice: the two runs share the prologue only.
     EXPECT_NE(Route(kGoodAnswers).size(), Route(kBadAnswers).size());
+}
+
+TEST_F(DemoStoryTest, EveryReplaySceneSetsItsOwnSeenValueAndEnds) {
+    const std::string snr = (_snr->path() / "main.snr").string();
+    // Selector, the seen value its scene sets.
+    const std::pair<int, int> scenes[] = {{100, 150}, {101, 151}, {102, 152}, {110, 160}, {111, 161}, {112, 162}};
+    for (const auto& [selector, seen] : scenes) {
+        SCOPED_TRACE(selector);
+        testing::internal::CaptureStdout();
+        const int status = RunToolCommand({"snr", "run", snr, "--selector", std::to_string(selector)});
+        const std::vector<Command> commands = ParseTrace(testing::internal::GetCapturedStdout());
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back().name, "EXIT");
+        std::set<int> values;
+        int messages = 0;
+        for (const Command& command : commands) {
+            if (command.name == "SSET") values.insert(command.Int("index"));
+            if (command.name == "MSGSET") ++messages;
+            EXPECT_NE(command.name, "SAVEINFO") << "a replay is no chapter of a saved game";
+            EXPECT_NE(command.name, "SELECT");
+        }
+        EXPECT_EQ(values, std::set<int>{seen});
+        EXPECT_GE(messages, 2);
+        EXPECT_LE(messages, 12) << "one scene, not the story from its start";
+    }
 }
 
 // Every entry of the tables names a file the archives hold (a missing one would leave a black

@@ -95,9 +95,9 @@ TEST_F(OmakeModeTest, EachPanelOpensItsRoomOrPlaysTheErrorSoundAndTheMenuStays) 
         bool opens;
     };
     const Case cases[] = {
-        {"gallery", PanelX(0), kPanelY, true},     {"scene replay, not in this build", PanelX(1), kPanelY, false},
+        {"gallery", PanelX(0), kPanelY, true},     {"scene replay", PanelX(1), kPanelY, true},
         {"music room", PanelX(2), kPanelY, true},  {"movie room", PanelX(3), kPanelY, true},
-        {"special stories, not in this build", PanelX(4), kPanelY, false},
+        {"special stories", PanelX(4), kPanelY, true},
         {"word list, not in this build", PanelX(5), kPanelY, false},
         {"back to the title", 110, 1016, true},
     };
@@ -138,11 +138,11 @@ TEST_F(OmakeModeTest, LeftAndRightMoveTheCursorAlongThePanelsAndEnterOpensIt) {
     EXPECT_EQ(hub.GetCursor(), 0) << "the gallery is the rightmost panel";
     Press(host::Key::Left);
     EXPECT_EQ(hub.GetCursor(), 1);
-    Press(host::Key::Enter);
-    for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_EQ(error.Plays(), 1u) << "the scene replay is not there";
     for (int i = 0; i < 4; ++i) Press(host::Key::Left);
     EXPECT_EQ(hub.GetCursor(), 5);
+    Press(host::Key::Enter);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(error.Plays(), 1u) << "the word list is not there";
     Press(host::Key::Left);
     EXPECT_EQ(hub.GetCursor(), 5) << "the word list is the last";
     Press(host::Key::Right);

@@ -61,10 +61,18 @@ void DecodeAtlas(benchmark::State& state, TXAWriter::Palette palette, bool compr
     state.counters["file_bytes"] = double(bytes.size());
 }
 
-void BM_DecodeDirect(benchmark::State& state) { DecodeAtlas(state, TXAWriter::Palette::Off, false); }
-void BM_DecodeDirectCompressed(benchmark::State& state) { DecodeAtlas(state, TXAWriter::Palette::Off, true); }
-void BM_DecodePalette(benchmark::State& state) { DecodeAtlas(state, TXAWriter::Palette::On, false); }
-void BM_DecodePaletteCompressed(benchmark::State& state) { DecodeAtlas(state, TXAWriter::Palette::On, true); }
+void BM_DecodeDirect(benchmark::State& state) {
+    DecodeAtlas(state, TXAWriter::Palette::Off, false);
+}
+void BM_DecodeDirectCompressed(benchmark::State& state) {
+    DecodeAtlas(state, TXAWriter::Palette::Off, true);
+}
+void BM_DecodePalette(benchmark::State& state) {
+    DecodeAtlas(state, TXAWriter::Palette::On, false);
+}
+void BM_DecodePaletteCompressed(benchmark::State& state) {
+    DecodeAtlas(state, TXAWriter::Palette::On, true);
+}
 
 BENCHMARK(BM_DecodeDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeDirectCompressed)->Unit(benchmark::kMillisecond);

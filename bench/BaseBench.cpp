@@ -5,9 +5,8 @@
 // (the longest match at every step, found in the whole window); vs_plain = the encoder's size
 // over that of a plain greedy encoder that tries only the latest occurrence of the next three
 // bytes.
-#include <zlib.h>
-
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +24,8 @@
 
 namespace {
 
-using rinto::u8;
 using rinto::u32;
+using rinto::u8;
 using rinto::tool::LZSS2Encoder;
 using Bytes = std::vector<u8>;
 
@@ -63,7 +62,8 @@ const Bytes& Picture() {
                     continue;
                 }
                 const int noise = int(random() % 5) - 2;
-                const int shade = 180 + int(40 * std::sin(float(x) / 60.0f) + 30 * std::cos(float(y) / 45.0f));
+                const int shade =
+                    180 + int(40 * std::sin(float(x) / 60.0f) + 30 * std::cos(float(y) / 45.0f));
                 p[0] = u8(std::clamp(eye ? 30 + noise : shade + noise, 0, 255));
                 p[1] = u8(std::clamp(eye ? 40 + noise : shade * 3 / 4 + noise, 0, 255));
                 p[2] = u8(std::clamp(eye ? 90 + noise : shade / 2 + noise, 0, 255));
@@ -101,7 +101,9 @@ const Bytes& Glyphs() {
                         for (const Stroke& s : strokes) {
                             const float px = (float(x) + 0.5f) * scale, py = (float(y) + 0.5f) * scale;
                             const float vx = s.x1 - s.x0, vy = s.y1 - s.y0;
-                            const float t = std::clamp(((px - s.x0) * vx + (py - s.y0) * vy) / (vx * vx + vy * vy + 1e-6f), 0.0f, 1.0f);
+                            const float t = std::clamp(
+                                ((px - s.x0) * vx + (py - s.y0) * vy) / (vx * vx + vy * vy + 1e-6f), 0.0f,
+                                1.0f);
                             const float d = std::hypot(px - s.x0 - t * vx, py - s.y0 - t * vy);
                             coverage = std::max(coverage, std::clamp((4.0f - d) / scale + 0.5f, 0.0f, 1.0f));
                         }
@@ -119,12 +121,30 @@ const Bytes& Glyphs() {
 const std::string& ShiftJISText() {
     static const std::string text = [] {
         const char* words[] = {
-            "\x82\xBB\x82\xEA",         "\x82\xCD",         "\x82\xAA",      "\x82\xF0",
-            "\x8E\x84",                 "\x96\xB2",         "\x8B\xF3",      "\x82\xBE\x82\xC1\x82\xBD",
-            "\x81\x41",                 "\x81\x42",         "\x81\x75",      "\x81\x76",
-            "\x83\x4C\x83\x83\x83\x89", "\x90\xE6\x90\xB6", "\x8A\x77\x8D\x5A", "\x8D\xA1\x93\xFA",
-            "\x82\xC6",                 "\x82\xC5",         "@k",            "\n",
-            "\x93\x72\x92\x86",         "\x82\xA9\x82\xC8", "\x8C\xA9\x82\xE9", "\x8A\xB4\x82\xB6\x82\xE9",
+            "\x82\xBB\x82\xEA",
+            "\x82\xCD",
+            "\x82\xAA",
+            "\x82\xF0",
+            "\x8E\x84",
+            "\x96\xB2",
+            "\x8B\xF3",
+            "\x82\xBE\x82\xC1\x82\xBD",
+            "\x81\x41",
+            "\x81\x42",
+            "\x81\x75",
+            "\x81\x76",
+            "\x83\x4C\x83\x83\x83\x89",
+            "\x90\xE6\x90\xB6",
+            "\x8A\x77\x8D\x5A",
+            "\x8D\xA1\x93\xFA",
+            "\x82\xC6",
+            "\x82\xC5",
+            "@k",
+            "\n",
+            "\x93\x72\x92\x86",
+            "\x82\xA9\x82\xC8",
+            "\x8C\xA9\x82\xE9",
+            "\x8A\xB4\x82\xB6\x82\xE9",
         };
         std::mt19937 random(5);
         std::string s;
@@ -150,7 +170,9 @@ size_t PlainGreedySize(const Bytes& data, u32 offsetBits) {
     const size_t maxDistance = rinto::LZSS2::MaxDistance(offsetBits);
     const size_t maxMatch = rinto::LZSS2::MaxMatch(offsetBits);
     std::vector<int64_t> latest(1 << 16, -1);
-    auto hash = [&](size_t i) { return ((data[i] | data[i + 1] << 8 | data[i + 2] << 16) * 2654435761u) >> 16; };
+    auto hash = [&](size_t i) {
+        return ((data[i] | data[i + 1] << 8 | data[i + 2] << 16) * 2654435761u) >> 16;
+    };
     size_t items = 0, bytes = 0;
     for (size_t i = 0; i < data.size();) {
         size_t length = 0;
@@ -166,7 +188,8 @@ size_t PlainGreedySize(const Bytes& data, u32 offsetBits) {
         ++items;
         if (length >= 3) {
             bytes += 2;
-            for (size_t k = 1; k < length && i + k + 3 <= data.size(); ++k) latest[hash(i + k)] = int64_t(i + k);
+            for (size_t k = 1; k < length && i + k + 3 <= data.size(); ++k)
+                latest[hash(i + k)] = int64_t(i + k);
             i += length;
         } else {
             bytes += 1;

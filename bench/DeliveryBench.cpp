@@ -186,8 +186,13 @@ void BM_ReadDemo(benchmark::State& state, bool fromDevice) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadAll(*served, fromDevice));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(served->bytes));
 }
-BENCHMARK_CAPTURE(BM_ReadDemo, FromDisk, true)->Name("BM_ReadDemoFromDisk")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReadDemo, FromPageCache, false)->Name("BM_ReadDemoFromPageCache")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadDemo, FromDisk, true)
+    ->Name("BM_ReadDemoFromDisk")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadDemo, FromPageCache, false)
+    ->Name("BM_ReadDemoFromPageCache")
+    ->Unit(benchmark::kMillisecond);
 
 // The progress scene over a whole download, frame by frame as the GL thread runs it: the task's
 // Update, then its Render into a 960 x 540 frame. Counted from the frame the download begins
@@ -241,8 +246,8 @@ void BM_ProgressSceneFrames(benchmark::State& state) {
             if (task->ShownPhase() > 0) {
                 const double ms = std::chrono::duration<double, std::milli>(submitted - start).count();
                 longestMs = std::max(longestMs, ms);
-                longestFinishedMs =
-                    std::max(longestFinishedMs, std::chrono::duration<double, std::milli>(finished - start).count());
+                longestFinishedMs = std::max(
+                    longestFinishedMs, std::chrono::duration<double, std::milli>(finished - start).count());
                 totalMs += ms;
                 ++frames;
             }

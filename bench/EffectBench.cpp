@@ -57,12 +57,14 @@ private:
         setup->depthStencil_ = std::make_unique<DepthStencil>(kWidth, kHeight);
         glGenFramebuffers(1, &setup->framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, setup->framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, setup->target_->GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               setup->target_->GetTexture(), 0);
         setup->depthStencil_->Attach();
         glViewport(0, 0, kWidth, kHeight);
         Layer::_targetWidth = kWidth;
         Layer::_targetHeight = kHeight;
-        setup->background = std::make_unique<TileLayer>(Size(960, 540), Color(0.3f, 0.5f, 0.7f, 1.0f), nullptr);
+        setup->background =
+            std::make_unique<TileLayer>(Size(960, 540), Color(0.3f, 0.5f, 0.7f, 1.0f), nullptr);
         setup->page = std::make_unique<RenderTexture>(kWidth, kHeight);
         setup->page->ClearBits(0x80604020);
         // The weather sheet and the sparkle: soft dots, as the demo's are.

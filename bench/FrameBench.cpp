@@ -1,8 +1,7 @@
 // The frame loop's own cost, and the price of drawing the frame texture to the screen next to
 // the cheapest possible full-screen textured draw.
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>

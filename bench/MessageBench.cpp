@@ -1,25 +1,24 @@
 // Message layout, glyph cache and message window costs: one layout runs per message on the main
 // thread, every first use of a character uploads a texture, and the window reveals and draws its
 // page every frame.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <GLES2/gl2.h>
-
 #include "base/Matrix.h"
 #include "base/UTF.h"
 #include "fnt/FontBuilder.h"
 #include "graphics/DepthStencil.h"
-#include "graphics/RenderTexture.h"
-#include "graphics/Shaders.h"
-#include "message/GlyphVertexBuffer.h"
-#include "message/MessageLayer.h"
 #include "graphics/Font.h"
 #include "graphics/FontTexture.h"
+#include "graphics/RenderTexture.h"
+#include "graphics/Shaders.h"
 #include "host/OffscreenContext.h"
+#include "message/GlyphVertexBuffer.h"
+#include "message/MessageLayer.h"
 #include "message/MessageLayerLayouter.h"
 #include "message/MessageTextParser.h"
 
@@ -38,7 +37,8 @@ std::unique_ptr<Font> MakeFont(char32_t first, char32_t last) {
         glyph.boxWidth = glyph.boxHeight = 48;
         glyph.advance = 52;
         glyph.coverage.resize(48 * 48);
-        for (size_t i = 0; i < glyph.coverage.size(); ++i) glyph.coverage[i] = static_cast<u8>((i * code) % 251);
+        for (size_t i = 0; i < glyph.coverage.size(); ++i)
+            glyph.coverage[i] = static_cast<u8>((i * code) % 251);
         builder.AddGlyph(glyph, &error);
     }
     const std::vector<u8> file = builder.Build(true);
@@ -226,8 +226,8 @@ void BM_DrawPageBare(benchmark::State& state) {
     layer.Skip();
     std::vector<float> vertices;
     for (const MessageLayer::Char& c : layer.GetChars()) {
-        GlyphVertexBuffer::AppendQuad(vertices, c.glyph ? *c.glyph.Get() : FontTexture::Glyph(), c.x, c.y, c.scaleX,
-                                      c.scale, 2.0f, 0.0f, 1.0f);
+        GlyphVertexBuffer::AppendQuad(vertices, c.glyph ? *c.glyph.Get() : FontTexture::Glyph(), c.x, c.y,
+                                      c.scaleX, c.scale, 2.0f, 0.0f, 1.0f);
     }
     GlyphVertexBuffer buffer;
     buffer.Create(vertices);

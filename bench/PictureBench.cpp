@@ -39,7 +39,8 @@ std::vector<uint8_t> MixedPicture(int width, int height) {
             uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
             const int region = (x / 256 + y / 256) % 4;
             if (region == 0) {
-                p[0] = uint8_t(x + (random() & 15)), p[1] = uint8_t(y + (random() & 15)), p[2] = uint8_t(x ^ y), p[3] = 255;
+                p[0] = uint8_t(x + (random() & 15)), p[1] = uint8_t(y + (random() & 15)),
+                p[2] = uint8_t(x ^ y), p[3] = 255;
             } else if (region == 1) {
                 p[0] = uint8_t(x / 32 * 20), p[1] = uint8_t(y / 32 * 20), p[2] = 120, p[3] = 255;
             } else if (region == 2) {
@@ -56,7 +57,8 @@ const std::vector<uint8_t>& BigPicture() {
     static const std::vector<uint8_t> file = [] {
         std::vector<uint8_t> out;
         std::string error;
-        tool::PictureWriter::Build(1920, 1080, MixedPicture(1920, 1080), {960, 540, 256}, &out, nullptr, &error);
+        tool::PictureWriter::Build(1920, 1080, MixedPicture(1920, 1080), {960, 540, 256}, &out, nullptr,
+                                   &error);
         return out;
     }();
     return file;
@@ -105,7 +107,8 @@ private:
         setup->depthStencil = std::make_unique<DepthStencil>(kFrameWidth, kFrameHeight);
         glGenFramebuffers(1, &setup->framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, setup->framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, setup->target->GetTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               setup->target->GetTexture(), 0);
         setup->depthStencil->Attach();
         glViewport(0, 0, kFrameWidth, kFrameHeight);
         return setup;
@@ -142,7 +145,9 @@ const std::vector<uint8_t>& Character() {
                 const float head = std::hypot((x - 180) / 85.0f, (y - 150) / 95.0f);
                 const float d = std::min(std::hypot(dx, dy), head);
                 uint8_t* p = &input.body.rgba[(size_t(y) * w + x) * 4];
-                if (d < 1) p[0] = uint8_t(60 + y / 4), p[1] = 70, p[2] = uint8_t(150 + x / 8), p[3] = uint8_t(d > 0.97f ? 128 : 255);
+                if (d < 1)
+                    p[0] = uint8_t(60 + y / 4), p[1] = 70, p[2] = uint8_t(150 + x / 8),
+                    p[3] = uint8_t(d > 0.97f ? 128 : 255);
                 if (head < 0.6f) {
                     uint8_t* q = &base[(size_t(y) * w + x) * 4];
                     q[0] = 250, q[1] = 220, q[2] = 200, q[3] = 255;
@@ -216,8 +221,8 @@ void BM_FrameRawFill(benchmark::State& state) {
     glGenTextures(2, textures);
     for (int i = 0; i < 2; ++i) {
         glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, i == 0 ? kFrameWidth : 360, i == 0 ? kFrameHeight : 540, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, i == 0 ? kFrameWidth : 360, i == 0 ? kFrameHeight : 540, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }

@@ -53,8 +53,8 @@ private:
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u);
         glGenTextures(1, &setup->picture);
         glBindTexture(GL_TEXTURE_2D, setup->picture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kFrameWidth, kFrameHeight, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kFrameWidth, kFrameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         Shaders::SetTexture2D(1, setup->picture);
@@ -98,27 +98,32 @@ void RunQuads(benchmark::State& state, void (*draw)(const Primitive&), uint32_t 
 }
 
 void BM_DrawTile(benchmark::State& state) {
-    RunQuads(state, [](const Primitive& q) { q.DrawTile(Shaders::BLEND_ALPHA); }, 0);
+    RunQuads(
+        state, [](const Primitive& q) { q.DrawTile(Shaders::BLEND_ALPHA); }, 0);
 }
 BENCHMARK(BM_DrawTile);
 
 void BM_DrawSprite(benchmark::State& state) {
-    RunQuads(state, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_ALPHA); }, 0);
+    RunQuads(
+        state, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_ALPHA); }, 0);
 }
 BENCHMARK(BM_DrawSprite);
 
 void BM_DrawBlendedSprite(benchmark::State& state) {
-    RunQuads(state, [](const Primitive& q) { q.DrawBlendedSprite(Shaders::BLEND_ALPHA); },
-             0x80808080u);
+    RunQuads(
+        state, [](const Primitive& q) { q.DrawBlendedSprite(Shaders::BLEND_ALPHA); }, 0x80808080u);
 }
 BENCHMARK(BM_DrawBlendedSprite);
 
 // Alternating programs: every draw switches, uploads the matrix and re-points the attributes.
 void BM_AlternatingTileAndSprite(benchmark::State& state) {
-    RunQuads(state, [](const Primitive& q) {
-        q.DrawTile(Shaders::BLEND_ALPHA);
-        q.DrawSprite(Shaders::BLEND_ALPHA);
-    }, 0);
+    RunQuads(
+        state,
+        [](const Primitive& q) {
+            q.DrawTile(Shaders::BLEND_ALPHA);
+            q.DrawSprite(Shaders::BLEND_ALPHA);
+        },
+        0);
 }
 BENCHMARK(BM_AlternatingTileAndSprite);
 

@@ -21,14 +21,13 @@
 #include "app/FrameBuffer.h"
 #include "graphics/Font.h"
 #include "save/SaveData.h"
-#include "ui/ThumbMaker.h"
 #include "script/Script.h"
 #include "ui/SaveMenu.h"
+#include "ui/ThumbMaker.h"
 
 namespace {
 
 using namespace rinto;
-
 
 constexpr int kChapters = 40;
 constexpr int kMessagesPerChapter = 20;
@@ -79,7 +78,8 @@ public:
         // The game has drawn scenes before a menu opens: the shaders' first use is not the menu's.
         ThumbMaker warm(ThumbMaker::PixelWidth(), ThumbMaker::PixelHeight());
         warm.Start(ThumbMaker::BuildState(g_saveData->slots[0]));
-        for (int i = 0; i < 10000 && !warm.GetTexture(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        for (int i = 0; i < 10000 && !warm.GetTexture(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         return true;
     }
     ~LoadMenuBench() {
@@ -101,7 +101,8 @@ public:
             const auto begin = std::chrono::steady_clock::now();
             const double cpuBegin = ThreadMilliseconds();
             Frame();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             // The frames of the list; the atlas's decode before is the loading step's.
             if (opened) {
                 worst = std::max(worst, ms);

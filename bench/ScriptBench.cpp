@@ -108,7 +108,8 @@ void BM_ArithmeticLoop(benchmark::State& state) {
         instructions += scripter.GetInstructionCount();
         benchmark::DoNotOptimize(scripter.GetRegs().values[2]);
     }
-    state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ArithmeticLoop)->Unit(benchmark::kMillisecond);
 

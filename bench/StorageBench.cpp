@@ -29,8 +29,12 @@ constexpr int kSmallFiles = 1000;
 constexpr u32 kSmallBytes = 4096;
 constexpr int kLookupFiles = 10000;
 
-std::string SmallPath(int i) { return "/small/f" + std::to_string(i) + ".bin"; }
-std::string LookupPath(int i) { return "/voice/ch" + std::to_string(i / 100) + "/v" + std::to_string(i) + ".ogg"; }
+std::string SmallPath(int i) {
+    return "/small/f" + std::to_string(i) + ".bin";
+}
+std::string LookupPath(int i) {
+    return "/voice/ch" + std::to_string(i / 100) + "/v" + std::to_string(i) + ".ogg";
+}
 
 // Builds the archives once per process, mounts them, and removes them at exit.
 class Fixture {
@@ -50,7 +54,8 @@ private:
         std::vector<u8> large(kLargeBytes);
         for (u32 i = 0; i < kLargeBytes; i += 4096) large[i] = u8(i >> 12);
         bool ok = writer.AddFile("/movie.mp4", std::move(large), error);
-        for (int i = 0; ok && i < kSmallFiles; ++i) ok = writer.AddFile(SmallPath(i), std::vector<u8>(kSmallBytes, u8(i)), error);
+        for (int i = 0; ok && i < kSmallFiles; ++i)
+            ok = writer.AddFile(SmallPath(i), std::vector<u8>(kSmallBytes, u8(i)), error);
         for (int i = 0; ok && i < kLookupFiles; ++i) ok = writer.AddFile(LookupPath(i), {u8(i)}, error);
         archivePath_ = (dir_ / "bench.rom").string();
         if (!ok || !writer.Write(archivePath_, 2048, error)) {
@@ -84,7 +89,13 @@ void BM_LargeEntry_FileInputStream(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLargeBytes);
 }
-BENCHMARK(BM_LargeEntry_FileInputStream)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEntry_FileInputStream)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Arg(256 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LargeEntry_Fread(benchmark::State& state) {
     const Fixture& fixture = Fixture::Get();
@@ -105,7 +116,13 @@ void BM_LargeEntry_Fread(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLargeBytes);
 }
-BENCHMARK(BM_LargeEntry_Fread)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEntry_Fread)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Arg(256 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Opens all files at once, as a scene's loading task does, and waits until every one is ready.
 void BM_SmallFiles_Cache(benchmark::State& state) {

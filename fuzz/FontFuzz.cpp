@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!font) return 0;
     std::vector<uint8_t> bits;
     // The codes whose offset entries the input's first bytes after the header decide.
-    for (char32_t code : {char32_t(0), char32_t(1), char32_t(0x41), char32_t(0x3042), char32_t(0xFFFF), char32_t(0x1F600)}) {
+    for (char32_t code :
+         {char32_t(0), char32_t(1), char32_t(0x41), char32_t(0x3042), char32_t(0xFFFF), char32_t(0x1F600)}) {
         rinto::Font::GlyphInfo info;
         if (!font.GetGlyphInfo(info, code)) continue;
         bits.assign(info.bitsBytes, 0);

@@ -17,7 +17,8 @@ namespace {
 const rinto::Font& TestFont() {
     static const rinto::Font font = [] {
         using rinto::FontFile;
-        std::vector<uint8_t> file(FontFile::kRecordsOffset + FontFile::kGlyphHeaderBytes + FontFile::LevelBytes(8, 8));
+        std::vector<uint8_t> file(FontFile::kRecordsOffset + FontFile::kGlyphHeaderBytes +
+                                  FontFile::LevelBytes(8, 8));
         FontFile::WriteU16(&file[FontFile::kAscentOffset], 8);
         FontFile::WriteU16(&file[FontFile::kDescentOffset], 2);
         for (uint32_t code = 0; code < 0x3100; ++code) {
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.wordWrap = data[1] & 0x20 ? 0 : 1;
     config.kinsoku = data[1] & 0x40 ? 0 : 1;
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    rinto::MessageLayer::Layouter layouter(static_cast<rinto::MessageLayer::LAYOUT>(data[1] >> 6), &TestFont(),
-                                           config, rinto::MessageTextLayouter::DefaultParam{});
+    rinto::MessageLayer::Layouter layouter(static_cast<rinto::MessageLayer::LAYOUT>(data[1] >> 6),
+                                           &TestFont(), config, rinto::MessageTextLayouter::DefaultParam{});
     rinto::MessageTextParser(text, nullptr).Parse(&layouter);
     const auto& commands = layouter.GetCommands();
     for (size_t i = 1; i < commands.size(); ++i) {

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p = next;
     }
     if (rinto::SJIS::Advance(p) != p) std::abort();
-    const char* found = rinto::SJIS::Find(text.c_str(), size > 0 ? rinto::SJIS::Peek(text.c_str() + size / 2) : 'x');
+    const char* found =
+        rinto::SJIS::Find(text.c_str(), size > 0 ? rinto::SJIS::Peek(text.c_str() + size / 2) : 'x');
     if (found != nullptr && (found < text.c_str() || found > end)) std::abort();
     return 0;
 }

@@ -11,7 +11,9 @@ namespace {
 
 void Quiet(const char*, void*) {}
 
-size_t Touch(const char* text) { return text ? std::strlen(text) : 0; }
+size_t Touch(const char* text) {
+    return text ? std::strlen(text) : 0;
+}
 
 }  // namespace
 

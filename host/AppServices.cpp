@@ -72,9 +72,15 @@ std::optional<std::string> AppServices::AppVersion() {
     return version;
 }
 
-std::optional<std::string> AppServices::DocumentDir() { return SubDirectory("Documents"); }
-std::optional<std::string> AppServices::CachesDir() { return SubDirectory("Caches"); }
-std::optional<std::string> AppServices::TemporaryDir() { return SubDirectory("tmp"); }
+std::optional<std::string> AppServices::DocumentDir() {
+    return SubDirectory("Documents");
+}
+std::optional<std::string> AppServices::CachesDir() {
+    return SubDirectory("Caches");
+}
+std::optional<std::string> AppServices::TemporaryDir() {
+    return SubDirectory("tmp");
+}
 
 std::optional<bool> AppServices::IsTestVersion() {
     std::lock_guard<std::mutex> lock(g_servicesMutex);

@@ -16,9 +16,13 @@ ButtonWidget::ButtonWidget(const std::string& caption, float width, float height
 
 ButtonWidget::~ButtonWidget() = default;
 
-void ButtonWidget::SetBackground(std::unique_ptr<NineSliceImage> background) { background_ = std::move(background); }
+void ButtonWidget::SetBackground(std::unique_ptr<NineSliceImage> background) {
+    background_ = std::move(background);
+}
 
-void ButtonWidget::SetCaptionColor(uint32_t argb) { caption_->SetColor(argb); }
+void ButtonWidget::SetCaptionColor(uint32_t argb) {
+    caption_->SetColor(argb);
+}
 
 bool ButtonWidget::OnTouchBegan(const Touch& touch) {
     if (!enabled_ || !StageBounds().Contains(touch.x, touch.y)) return false;
@@ -26,7 +30,9 @@ bool ButtonWidget::OnTouchBegan(const Touch& touch) {
     return true;
 }
 
-void ButtonWidget::OnTouchMoved(const Touch& touch) { pressed_ = StageBounds().Contains(touch.x, touch.y); }
+void ButtonWidget::OnTouchMoved(const Touch& touch) {
+    pressed_ = StageBounds().Contains(touch.x, touch.y);
+}
 
 void ButtonWidget::OnTouchEnded(const Touch& touch) {
     const bool fire = pressed_ && enabled_ && StageBounds().Contains(touch.x, touch.y);

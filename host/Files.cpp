@@ -117,7 +117,8 @@ bool Files::ReadAll(const std::string& path, std::vector<uint8_t>* bytes) {
     if (!file) return false;
     uint8_t chunk[65536];
     size_t count;
-    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes->insert(bytes->end(), chunk, chunk + count);
+    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + count);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;

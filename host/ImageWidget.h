@@ -27,7 +27,9 @@ public:
     const Texture& GetTexture() const { return texture_; }
 
 protected:
-    void Draw(Painter& painter, const RectF& bounds) override { painter.DrawTexture(texture_, bounds, tint_); }
+    void Draw(Painter& painter, const RectF& bounds) override {
+        painter.DrawTexture(texture_, bounds, tint_);
+    }
 
 private:
     ImageWidget() = default;

@@ -37,8 +37,10 @@ void NineSliceImage::Draw(Painter& painter, const RectF& bounds) {
     const float right = (textureWidth - sourceX[2]) * capX;
     const float top = sourceY[1] * capY;
     const float bottom = (textureHeight - sourceY[2]) * capY;
-    const float screenX[4] = {bounds.x, bounds.x + left, bounds.x + bounds.width - right, bounds.x + bounds.width};
-    const float screenY[4] = {bounds.y + bounds.height, bounds.y + bounds.height - top, bounds.y + bottom, bounds.y};
+    const float screenX[4] = {bounds.x, bounds.x + left, bounds.x + bounds.width - right,
+                              bounds.x + bounds.width};
+    const float screenY[4] = {bounds.y + bounds.height, bounds.y + bounds.height - top, bounds.y + bottom,
+                              bounds.y};
 
     const bool clipped = percent_ < 100;
     if (clipped) painter.PushClip({bounds.x, bounds.y, bounds.width * percent_ / 100.0f, bounds.height});

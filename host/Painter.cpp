@@ -55,8 +55,9 @@ GLuint Compile(GLenum type, const char* source) {
 }
 
 void SetColor(GLint location, uint32_t argb) {
-    glUniform4f(location, static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+    glUniform4f(location, static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                static_cast<float>(argb >> 24) / 255.0f);
 }
 
 }  // namespace
@@ -106,7 +107,9 @@ void Painter::Begin(float designWidth, float designHeight) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Painter::FillRect(const RectF& rect, uint32_t argb) { Draw(rect, {0, 0, 1, 1}, argb, 0, false); }
+void Painter::FillRect(const RectF& rect, uint32_t argb) {
+    Draw(rect, {0, 0, 1, 1}, argb, 0, false);
+}
 
 void Painter::DrawTexture(const Texture& texture, const RectF& rect, uint32_t tintArgb, const RectF& uv) {
     if (!texture.Valid()) return;
@@ -159,7 +162,7 @@ void Painter::Draw(const RectF& rect, const RectF& uv, uint32_t argb, unsigned t
     const float vTop = uv.y;
     const float vBottom = uv.y + uv.height;
     // Strip order: top-left, top-right, bottom-left, bottom-right.
-    const float vertices[] = {left, top, uLeft, vTop, right, top, uRight, vTop,
+    const float vertices[] = {left, top,    uLeft, vTop,    right, top,    uRight, vTop,
                               left, bottom, uLeft, vBottom, right, bottom, uRight, vBottom};
 
     glUseProgram(program_);

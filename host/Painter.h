@@ -15,7 +15,9 @@ struct RectF {
     float y = 0;
     float width = 0;
     float height = 0;
-    bool Contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
 };
 
 class Painter {
@@ -33,7 +35,8 @@ public:
     void FillRect(const RectF& rect, uint32_t argb);
     // `uv` picks the part of the texture, v = 0 at the top. The tint multiplies every texel; an
     // alpha-only texture (text) is drawn in the tint's colour.
-    void DrawTexture(const Texture& texture, const RectF& rect, uint32_t tintArgb, const RectF& uv = {0, 0, 1, 1});
+    void DrawTexture(const Texture& texture, const RectF& rect, uint32_t tintArgb,
+                     const RectF& uv = {0, 0, 1, 1});
 
     // Draws outside the innermost clip are dropped; clips nest by intersection.
     void PushClip(const RectF& rect);

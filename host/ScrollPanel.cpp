@@ -19,9 +19,13 @@ float ScrollPanel::ContentHeight() const {
     return top;
 }
 
-float ScrollPanel::MaxScrollOffset() const { return std::max(0.0f, ContentHeight() - Height()); }
+float ScrollPanel::MaxScrollOffset() const {
+    return std::max(0.0f, ContentHeight() - Height());
+}
 
-void ScrollPanel::SetScrollOffset(float offset) { offset_ = std::clamp(offset, 0.0f, MaxScrollOffset()); }
+void ScrollPanel::SetScrollOffset(float offset) {
+    offset_ = std::clamp(offset, 0.0f, MaxScrollOffset());
+}
 
 bool ScrollPanel::OnTouchBegan(const Touch& touch) {
     if (!StageBounds().Contains(touch.x, touch.y)) return false;
@@ -59,7 +63,8 @@ void ScrollPanel::EndChildren(Painter& painter) {
     const RectF& bounds = drawnBounds_;
     const float barHeight = std::max(40.0f, bounds.height * bounds.height / content);
     const float travel = bounds.height - barHeight;
-    const float fraction = MaxScrollOffset() > 0 ? std::min(offset_, MaxScrollOffset()) / MaxScrollOffset() : 0;
+    const float fraction =
+        MaxScrollOffset() > 0 ? std::min(offset_, MaxScrollOffset()) / MaxScrollOffset() : 0;
     const float barTop = bounds.y + bounds.height - fraction * travel;
     const float barX = bounds.x + bounds.width - kScrollBarWidth - 4;
     painter.FillRect({barX, bounds.y, kScrollBarWidth, bounds.height}, 0x40FFFFFF);

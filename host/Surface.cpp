@@ -13,7 +13,9 @@
 namespace host {
 namespace {
 
-SDL_Window* Window(void* window) { return static_cast<SDL_Window*>(window); }
+SDL_Window* Window(void* window) {
+    return static_cast<SDL_Window*>(window);
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ PixelRect Surface::FitViewport(int frameWidth, int frameHeight, float designWidt
                                FitPolicy policy) {
     if (frameWidth <= 0 || frameHeight <= 0 || designWidth <= 0 || designHeight <= 0) return {};
     if (policy == FitPolicy::ExactFit) return {0, 0, frameWidth, frameHeight};
-    const float scale = std::min(static_cast<float>(frameWidth) / designWidth, static_cast<float>(frameHeight) / designHeight);
+    const float scale = std::min(static_cast<float>(frameWidth) / designWidth,
+                                 static_cast<float>(frameHeight) / designHeight);
     const int width = std::min(frameWidth, static_cast<int>(std::lround(designWidth * scale)));
     const int height = std::min(frameHeight, static_cast<int>(std::lround(designHeight * scale)));
     return {(frameWidth - width) / 2, (frameHeight - height) / 2, width, height};
@@ -106,8 +109,12 @@ void Surface::WindowToNode(float windowX, float windowY, float* nodeX, float* no
     const int frameWidth = FrameWidth();
     const int frameHeight = FrameHeight();
     // Points to pixels (high-density displays), then into the letter-boxed design area.
-    const float pixelX = windowWidth > 0 ? windowX * static_cast<float>(frameWidth) / static_cast<float>(windowWidth) : windowX;
-    const float pixelY = windowHeight > 0 ? windowY * static_cast<float>(frameHeight) / static_cast<float>(windowHeight) : windowY;
+    const float pixelX = windowWidth > 0
+                             ? windowX * static_cast<float>(frameWidth) / static_cast<float>(windowWidth)
+                             : windowX;
+    const float pixelY = windowHeight > 0
+                             ? windowY * static_cast<float>(frameHeight) / static_cast<float>(windowHeight)
+                             : windowY;
     const PixelRect viewport = Viewport();
     if (viewport.width <= 0 || viewport.height <= 0) {
         *nodeX = *nodeY = 0;
@@ -115,7 +122,8 @@ void Surface::WindowToNode(float windowX, float windowY, float* nodeX, float* no
     }
     const float fromBottom = static_cast<float>(frameHeight) - pixelY;
     *nodeX = (pixelX - static_cast<float>(viewport.x)) * designWidth_ / static_cast<float>(viewport.width);
-    *nodeY = (fromBottom - static_cast<float>(viewport.y)) * designHeight_ / static_cast<float>(viewport.height);
+    *nodeY =
+        (fromBottom - static_cast<float>(viewport.y)) * designHeight_ / static_cast<float>(viewport.height);
 }
 
 void Surface::NodeToWindow(float nodeX, float nodeY, float* windowX, float* windowY) const {
@@ -129,7 +137,8 @@ void Surface::NodeToWindow(float nodeX, float nodeY, float* windowX, float* wind
         *windowX = *windowY = 0;
         return;
     }
-    const float pixelX = static_cast<float>(viewport.x) + nodeX * static_cast<float>(viewport.width) / designWidth_;
+    const float pixelX =
+        static_cast<float>(viewport.x) + nodeX * static_cast<float>(viewport.width) / designWidth_;
     const float fromBottom =
         static_cast<float>(viewport.y) + nodeY * static_cast<float>(viewport.height) / designHeight_;
     const float pixelY = static_cast<float>(frameHeight) - fromBottom;
@@ -145,13 +154,17 @@ bool Surface::InsideWindow(float windowX, float windowY) const {
            windowY < static_cast<float>(windowHeight);
 }
 
-unsigned Surface::WindowId() const { return SDL_GetWindowID(Window(window_)); }
+unsigned Surface::WindowId() const {
+    return SDL_GetWindowID(Window(window_));
+}
 
 bool Surface::MakeCurrent() {
     return SDL_GL_MakeCurrent(Window(window_), static_cast<SDL_GLContext>(context_)) == 0;
 }
 
-void Surface::Present() { SDL_GL_SwapWindow(Window(window_)); }
+void Surface::Present() {
+    SDL_GL_SwapWindow(Window(window_));
+}
 
 bool Surface::ReadPixels(PngImage* image) const {
     const int width = FrameWidth();

@@ -86,7 +86,8 @@ protected:
         const float lineHeight = std::max(before_->Height(), placeholder_->Height());
         const float baseline = bounds.y + (bounds.height - lineHeight) / 2;
         if (compositionWidth_ > 0) {
-            painter.FillRect({bounds.x + compositionLeft_, baseline + 4, compositionWidth_, kUnderline}, kInk);
+            painter.FillRect({bounds.x + compositionLeft_, baseline + 4, compositionWidth_, kUnderline},
+                             kInk);
         }
         if (caretShown_) {
             painter.FillRect({bounds.x + caretX_, baseline + 4, kCaretWidth, lineHeight - 8}, kAccent);
@@ -114,10 +115,12 @@ TextInputDialog::TextInputDialog(const TextInputRequest& request, float width, f
 
     // Built top down; the panel's height is known once every text is laid out.
     TextWidget* title = nullptr;
-    if (!request.title.empty()) title = AddChild(std::make_unique<TextWidget>(request.title, kTitleSize, kInk));
+    if (!request.title.empty())
+        title = AddChild(std::make_unique<TextWidget>(request.title, kTitleSize, kInk));
     TextWidget* message = nullptr;
     if (!request.message.empty()) {
-        message = AddChild(std::make_unique<TextWidget>(request.message, kMessageSize, kMessageInk, contentWidth));
+        message =
+            AddChild(std::make_unique<TextWidget>(request.message, kMessageSize, kMessageInk, contentWidth));
     }
     counter_ = AddChild(std::make_unique<TextWidget>("", kCounterSize, kCounterInk));
     float contentHeight = 0;

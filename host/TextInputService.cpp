@@ -30,12 +30,12 @@ int TextInputService::Show(const TextInputRequest& request, TextInputDialog::Ans
     }
     stage_ = stage;
     const int handle = nextHandle_++;
-    auto dialog = std::make_unique<TextInputDialog>(
-        request, stage->DesignWidth(), stage->DesignHeight(),
-        [this, handle, answer = std::move(answer)](const char* text) {
-            if (handle == handle_) Close();
-            if (answer) answer(text);
-        });
+    auto dialog =
+        std::make_unique<TextInputDialog>(request, stage->DesignWidth(), stage->DesignHeight(),
+                                          [this, handle, answer = std::move(answer)](const char* text) {
+                                              if (handle == handle_) Close();
+                                              if (answer) answer(text);
+                                          });
     dialog_ = stage->Root().AddChild(std::move(dialog));
     handle_ = handle;
     if (engine_.Options().headless) {

@@ -37,8 +37,9 @@ void TextWidget::Draw(Painter& painter, const RectF& bounds) {
     for (const Texture& line : lines_) {
         top -= lineHeight_;
         if (!line.Valid()) continue;
-        painter.DrawTexture(line, {bounds.x, top, static_cast<float>(line.Width()), static_cast<float>(line.Height())},
-                            argb_);
+        painter.DrawTexture(
+            line, {bounds.x, top, static_cast<float>(line.Width()), static_cast<float>(line.Height())},
+            argb_);
     }
 }
 

@@ -9,7 +9,9 @@
 
 namespace host {
 
-Texture::~Texture() { Reset(); }
+Texture::~Texture() {
+    Reset();
+}
 
 Texture::Texture(Texture&& other) noexcept
     : name_(std::exchange(other.name_, 0u)),

@@ -10,7 +10,9 @@ void Widget::AdoptChild(std::unique_ptr<Widget> child) {
     children_.push_back(std::move(child));
 }
 
-void Widget::RemoveAllChildren() { children_.clear(); }
+void Widget::RemoveAllChildren() {
+    children_.clear();
+}
 
 void Widget::RemoveChild(const Widget* child) {
     std::erase_if(children_, [child](const std::unique_ptr<Widget>& owned) { return owned.get() == child; });
@@ -40,7 +42,8 @@ void Widget::Visit(Painter& painter, float originX, float originY) {
     float offsetY = 0;
     ChildOffset(&offsetX, &offsetY);
     BeginChildren(painter, bounds);
-    for (const std::unique_ptr<Widget>& child : children_) child->Visit(painter, bounds.x + offsetX, bounds.y + offsetY);
+    for (const std::unique_ptr<Widget>& child : children_)
+        child->Visit(painter, bounds.x + offsetX, bounds.y + offsetY);
     EndChildren(painter);
 }
 

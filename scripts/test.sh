@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${RINTO_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/setup.sh" -DRINTO_WERROR=ON "$@"
-RINTO_CHECK_FORMAT=${RINTO_CHECK_FORMAT:-0} bash "$root/scripts/check-sources.sh"
+bash "$root/scripts/check-sources.sh"
 # With few cores the tests already fill them side by side; the software rasteriser's own threads
 # would only compete with them (about a fifth more CPU for the same pictures).
 if (($(nproc) <= 4)); then export LP_NUM_THREADS=${LP_NUM_THREADS:-0}; fi

@@ -33,7 +33,9 @@ ContentServer::ContentServer(std::string rootDir) : root_(std::move(rootDir)) {
     if (!root_.empty() && root_.back() == '/') root_.pop_back();
 }
 
-ContentServer::~ContentServer() { Stop(); }
+ContentServer::~ContentServer() {
+    Stop();
+}
 
 std::string ContentServer::ResolvePath(const std::string& rootDir, const std::string& requestPath) {
     if (requestPath.empty() || requestPath.front() != '/') return {};
@@ -87,7 +89,8 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
                 return;
             }
             // HEAD: the length without the body.
-            response.set_content_provider(size, ContentType(path), [](size_t, size_t, httplib::DataSink&) { return false; });
+            response.set_content_provider(size, ContentType(path),
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
         const size_t rate = bytesPerSecond_;
@@ -96,11 +99,13 @@ bool ContentServer::Bind(const std::string& bind, int port, std::string& error) 
             [fd, rate, chunk = std::make_shared<std::vector<char>>(1 << 20)](size_t offset, size_t length,
                                                                              httplib::DataSink& sink) {
                 // A limited rate sends pieces of a tenth of a second's worth.
-                const size_t piece = rate > 0 ? std::clamp<size_t>(rate / 10, 1, chunk->size()) : chunk->size();
+                const size_t piece =
+                    rate > 0 ? std::clamp<size_t>(rate / 10, 1, chunk->size()) : chunk->size();
                 const size_t want = std::min(length, piece);
                 const ssize_t got = ::pread(fd, chunk->data(), want, off_t(offset));
                 if (got <= 0) return false;
-                if (rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(u64(got) * 1000000 / rate));
+                if (rate > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(u64(got) * 1000000 / rate));
                 return sink.write(chunk->data(), size_t(got));
             },
             [fd](bool) { ::close(fd); });

@@ -31,8 +31,8 @@ inline u32 MatchLength(const u8* a, const u8* b, u32 known, u32 limit) {
         std::memcpy(&y, b + length, 8);
         if (x != y) {
             const u64 diff = x ^ y;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                       : std::countl_zero(diff);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
             return length + u32(bit >> 3);
         }
         length += 8;

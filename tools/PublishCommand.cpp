@@ -160,7 +160,8 @@ bool ParseArguments(int argc, char** argv, std::vector<std::string>& positional,
             const std::string value = argv[++i];
             if (arg == "--required") {
                 if (!IsVersionText(value)) {
-                    std::fprintf(stderr, "publish: --required wants a version such as 1.2.0, not '%s'\n", value.c_str());
+                    std::fprintf(stderr, "publish: --required wants a version such as 1.2.0, not '%s'\n",
+                                 value.c_str());
                     status = 2;
                     return false;
                 }
@@ -221,11 +222,13 @@ int RunPublish(int argc, char** argv) {
         Archive archive;
         archive.target = source.filename().string();
         if (!ServerFiles::IsSafeTarget(archive.target)) {
-            std::fprintf(stderr, "publish: '%s' cannot be installed under that name\n", archive.target.c_str());
+            std::fprintf(stderr, "publish: '%s' cannot be installed under that name\n",
+                         archive.target.c_str());
             return 1;
         }
-        const bool perLevel = source.stem().string().size() > 4 &&
-                              source.stem().string().compare(source.stem().string().size() - 4, 4, "-res") == 0;
+        const bool perLevel =
+            source.stem().string().size() > 4 &&
+            source.stem().string().compare(source.stem().string().size() - 4, 4, "-res") == 0;
         archive.name = perLevel ? "res*/" + archive.target : archive.target;
         SHA256::Digest digest;
         if (!SHA256::OfFile(source.string(), digest)) {
@@ -256,7 +259,8 @@ int RunPublish(int argc, char** argv) {
         }
         const fs::path listPath = out / tree / LocalFiles::kListName;
         const fs::path temp = listPath.string() + ".tmp";
-        if (!ReportFileResult("publish", WriteWholeFile(temp.string(), list.data(), list.size()), temp.string())) {
+        if (!ReportFileResult("publish", WriteWholeFile(temp.string(), list.data(), list.size()),
+                              temp.string())) {
             return 1;
         }
         fs::rename(temp, listPath, ec);

@@ -23,8 +23,8 @@
 #include "base/UTF.h"
 #include "storage/Archive.h"
 #include "storage/File.h"
-#include "storage/RomFormat.h"
 #include "storage/Mount.h"
+#include "storage/RomFormat.h"
 
 namespace rinto::tool {
 namespace {
@@ -48,7 +48,9 @@ void PrintUsage(FILE* out) {
                  RomWriter::kDefaultUnitBytes);
 }
 
-std::string ToUTF8Name(const std::string& sjis) { return UTF::ToUTF8(SJIS::ToUTF16(sjis)); }
+std::string ToUTF8Name(const std::string& sjis) {
+    return UTF::ToUTF8(SJIS::ToUTF16(sjis));
+}
 
 // Mounts one archive file through the runtime's mount table for the life of the object.
 class MountedArchive {
@@ -138,7 +140,8 @@ int RunBuild(const std::vector<std::string>& args) {
     const fs::path target = fs::weakly_canonical(out, ec);
     const auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     if (!root.empty() && mismatch.first == root.end()) {
-        std::fprintf(stderr, "rom build: the archive '%s' must not be inside '%s'\n", out.c_str(), directory.c_str());
+        std::fprintf(stderr, "rom build: the archive '%s' must not be inside '%s'\n", out.c_str(),
+                     directory.c_str());
         return 1;
     }
 
@@ -179,7 +182,8 @@ int RunList(const std::vector<std::string>& args) {
     });
     std::fflush(stdout);
     if (!complete) {
-        std::fprintf(stderr, "rom list: '%s': the index is damaged; some entries were skipped\n", args[0].c_str());
+        std::fprintf(stderr, "rom list: '%s': the index is damaged; some entries were skipped\n",
+                     args[0].c_str());
         return 1;
     }
     return 0;
@@ -265,13 +269,15 @@ int RunExtract(const std::vector<std::string>& args) {
         if (dir == directories.end()) return;  // its directory was refused; already reported
         const std::string shown = ToUTF8Name(item.path);
         if (name.empty()) {
-            std::fprintf(stderr, "rom extract: skipping '%s': the name cannot be used on disk\n", shown.c_str());
+            std::fprintf(stderr, "rom extract: skipping '%s': the name cannot be used on disk\n",
+                         shown.c_str());
             ++failures;
             return;
         }
         const fs::path target = dir->second / name;
         if (!written.insert(target.string()).second || fs::is_symlink(target, ec)) {
-            std::fprintf(stderr, "rom extract: skipping '%s': '%s' is taken\n", shown.c_str(), target.c_str());
+            std::fprintf(stderr, "rom extract: skipping '%s': '%s' is taken\n", shown.c_str(),
+                         target.c_str());
             ++failures;
             return;
         }
@@ -302,13 +308,15 @@ int RunExtract(const std::vector<std::string>& args) {
         if (std::fclose(out) != 0) ok = false;
         if (!ok) {
             std::fprintf(stderr, "rom extract: '%s': only %llu of %u bytes could be read or written\n",
-                         shown.c_str(), static_cast<unsigned long long>(done), unsigned(item.entry.sizeBytes));
+                         shown.c_str(), static_cast<unsigned long long>(done),
+                         unsigned(item.entry.sizeBytes));
             ++failures;
         }
     });
     std::fclose(in);
     if (!complete) {
-        std::fprintf(stderr, "rom extract: '%s': the index is damaged; some entries were skipped\n", args[0].c_str());
+        std::fprintf(stderr, "rom extract: '%s': the index is damaged; some entries were skipped\n",
+                     args[0].c_str());
         ++failures;
     }
     return failures == 0 ? 0 : 1;

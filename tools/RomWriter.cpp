@@ -30,7 +30,9 @@ struct RomWriter::Node {
 
 namespace {
 
-uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+uint64_t AlignUp(uint64_t value, uint64_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -176,7 +178,8 @@ bool RomWriter::AddTree(const std::string& directory, std::string& error) {
                 if (!AddDirectory(archivePath, error)) return false;
                 pending.push_back({item.path(), archivePath + "/"});
             } else if (item.is_regular_file(ec)) {
-                if (!AddFileFromDisk(archivePath, item.path().string(), item.file_size(ec), error)) return false;
+                if (!AddFileFromDisk(archivePath, item.path().string(), item.file_size(ec), error))
+                    return false;
             } else {
                 std::fprintf(stderr, "rom: skipping '%s' (not a regular file or directory)\n",
                              item.path().string().c_str());
@@ -206,7 +209,8 @@ bool RomWriter::Write(const std::string& outPath, uint32_t unitBytes, std::strin
         Node* node = stack.back();
         stack.pop_back();
         node->blockOffsetBytes = uint32_t(indexBytes);
-        const uint64_t entriesBytes = rom::kBlockCountBytes + (node->children.size() + 2) * uint64_t(rom::kEntryBytes);
+        const uint64_t entriesBytes =
+            rom::kBlockCountBytes + (node->children.size() + 2) * uint64_t(rom::kEntryBytes);
         const uint64_t blockBytes = entriesBytes + namesBytes(*node);
         // Name offsets are 24 bits from the block start.
         if (blockBytes > rom::kNameOffsetMask) {
@@ -280,7 +284,8 @@ bool RomWriter::Write(const std::string& outPath, uint32_t unitBytes, std::strin
         error = message;
         return false;
     };
-    if (std::fwrite(image.data(), 1, image.size(), out) != image.size()) return fail("cannot write '" + tempPath + "'");
+    if (std::fwrite(image.data(), 1, image.size(), out) != image.size())
+        return fail("cannot write '" + tempPath + "'");
     uint64_t written = image.size();
     std::vector<uint8_t> chunk(1u << 20);
     for (const Node* file : files) {
@@ -291,7 +296,8 @@ bool RomWriter::Write(const std::string& outPath, uint32_t unitBytes, std::strin
             written += pad;
         }
         if (file->diskPath.empty()) {
-            if (!file->data.empty() && std::fwrite(file->data.data(), 1, file->data.size(), out) != file->data.size()) {
+            if (!file->data.empty() &&
+                std::fwrite(file->data.data(), 1, file->data.size(), out) != file->data.size()) {
                 return fail("cannot write '" + tempPath + "'");
             }
         } else {

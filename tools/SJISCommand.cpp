@@ -109,7 +109,8 @@ void CheckUTF8(const std::string& text, Reporter& reporter) {
         const size_t own = c == 0 ? 0 : UTF::ToUTF8(std::u32string(1, c)).size();
         if (size_t(p - start) > own) reporter.Problem("invalid UTF-8 byte 0x%02X", u8(*start));
         if (c == 0) continue;
-        if (c > 0xFFFF || SJIS::FromUTF16(char16_t(c)) == 0) reporter.Problem("U+%04X has no Shift-JIS code", unsigned(c));
+        if (c > 0xFFFF || SJIS::FromUTF16(char16_t(c)) == 0)
+            reporter.Problem("U+%04X has no Shift-JIS code", unsigned(c));
         reporter.Character(c);
     }
 }
@@ -158,7 +159,8 @@ int RunSjis(int argc, char** argv) {
         CheckUTF8(in, reporter);
         out = SJIS::FromUTF16(UTF::ToUTF16(in));
     }
-    if (!ReportFileResult("rinto-tool sjis", WriteWholeFile(paths[1], out.data(), out.size()), paths[1])) return 1;
+    if (!ReportFileResult("rinto-tool sjis", WriteWholeFile(paths[1], out.data(), out.size()), paths[1]))
+        return 1;
     return reporter.Finish();
 }
 

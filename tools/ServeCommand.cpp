@@ -14,15 +14,16 @@ namespace rinto::tool {
 namespace {
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS] [--rate BYTES_PER_SECOND] [--isolate]\n\n"
-                 "Serves the files under DIR (a tree from `rinto-tool publish`) over HTTP, GET and HEAD with\n"
-                 "their exact lengths, until interrupted; each request is logged on standard output.\n"
-                 "--port N         port to listen on, 0 for any free one (default 8470)\n"
-                 "--bind ADDRESS   address to listen on (default 127.0.0.1, this machine only)\n"
-                 "--rate N         send files at about N bytes a second, as a slow network would\n"
-                 "--isolate        send the cross-origin isolation headers a page with threads needs\n"
-                 "                 (the browser build: scripts/web.sh serves build-web/ so)\n");
+    std::fprintf(
+        out,
+        "usage: rinto-tool serve DIR [--port N] [--bind ADDRESS] [--rate BYTES_PER_SECOND] [--isolate]\n\n"
+        "Serves the files under DIR (a tree from `rinto-tool publish`) over HTTP, GET and HEAD with\n"
+        "their exact lengths, until interrupted; each request is logged on standard output.\n"
+        "--port N         port to listen on, 0 for any free one (default 8470)\n"
+        "--bind ADDRESS   address to listen on (default 127.0.0.1, this machine only)\n"
+        "--rate N         send files at about N bytes a second, as a slow network would\n"
+        "--isolate        send the cross-origin isolation headers a page with threads needs\n"
+        "                 (the browser build: scripts/web.sh serves build-web/ so)\n");
 }
 
 int RunServe(int argc, char** argv) {

@@ -123,11 +123,13 @@ bool TXAWriter::Build(const std::vector<Sprite>& sprites, const Options& options
     std::vector<size_t> recordAt;
     for (size_t i : order) {
         // Records stay 4-byte aligned.
-        const u32 entryBytes = (TXAFile::kEntryHeaderBytes + static_cast<u32>(sprites[i].name.size()) + 1 + 3) & ~3u;
+        const u32 entryBytes =
+            (TXAFile::kEntryHeaderBytes + static_cast<u32>(sprites[i].name.size()) + 1 + 3) & ~3u;
         recordAt.push_back(file.size());
         file.resize(file.size() + entryBytes, 0);
         PutU16(file, recordAt.back(), entryBytes);
-        std::memcpy(&file[recordAt.back() + TXAFile::kEntryHeaderBytes], sprites[i].name.data(), sprites[i].name.size());
+        std::memcpy(&file[recordAt.back() + TXAFile::kEntryHeaderBytes], sprites[i].name.data(),
+                    sprites[i].name.size());
     }
 
     LZSS2Encoder encoder(TXAFile::kOffsetBits);

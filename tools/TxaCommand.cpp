@@ -25,18 +25,19 @@ namespace {
 namespace fs = std::filesystem;
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool txa build OUT.txa [--palette auto|on|off] [--compress] PNG...\n"
-                 "       rinto-tool txa build OUT.txa [--palette auto|on|off] [--compress] --manifest FILE\n"
-                 "       rinto-tool txa list FILE.txa\n"
-                 "       rinto-tool txa extract FILE.txa DIR\n\n"
-                 "build    makes one sprite per PNG, named after the file without its extension; sprite\n"
-                 "         indices follow the order given. A manifest has one sprite per line, \"PNG [NAME]\",\n"
-                 "         with PNG relative to the manifest's folder; '#' starts a comment.\n"
-                 "         --palette auto (the default) uses 256-colour palettes when every sprite has at\n"
-                 "         most 256 colours, alpha included; --compress stores the pixels LZSS2-compressed\n"
-                 "list     prints index, name, width, height and encoding of each sprite, tab-separated\n"
-                 "extract  writes every sprite as an RGBA PNG named after it into DIR\n");
+    std::fprintf(
+        out,
+        "usage: rinto-tool txa build OUT.txa [--palette auto|on|off] [--compress] PNG...\n"
+        "       rinto-tool txa build OUT.txa [--palette auto|on|off] [--compress] --manifest FILE\n"
+        "       rinto-tool txa list FILE.txa\n"
+        "       rinto-tool txa extract FILE.txa DIR\n\n"
+        "build    makes one sprite per PNG, named after the file without its extension; sprite\n"
+        "         indices follow the order given. A manifest has one sprite per line, \"PNG [NAME]\",\n"
+        "         with PNG relative to the manifest's folder; '#' starts a comment.\n"
+        "         --palette auto (the default) uses 256-colour palettes when every sprite has at\n"
+        "         most 256 colours, alpha included; --compress stores the pixels LZSS2-compressed\n"
+        "list     prints index, name, width, height and encoding of each sprite, tab-separated\n"
+        "extract  writes every sprite as an RGBA PNG named after it into DIR\n");
 }
 
 struct Input {
@@ -217,7 +218,8 @@ int Extract(int argc, char** argv) {
     std::vector<u8> bgra;
     for (const TXAFile::Entry& entry : ByIndex(file)) {
         if (!IsPlainName(entry.name)) {
-            std::fprintf(stderr, "txa: sprite %u: '%s' is not usable as a file name\n", entry.index, entry.name);
+            std::fprintf(stderr, "txa: sprite %u: '%s' is not usable as a file name\n", entry.index,
+                         entry.name);
             status = 1;
             continue;
         }

@@ -59,8 +59,8 @@ int RunVerify(int argc, char** argv) {
             continue;
         }
         if (u64(info.st_size) != entry.size) {
-            std::printf("size\t%s\t%llu bytes, the list says %u\n", name, static_cast<unsigned long long>(info.st_size),
-                        unsigned(entry.size));
+            std::printf("size\t%s\t%llu bytes, the list says %u\n", name,
+                        static_cast<unsigned long long>(info.st_size), unsigned(entry.size));
             ++problems;
             continue;
         }
@@ -84,7 +84,8 @@ int RunVerify(int argc, char** argv) {
             ++checked;
         }
     }
-    std::printf("%d of %zu archives ok (resolution level %u)\n", checked, local.files.size(), unsigned(local.reslevel));
+    std::printf("%d of %zu archives ok (resolution level %u)\n", checked, local.files.size(),
+                unsigned(local.reslevel));
     return problems == 0 ? 0 : 1;
 }
 

@@ -8,9 +8,13 @@
 
 namespace rinto::gen {
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 Rgba Mix(const Rgba& a, const Rgba& b, float t) {
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
@@ -21,7 +25,9 @@ float SmoothStep(float edge0, float edge1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-float Edge(float inside) { return Clamp01(inside + 0.5f); }
+float Edge(float inside) {
+    return Clamp01(inside + 0.5f);
+}
 
 Rgba Over(const Rgba& under, const Rgba& top) {
     const float a = top.a + under.a * (1 - top.a);
@@ -98,9 +104,13 @@ float LatticeNoise(float x, float y, bool smooth) {
 
 }  // namespace
 
-float ValueNoise(float x, float y) { return LatticeNoise(x, y, false); }
+float ValueNoise(float x, float y) {
+    return LatticeNoise(x, y, false);
+}
 
-float SmoothNoise(float x, float y) { return LatticeNoise(x, y, true); }
+float SmoothNoise(float x, float y) {
+    return LatticeNoise(x, y, true);
+}
 
 TextMask::TextMask(const std::string& fontPath, const std::string& utf8, int pixelSize) {
     std::unique_ptr<host::FontRasterizer> font = host::FontRasterizer::Open(fontPath);
@@ -122,7 +132,8 @@ float TextMask::At(float x, float y) const {
     const float fx = x - 0.5f, fy = y - 0.5f;
     const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
     const float tx = fx - float(ix), ty = fy - float(iy);
-    return Mix(Mix(Texel(ix, iy), Texel(ix + 1, iy), tx), Mix(Texel(ix, iy + 1), Texel(ix + 1, iy + 1), tx), ty);
+    return Mix(Mix(Texel(ix, iy), Texel(ix + 1, iy), tx), Mix(Texel(ix, iy + 1), Texel(ix + 1, iy + 1), tx),
+               ty);
 }
 
 host::PngImage Draw(int width, int height, const Shader& shade, Transparent transparent) {

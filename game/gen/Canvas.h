@@ -61,7 +61,8 @@ using Shader = std::function<Rgba(float x, float y)>;
 // the edges does not darken (sprites), or black, which compresses better (picture parts).
 enum class Transparent { kKeepTint, kBlack };
 // Four samples a pixel.
-host::PngImage Draw(int width, int height, const Shader& shade, Transparent transparent = Transparent::kKeepTint);
+host::PngImage Draw(int width, int height, const Shader& shade,
+                    Transparent transparent = Transparent::kKeepTint);
 // Writes `image`; false with a message naming `program` when it cannot.
 bool Save(const host::PngImage& image, const std::string& path, const char* program);
 

@@ -72,7 +72,8 @@ Rgba Background(float x, float y) {
     const float mountains = 250 + 24 * std::sin(x / 95 + 0.5f) + 12 * std::sin(x / 31);
     c = Paint(c, {0.66f, 0.76f, 0.88f, 1}, Edge(y - mountains));
     const float hills = 298 + 12 * std::sin(x / 70 + 1.3f) + 5 * std::sin(x / 23);
-    c = Paint(c, Mix({0.62f, 0.82f, 0.52f, 1}, {0.5f, 0.72f, 0.44f, 1}, Clamp01((y - hills) / 40)), Edge(y - hills));
+    c = Paint(c, Mix({0.62f, 0.82f, 0.52f, 1}, {0.5f, 0.72f, 0.44f, 1}, Clamp01((y - hills) / 40)),
+              Edge(y - hills));
     for (float tx : {70.0f, 890.0f}) {
         c = Paint(c, {0.45f, 0.3f, 0.25f, 1}, Edge(Capsule(x, y, tx, 340, tx + 4, 250, 7)));
         c = Crown(c, x, y, tx);
@@ -83,7 +84,8 @@ Rgba Background(float x, float y) {
     c = Paint(c, {0.46f, 0.68f, 0.4f, 1}, Edge(1.5f - std::abs(y - 334 - 1.5f * std::sin(x / 3))));
     // The panel, with a ruled edge and a faint dot pattern.
     Rgba paper = {0.99f, 0.96f, 0.9f, 1};
-    if (std::hypot(std::fmod(x, 16) - 8, std::fmod(y, 16) - 8) < 1.3f) paper = Mix(paper, {0.93f, 0.86f, 0.76f, 1}, 0.6f);
+    if (std::hypot(std::fmod(x, 16) - 8, std::fmod(y, 16) - 8) < 1.3f)
+        paper = Mix(paper, {0.93f, 0.86f, 0.76f, 1}, 0.6f);
     c = Paint(c, paper, Edge(y - 356));
     c = Paint(c, {0.8f, 0.62f, 0.48f, 1}, Edge(1.5f - std::abs(y - 359)));
     c = Paint(c, {0.98f, 0.72f, 0.78f, 1}, Petals(x, y, 46, 5, 0.35f, 1) * (y < 330 ? 1.0f : 0.0f));
@@ -108,9 +110,11 @@ Rgba Heroine(bool carrying, float x, float y) {
     for (const float foot : {farFoot, nearFoot}) {
         const bool near = foot == nearFoot;
         const float hip = near ? 78 : 66;
-        c = Paint(c, near ? kSkin : Mix(kSkin, {0.8f, 0.7f, 0.65f, 1}, 0.4f), Edge(Capsule(x, y, hip, 126, foot, 152, 6)));
+        c = Paint(c, near ? kSkin : Mix(kSkin, {0.8f, 0.7f, 0.65f, 1}, 0.4f),
+                  Edge(Capsule(x, y, hip, 126, foot, 152, 6)));
         c = Paint(c, kWhite, Edge(Capsule(x, y, hip + (foot - hip) * 0.7f, 144, foot, 153, 6.2f)));
-        c = Paint(c, near ? kShoe : Mix(kShoe, {0, 0, 0, 1}, 0.3f), Edge(Ellipse(x, y, foot + 4, 158, 10, 6)));
+        c = Paint(c, near ? kShoe : Mix(kShoe, {0, 0, 0, 1}, 0.3f),
+                  Edge(Ellipse(x, y, foot + 4, 158, 10, 6)));
     }
     // Skirt with pleats, then the jacket with its sailor collar and ribbon.
     const float skirt = std::min(y - 110, 134 - y);
@@ -119,7 +123,8 @@ Rgba Heroine(bool carrying, float x, float y) {
     const bool pleat = std::fmod(x - 72 + 60, 9.0f) < 1.2f;
     c = Paint(c, pleat ? kUniformShade : kUniform, Edge(skirtShape));
     c = Paint(c, kUniform, Edge(RoundBox(x, y, 56, 84, 90, 116, 9)));
-    c = Paint(c, kWhite, Edge(std::min(RoundBox(x, y, 56, 84, 90, 100, 8), 12 - std::abs(x - 73 - (y - 84) * 0.3f))));
+    c = Paint(c, kWhite,
+              Edge(std::min(RoundBox(x, y, 56, 84, 90, 100, 8), 12 - std::abs(x - 73 - (y - 84) * 0.3f))));
     c = Paint(c, kWhite, Edge(1.3f - std::abs(y - 113)) * Edge(Box(x, y, 56, 100, 90, 120)));
     c = Paint(c, kRibbon, Edge(Ellipse(x, y, 84, 99, 6, 4)) + Edge(Ellipse(x, y, 78, 98, 5, 3.5f)));
     c = Paint(c, kRibbon, Edge(Capsule(x, y, 82, 101, 86, 110, 2)));
@@ -141,7 +146,8 @@ Rgba Heroine(bool carrying, float x, float y) {
     const float fringeLine = 42 + 5 * std::cos((x - 80) / 4.5f) + (x - 60) * 0.12f;
     c = Paint(c, kHair, Edge(std::min(Ellipse(x, y, 72, 38, 41, 28), fringeLine - y)));
     c = Paint(c, kHair, Edge(Capsule(x, y, 103, 44, 106, 72, 5)));
-    c = Paint(c, {1, 1, 1, 0.4f}, Edge(1.6f - std::abs(Ellipse(x, y, 80, 24, 18, 6))) * Edge(26 - y) * Edge(x - 70));
+    c = Paint(c, {1, 1, 1, 0.4f},
+              Edge(1.6f - std::abs(Ellipse(x, y, 80, 24, 18, 6))) * Edge(26 - y) * Edge(x - 70));
     c = Paint(c, kRibbon, Edge(Ellipse(x, y, 38, 36, 7, 10)) + Edge(Ellipse(x, y, 36, 52, 6, 8)));
     // Face: two eyes (the far one narrower), cheeks and a small mouth.
     for (const float ex : {92.0f, 72.0f}) {
@@ -154,7 +160,8 @@ Rgba Heroine(bool carrying, float x, float y) {
             c = Paint(c, {0.12f, 0.07f, 0.08f, 1}, Edge(Ellipse(x, y, ex, 58.5f, width * 0.6f, 4.2f)));
             c = Paint(c, {1, 1, 1, 1}, Edge(Ellipse(x, y, ex - 1.5f, 54.5f, 1.6f, 1.8f)));
         }
-        c = Paint(c, {1.0f, 0.58f, 0.62f, 1}, 0.4f * Clamp01(1 - std::hypot((x - ex - 2) / 7, (y - 67) / 3.5f)));
+        c = Paint(c, {1.0f, 0.58f, 0.62f, 1},
+                  0.4f * Clamp01(1 - std::hypot((x - ex - 2) / 7, (y - 67) / 3.5f)));
     }
     // A small smile; wide open on the way back.
     if (carrying) {
@@ -173,14 +180,17 @@ Rgba Shop(const TextMask& sign, float x, float y) {
     if (std::fmod(y, 12.0f) < 1) c = Mix(c, {0.86f, 0.76f, 0.62f, 1}, 0.5f);
     // Roof and a striped, scalloped awning.
     c = Paint(c, {0.78f, 0.27f, 0.25f, 1}, Edge(30 - y));
-    c = Paint(c, {1, 1, 1, 1}, sign.At(x - (75 - float(sign.Width()) / 2), y - (16 - float(sign.Height()) / 2)));
+    c = Paint(c, {1, 1, 1, 1},
+              sign.At(x - (75 - float(sign.Width()) / 2), y - (16 - float(sign.Height()) / 2)));
     const float stripe = std::fmod(x, 18.0f);
     const float scallop = 44 + 5 * std::sqrt(std::max(0.0f, 1 - std::pow((stripe - 9) / 9, 2.0f)));
-    c = Paint(c, stripe < 9 ? Rgba{0.93f, 0.4f, 0.38f, 1} : Rgba{1, 0.97f, 0.93f, 1}, Edge(std::min(y - 30, scallop - y)));
+    c = Paint(c, stripe < 9 ? Rgba{0.93f, 0.4f, 0.38f, 1} : Rgba{1, 0.97f, 0.93f, 1},
+              Edge(std::min(y - 30, scallop - y)));
     // Windows beside the door, with a potted flower on each sill.
     for (float wx : {12.0f, 114.0f}) {
         c = Paint(c, kBrown, Edge(Box(x, y, wx - 2, 68, wx + 26, 108)));
-        c = Paint(c, Mix({0.7f, 0.88f, 0.98f, 1}, {0.9f, 0.97f, 1, 1}, (y - 70) / 36), Edge(Box(x, y, wx, 70, wx + 24, 106)));
+        c = Paint(c, Mix({0.7f, 0.88f, 0.98f, 1}, {0.9f, 0.97f, 1, 1}, (y - 70) / 36),
+                  Edge(Box(x, y, wx, 70, wx + 24, 106)));
         c = Paint(c, kBrown, Edge(1 - std::abs(x - wx - 12)) * Edge(Box(x, y, wx, 70, wx + 24, 106)));
         c = Paint(c, {0.8f, 0.45f, 0.3f, 1}, Edge(Box(x, y, wx + 6, 112, wx + 18, 124)));
         c = Paint(c, {1.0f, 0.6f, 0.7f, 1}, Edge(Ellipse(x, y, wx + 12, 108, 7, 5)));
@@ -210,7 +220,13 @@ float Twinkle(float x, float y, float cx, float cy, float size) {
 // sprites take turns, so each set of positions twinkles in its own beat.
 Rgba Sparkles(int set, float x, float y) {
     static const float kPositions[2][7][3] = {
-        {{30, 40, 16}, {208, 30, 20}, {118, 8, 12}, {60, 118, 10}, {180, 104, 14}, {228, 86, 9}, {12, 96, 11}},
+        {{30, 40, 16},
+         {208, 30, 20},
+         {118, 8, 12},
+         {60, 118, 10},
+         {180, 104, 14},
+         {228, 86, 9},
+         {12, 96, 11}},
         {{48, 14, 12}, {196, 70, 16}, {140, 20, 9}, {20, 64, 14}, {214, 124, 11}, {96, 128, 9}, {160, 0, 10}},
     };
     float a = 0;
@@ -235,7 +251,9 @@ Rgba Progress(float x, float y) {
 }
 
 // One dot of the spinner, 32 x 32.
-Rgba Spinner(float x, float y) { return {1, 1, 1, Edge(Ellipse(x, y, 16, 16, 13, 13))}; }
+Rgba Spinner(float x, float y) {
+    return {1, 1, 1, Edge(Ellipse(x, y, 16, 16, 13, 13))};
+}
 
 // ---- Host pictures -----------------------------------------------------------------------------
 
@@ -243,7 +261,8 @@ Rgba Spinner(float x, float y) { return {1, 1, 1, Edge(Ellipse(x, y, 16, 16, 13,
 Rgba HostSplash(float x, float y) {
     const float t = y / 1080;
     Rgba c = Mix({0.14f, 0.12f, 0.3f, 1}, {0.62f, 0.34f, 0.46f, 1}, t * t);
-    c = Paint(c, {1.0f, 0.72f, 0.62f, 1}, 0.35f * Clamp01(1 - std::hypot((x - 960) / 1100, (y - 1080) / 600)));
+    c = Paint(c, {1.0f, 0.72f, 0.62f, 1},
+              0.35f * Clamp01(1 - std::hypot((x - 960) / 1100, (y - 1080) / 600)));
     const float petals = std::max(Petals(x, y, 150, 16, 0.22f, 5), Petals(x, y, 80, 8, 0.25f, 9) * 0.7f);
     return Paint(c, {1.0f, 0.78f, 0.88f, 1}, petals * 0.9f);
 }
@@ -251,7 +270,8 @@ Rgba HostSplash(float x, float y) {
 // The retry button, 96 x 96 (stretches between 24 and 72 on both axes).
 Rgba HostButton(float x, float y) {
     Rgba c = Paint({}, {0.84f, 0.48f, 0.54f, 1}, Edge(RoundBox(x, y, 1, 1, 95, 95, 22)));
-    return Paint(c, Mix({1, 1, 1, 1}, {1.0f, 0.86f, 0.88f, 1}, y / 96), Edge(RoundBox(x, y, 4, 4, 92, 92, 19)));
+    return Paint(c, Mix({1, 1, 1, 1}, {1.0f, 0.86f, 0.88f, 1}, y / 96),
+                 Edge(RoundBox(x, y, 4, 4, 92, 92, 19)));
 }
 
 // The bar's track and fill, 72 x 72 (stretch between 24 and 48).
@@ -261,7 +281,8 @@ Rgba HostTrack(float x, float y) {
 }
 
 Rgba HostFill(float x, float y) {
-    Rgba c = Paint({}, Mix({1.0f, 0.7f, 0.78f, 1}, {0.92f, 0.4f, 0.55f, 1}, y / 72), Edge(RoundBox(x, y, 3, 3, 69, 69, 20)));
+    Rgba c = Paint({}, Mix({1.0f, 0.7f, 0.78f, 1}, {0.92f, 0.4f, 0.55f, 1}, y / 72),
+                   Edge(RoundBox(x, y, 3, 3, 69, 69, 20)));
     return Paint(c, {1, 1, 1, 1}, 0.35f * Edge(RoundBox(x, y, 8, 6, 64, 26, 10)));
 }
 

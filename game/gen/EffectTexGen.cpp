@@ -36,7 +36,8 @@ Rgba Wisp(int frame, float x, float y) {
         n = std::max(std::abs(x - axis) / half, t > 1 ? 99.0f : 0.0f);
         n = std::min(n, std::hypot(x - cx, y - cy) / radius);
     }
-    const Rgba core = {0.96f, 1.0f, 1.0f, 1}, body = {0.55f, 0.86f, 1.0f, 0.95f}, glow = {0.35f, 0.55f, 1.0f, 1};
+    const Rgba core = {0.96f, 1.0f, 1.0f, 1}, body = {0.55f, 0.86f, 1.0f, 0.95f},
+               glow = {0.35f, 0.55f, 1.0f, 1};
     if (n < 1) return Mix(core, body, Clamp01((n - 0.35f) / 0.65f));
     const float halo = std::hypot(x - cx, y - (cy - 8)) / 58.0f;
     Rgba c = glow;
@@ -144,13 +145,15 @@ Rgba Sheet(float x, float y) {
     if (x < 16 && frame < 15) {
         const float t = float(frame) / 15;
         const float inside = PetalShape(x, y, 8, cy, 2 * kPi * t, std::cos(2 * kPi * t));
-        const Rgba pink = Mix(Rgba{1.0f, 0.84f, 0.9f, 1}, Rgba{0.98f, 0.62f, 0.74f, 1}, Clamp01((y - cy + 6) / 12));
+        const Rgba pink =
+            Mix(Rgba{1.0f, 0.84f, 0.9f, 1}, Rgba{0.98f, 0.62f, 0.74f, 1}, Clamp01((y - cy + 6) / 12));
         return {pink.r, pink.g, pink.b, Edge(inside)};
     }
     if (x >= 16 && x < 32 && frame < 10) {
         const float t = float(frame) / 10;
         const float inside = PetalShape(x, y, 24, cy, -2 * kPi * t + 1, std::cos(2 * kPi * t + 0.7f));
-        const Rgba pink = Mix(Rgba{1.0f, 0.74f, 0.83f, 1}, Rgba{0.9f, 0.45f, 0.6f, 1}, Clamp01((y - cy + 6) / 12));
+        const Rgba pink =
+            Mix(Rgba{1.0f, 0.74f, 0.83f, 1}, Rgba{0.9f, 0.45f, 0.6f, 1}, Clamp01((y - cy + 6) / 12));
         return {pink.r, pink.g, pink.b, Edge(inside)};
     }
     return {1, 0.85f, 0.9f, 0};
@@ -162,8 +165,13 @@ struct Look {
     Rgba hair, clothes, trim, eyes;
     bool longHair;
 };
-const Look kHiyori = {{0.35f, 0.22f, 0.16f, 1}, {0.25f, 0.3f, 0.55f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.45f, 0.3f, 0.2f, 1}, true};
-const Look kAkane = {{0.75f, 0.3f, 0.25f, 1}, {0.9f, 0.85f, 0.8f, 1}, {0.8f, 0.2f, 0.25f, 1}, {0.2f, 0.5f, 0.35f, 1}, false};
+const Look kHiyori = {{0.35f, 0.22f, 0.16f, 1},
+                      {0.25f, 0.3f, 0.55f, 1},
+                      {0.95f, 0.95f, 0.95f, 1},
+                      {0.45f, 0.3f, 0.2f, 1},
+                      true};
+const Look kAkane = {
+    {0.75f, 0.3f, 0.25f, 1}, {0.9f, 0.85f, 0.8f, 1}, {0.8f, 0.2f, 0.25f, 1}, {0.2f, 0.5f, 0.35f, 1}, false};
 const Rgba kSkin = {1.0f, 0.88f, 0.8f, 1};
 
 enum Eyes { EYES_OPEN, EYES_HAPPY, EYES_WIDE, EYES_SLEEPY, EYES_SHUT };
@@ -171,10 +179,10 @@ enum Mouth { MOUTH_SMILE, MOUTH_OPEN, MOUTH_LINE, MOUTH_WAVY, MOUTH_SNORE };
 enum Extra : unsigned { EXTRA_EXCLAIM = 1, EXTRA_SWEAT = 2, EXTRA_Z = 4, EXTRA_ZZZ = 8, EXTRA_NOTE = 16 };
 
 struct Pose {
-    float lift = 0;   // the whole figure up (negative) or down, pixels
-    float tilt = 0;   // the head, radians
+    float lift = 0;                          // the whole figure up (negative) or down, pixels
+    float tilt = 0;                          // the head, radians
     float leftArm = 0.4f, rightArm = -0.4f;  // radians from hanging down
-    bool tucked = false;  // legs drawn up (in the air)
+    bool tucked = false;                     // legs drawn up (in the air)
     Eyes eyes = EYES_OPEN;
     Mouth mouth = MOUTH_SMILE;
     unsigned extras = 0;
@@ -199,7 +207,8 @@ Rgba Face(const Look& look, const Pose& pose, Rgba c, float x, float y, float hx
             case EYES_OPEN:
             case EYES_WIDE: {
                 const float ry = pose.eyes == EYES_WIDE ? 18.0f : 15.0f;
-                c = Inked(c, pose.eyes == EYES_WIDE ? Rgba{1, 1, 1, 1} : look.eyes, Ellipse(x, y, ex, ey, 10, ry));
+                c = Inked(c, pose.eyes == EYES_WIDE ? Rgba{1, 1, 1, 1} : look.eyes,
+                          Ellipse(x, y, ex, ey, 10, ry));
                 if (pose.eyes == EYES_WIDE) c = Paint(c, look.eyes, Edge(Ellipse(x, y, ex, ey + 2, 5, 7)));
                 c = Paint(c, Scale(look.eyes, 0.4f), Edge(Ellipse(x, y, ex, ey + 4, 4.5f, 6)));
                 c = Paint(c, {1, 1, 1, 1}, Edge(Ellipse(x, y, ex - 3.5f, ey - 6, 3.2f, 3.8f)));
@@ -212,7 +221,8 @@ Rgba Face(const Look& look, const Pose& pose, Rgba c, float x, float y, float hx
                 break;
             case EYES_SLEEPY:
                 c = Inked(c, look.eyes, std::min(Ellipse(x, y, ex, ey, 10, 13), y - ey - 1));
-                c = Paint(c, {0.25f, 0.15f, 0.12f, 1}, Edge(Capsule(x, y, ex - 11, ey + 1, ex + 11, ey + 1, 2.2f)));
+                c = Paint(c, {0.25f, 0.15f, 0.12f, 1},
+                          Edge(Capsule(x, y, ex - 11, ey + 1, ex + 11, ey + 1, 2.2f)));
                 break;
             case EYES_SHUT:
                 c = Paint(c, {0.25f, 0.15f, 0.12f, 1},
@@ -226,7 +236,8 @@ Rgba Face(const Look& look, const Pose& pose, Rgba c, float x, float y, float hx
     const Rgba mouthInk = {0.55f, 0.2f, 0.2f, 1};
     switch (pose.mouth) {
         case MOUTH_SMILE:
-            c = Paint(c, mouthInk, Edge(std::min(2.2f - std::abs(Ellipse(x, y, mx, my - 6, 9, 8)), y - my + 3)));
+            c = Paint(c, mouthInk,
+                      Edge(std::min(2.2f - std::abs(Ellipse(x, y, mx, my - 6, 9, 8)), y - my + 3)));
             break;
         case MOUTH_OPEN:
             c = Inked(c, {0.75f, 0.3f, 0.32f, 1}, Ellipse(x, y, mx, my, 6.5f, 8.5f));
@@ -235,7 +246,9 @@ Rgba Face(const Look& look, const Pose& pose, Rgba c, float x, float y, float hx
             c = Paint(c, mouthInk, Edge(Capsule(x, y, mx - 6, my, mx + 6, my, 1.8f)));
             break;
         case MOUTH_WAVY:
-            c = Paint(c, mouthInk, Edge(1.8f - std::abs(y - my - 2.5f * std::sin((x - mx) * 0.6f)) - std::max(0.0f, std::abs(x - mx) - 9)));
+            c = Paint(c, mouthInk,
+                      Edge(1.8f - std::abs(y - my - 2.5f * std::sin((x - mx) * 0.6f)) -
+                           std::max(0.0f, std::abs(x - mx) - 9)));
             break;
         case MOUTH_SNORE:
             c = Inked(c, {0.75f, 0.3f, 0.32f, 1}, Ellipse(x, y, mx, my, 4, 4.5f));
@@ -270,7 +283,9 @@ Rgba Character(const Look& look, const Pose& pose, float x, float y) {
     const float ct = std::cos(pose.tilt), st = std::sin(pose.tilt);
     const float x2 = nx + (x - nx) * ct + (y - ny) * st, y2 = ny - (x - nx) * st + (y - ny) * ct;
 
-    if (look.longHair) c = Inked(c, Scale(look.hair, 0.8f), std::min(Ellipse(x2, y2, hx, hy + 40, 80, 110), 236 + lift - y2));
+    if (look.longHair)
+        c = Inked(c, Scale(look.hair, 0.8f),
+                  std::min(Ellipse(x2, y2, hx, hy + 40, 80, 110), 236 + lift - y2));
     // Legs, tucked up in a jump.
     for (float side : {-1.0f, 1.0f}) {
         const float top = 236 + lift, footY = pose.tucked ? top + 18 : 272;
@@ -282,7 +297,8 @@ Rgba Character(const Look& look, const Pose& pose, float x, float y) {
     const float bodyTop = 168 + lift, hem = 246 + lift;
     const float t = Clamp01((y - bodyTop) / (hem - bodyTop));
     const float halfWidth = 30 + 22 * t;
-    const float dress = std::min({halfWidth - std::abs(x - 115), y - bodyTop, Ellipse(x, y, 115, hem - 14, halfWidth + 4, 22)});
+    const float dress = std::min(
+        {halfWidth - std::abs(x - 115), y - bodyTop, Ellipse(x, y, 115, hem - 14, halfWidth + 4, 22)});
     c = Inked(c, look.clothes, dress);
     c = Paint(c, look.trim, Edge(std::min(dress, 6 - std::abs(y - (hem - 8)))));
     c = Paint(c, look.trim, Edge(std::min(dress, Ellipse(x, y, 115, bodyTop + 4, 22, 12))));
@@ -292,7 +308,9 @@ Rgba Character(const Look& look, const Pose& pose, float x, float y) {
     c = Face(look, pose, c, x2, y2, hx, hy);
     const float fringe = std::min(Ellipse(x2, y2, hx, hy - 14, 76, 58),
                                   (hy - 6 + 10 * std::abs(std::sin((x2 - hx) * 0.09f))) - y2);
-    c = Inked(c, look.hair, std::max(fringe, std::min(Ellipse(x2, y2, hx, hy - 2, 76, 56), 18 - std::abs(std::abs(x2 - hx) - 64))));
+    c = Inked(c, look.hair,
+              std::max(fringe,
+                       std::min(Ellipse(x2, y2, hx, hy - 2, 76, 56), 18 - std::abs(std::abs(x2 - hx) - 64))));
     c = Paint(c, {1, 1, 1, 0.35f}, Edge(Ellipse(x2, y2, hx - 26, hy - 44, 20, 6)));
     if (!look.longHair) c = Inked(c, look.trim, Ellipse(x2, y2, hx + 58, hy - 40, 10, 7));
     c = Arms(look, pose, c, x, y, true);
@@ -303,7 +321,8 @@ Rgba Character(const Look& look, const Pose& pose, float x, float y) {
         c = Inked(c, yellow, std::max(Capsule(x, y, 200, 12, 196, 44, 7), Ellipse(x, y, 195, 58, 6, 6)));
     }
     if (pose.extras & EXTRA_SWEAT) {
-        const float d = std::min(Ellipse(x2, y2, 178, hy + 8, 8, 10), (y2 - (hy - 14)) * 0.8f + 8 - std::abs(x2 - 178) * 1.4f);
+        const float d = std::min(Ellipse(x2, y2, 178, hy + 8, 8, 10),
+                                 (y2 - (hy - 14)) * 0.8f + 8 - std::abs(x2 - 178) * 1.4f);
         c = Inked(c, {0.6f, 0.85f, 1.0f, 1}, std::max(d, Ellipse(x2, y2, 178, hy + 10, 8, 9)));
     }
     const Rgba ink = {0.35f, 0.4f, 0.7f, 1};
@@ -314,8 +333,9 @@ Rgba Character(const Look& look, const Pose& pose, float x, float y) {
     }
     if (pose.extras & EXTRA_NOTE) {
         const Rgba note = {0.95f, 0.45f, 0.55f, 1};
-        c = Inked(c, note, std::max({Ellipse(x, y, 30, 60, 9, 7), Capsule(x, y, 38, 58, 38, 24, 2.5f),
-                                     Capsule(x, y, 38, 24, 50, 32, 2.5f)}));
+        c = Inked(c, note,
+                  std::max({Ellipse(x, y, 30, 60, 9, 7), Capsule(x, y, 38, 58, 38, 24, 2.5f),
+                            Capsule(x, y, 38, 24, 50, 32, 2.5f)}));
     }
     return c;
 }
@@ -338,11 +358,12 @@ std::vector<SdFrame> SdFrames() {
     p.lift = 9, p.eyes = EYES_SLEEPY, p.mouth = MOUTH_LINE, p.leftArm = 0.7f, p.rightArm = -0.7f;
     frames.push_back({"sd_b1", &kHiyori, p});
     p = Pose();
-    p.lift = -20, p.tucked = true, p.eyes = EYES_WIDE, p.mouth = MOUTH_OPEN, p.leftArm = 2.3f, p.rightArm = -2.3f,
-    p.extras = EXTRA_EXCLAIM;
+    p.lift = -20, p.tucked = true, p.eyes = EYES_WIDE, p.mouth = MOUTH_OPEN, p.leftArm = 2.3f,
+    p.rightArm = -2.3f, p.extras = EXTRA_EXCLAIM;
     frames.push_back({"sd_b2", &kHiyori, p});
     p = Pose();
-    p.lift = 6, p.eyes = EYES_WIDE, p.mouth = MOUTH_OPEN, p.leftArm = 1.3f, p.rightArm = -1.3f, p.extras = EXTRA_SWEAT;
+    p.lift = 6, p.eyes = EYES_WIDE, p.mouth = MOUTH_OPEN, p.leftArm = 1.3f, p.rightArm = -1.3f,
+    p.extras = EXTRA_SWEAT;
     frames.push_back({"sd_b3", &kHiyori, p});
     p = Pose();
     p.tilt = -0.06f, p.mouth = MOUTH_WAVY, p.extras = EXTRA_SWEAT;
@@ -351,7 +372,8 @@ std::vector<SdFrame> SdFrames() {
     for (int i = 0; i < 3; ++i) {
         p = Pose();
         p.rightArm = -1.9f - 0.3f * float(i), p.tilt = 0.04f * float(i - 1);
-        p.eyes = i == 1 ? EYES_HAPPY : EYES_OPEN, p.mouth = i == 2 ? MOUTH_OPEN : MOUTH_SMILE, p.extras = EXTRA_NOTE;
+        p.eyes = i == 1 ? EYES_HAPPY : EYES_OPEN, p.mouth = i == 2 ? MOUTH_OPEN : MOUTH_SMILE,
+        p.extras = EXTRA_NOTE;
         frames.push_back({i == 0 ? "sd_c1" : i == 1 ? "sd_c2" : "sd_c3", &kAkane, p});
     }
     // Akane nods off and stays asleep.
@@ -360,7 +382,8 @@ std::vector<SdFrame> SdFrames() {
     frames.push_back({"sd_d1", &kAkane, p});
     p.tilt = 0.12f, p.eyes = EYES_SHUT, p.extras = EXTRA_Z, p.lift = 2;
     frames.push_back({"sd_d2", &kAkane, p});
-    p.tilt = 0.22f, p.lift = 5, p.mouth = MOUTH_SNORE, p.extras = EXTRA_ZZZ, p.leftArm = 0.15f, p.rightArm = -0.15f;
+    p.tilt = 0.22f, p.lift = 5, p.mouth = MOUTH_SNORE, p.extras = EXTRA_ZZZ, p.leftArm = 0.15f,
+    p.rightArm = -0.15f;
     frames.push_back({"sd_d3", &kAkane, p});
     return frames;
 }
@@ -393,7 +416,8 @@ int main(int argc, char** argv) {
     };
     for (int f = 0; f < 4; ++f) {
         save(effects, "hitodama_0" + std::to_string(f),
-             Draw(128, 128, [f](float x, float y) { return Wisp(f, x, y); }, Transparent::kKeepTint));
+             Draw(
+                 128, 128, [f](float x, float y) { return Wisp(f, x, y); }, Transparent::kKeepTint));
     }
     const struct {
         const char* prefix;
@@ -407,8 +431,9 @@ int main(int argc, char** argv) {
     for (const auto& s : slashes) {
         for (int f = 0; f < s.frames; ++f) {
             save(effects, s.prefix + std::string("0") + std::to_string(f),
-                 Draw(480, 272, [&](float x, float y) { return SlashFrame(s.slash, f, s.frames, x, y); },
-                      Transparent::kKeepTint));
+                 Draw(
+                     480, 272, [&](float x, float y) { return SlashFrame(s.slash, f, s.frames, x, y); },
+                     Transparent::kKeepTint));
         }
     }
     save(effects, "noise", Draw(256, 256, FilmNoise, Transparent::kKeepTint));
@@ -419,8 +444,9 @@ int main(int argc, char** argv) {
     names.clear();
     for (const SdFrame& frame : SdFrames()) {
         save(sd, frame.name,
-             Draw(230, 288, [&](float x, float y) { return Character(*frame.look, frame.pose, x, y); },
-                  Transparent::kKeepTint));
+             Draw(
+                 230, 288, [&](float x, float y) { return Character(*frame.look, frame.pose, x, y); },
+                 Transparent::kKeepTint));
     }
     ok = ok && WriteManifest(sd + "sdtex.txt", "The small-character atlas.", names);
     return ok ? 0 : 1;

@@ -85,10 +85,10 @@ const Chord kRoomBody[8] = {{{60, 64, 67}, 48}, {{57, 60, 64}, 45}, {{57, 60, 65
                             {{55, 59, 64}, 40}, {{57, 60, 65}, 41}, {{57, 62, 65}, 38}, {{55, 59, 62}, 43}};
 const Chord kRoomIntro[2] = {{{57, 60, 65}, 41}, {{55, 59, 62}, 43}};
 const Tone kRoomMelody[] = {
-    {0, 1.5, 76}, {1.5, 0.5, 74}, {2, 2, 72},  {4, 1, 72},   {5, 1, 74},  {6, 2, 76},  {8, 1.5, 77},
-    {9.5, 0.5, 76}, {10, 1, 74},  {11, 1, 72}, {12, 3, 74},  {15, 1, 71}, {16, 1.5, 71}, {17.5, 0.5, 72},
-    {18, 2, 76},  {20, 1, 77},    {21, 1, 81}, {22, 2, 79},  {24, 1, 77}, {25, 1, 76}, {26, 1, 74},
-    {27, 1, 72},  {28, 3, 74},    {31, 1, 71},
+    {0, 1.5, 76},  {1.5, 0.5, 74},  {2, 2, 72},  {4, 1, 72},  {5, 1, 74},  {6, 2, 76},
+    {8, 1.5, 77},  {9.5, 0.5, 76},  {10, 1, 74}, {11, 1, 72}, {12, 3, 74}, {15, 1, 71},
+    {16, 1.5, 71}, {17.5, 0.5, 72}, {18, 2, 76}, {20, 1, 77}, {21, 1, 81}, {22, 2, 79},
+    {24, 1, 77},   {25, 1, 76},     {26, 1, 74}, {27, 1, 72}, {28, 3, 74}, {31, 1, 71},
 };
 const Score kRoom = {kRoomBody, kRoomIntro, kRoomMelody, std::size(kRoomMelody), PIANO, PLUCK, 0.5, 0.12f,
                      0.08f,     false,      0.3f};
@@ -115,20 +115,23 @@ const Tone kCherryMelody[] = {
     {0, 2, 79},  {2, 2, 76},  {4, 3, 72},  {7, 1, 74},  {8, 2, 76},  {10, 2, 72}, {12, 4, 71}, {16, 2, 79},
     {18, 1, 78}, {19, 1, 76}, {20, 3, 74}, {23, 1, 72}, {24, 2, 72}, {26, 2, 69}, {28, 3, 71}, {31, 1, 75},
 };
-const Score kCherry = {kCherryBody, kCherryIntro, kCherryMelody, std::size(kCherryMelody), STRINGS, BELL, 0.5,
-                       0.07f,       0.1f,         false,        0.6f};
+const Score kCherry = {kCherryBody, kCherryIntro, kCherryMelody, std::size(kCherryMelody),
+                       STRINGS,     BELL,         0.5,           0.07f,
+                       0.1f,        false,        0.6f};
 
 // 約束 (the promise), B-flat major and tender: Bb, F/A, Gm, Dm/F, Eb, Bb/D, Cm, F. Strings over a
 // piano's broken eighths.
-const Chord kPromiseBody[8] = {{{58, 62, 65}, 34}, {{57, 60, 65}, 33}, {{58, 62, 67}, 31}, {{57, 62, 65}, 29},
-                               {{58, 63, 67}, 39}, {{58, 62, 65}, 38}, {{58, 63, 67}, 36}, {{57, 60, 65}, 41}};
+const Chord kPromiseBody[8] = {{{58, 62, 65}, 34}, {{57, 60, 65}, 33}, {{58, 62, 67}, 31},
+                               {{57, 62, 65}, 29}, {{58, 63, 67}, 39}, {{58, 62, 65}, 38},
+                               {{58, 63, 67}, 36}, {{57, 60, 65}, 41}};
 const Chord kPromiseIntro[2] = {{{58, 63, 67}, 39}, {{57, 60, 65}, 41}};
 const Tone kPromiseMelody[] = {
     {0, 3, 74},  {3, 1, 72},  {4, 2, 72},  {6, 2, 77},  {8, 3, 74},  {11, 1, 70}, {12, 4, 69}, {16, 2, 70},
     {18, 2, 75}, {20, 2, 74}, {22, 2, 70}, {24, 2, 72}, {26, 1, 74}, {27, 1, 75}, {28, 4, 72},
 };
-const Score kPromise = {kPromiseBody, kPromiseIntro, kPromiseMelody, std::size(kPromiseMelody), STRINGS, PIANO,
-                        0.5,          0.08f,         0.1f,           false,                     0.5f};
+const Score kPromise = {
+    kPromiseBody, kPromiseIntro, kPromiseMelody, std::size(kPromiseMelody), STRINGS, PIANO, 0.5, 0.08f, 0.1f,
+    false,        0.5f};
 
 // 散りゆく花 (falling petals), D minor, slow and sad: Dm, Bb, Gm, A, Dm, Gm/Bb, Gm, A7. A high
 // piano alone but for a bell on every other beat.
@@ -140,8 +143,9 @@ const Tone kPetalsMelody[] = {
     {11, 1, 70}, {12, 4, 69}, {16, 2, 81}, {18, 1, 79}, {19, 1, 77}, {20, 3, 77}, {23, 1, 74},
     {24, 2, 79}, {26, 1, 77}, {27, 1, 76}, {28, 3, 73}, {31, 1, 76},
 };
-const Score kPetals = {kPetalsBody, kPetalsIntro, kPetalsMelody, std::size(kPetalsMelody), PIANO, BELL, 2.0,
-                       0.06f,       0.09f,        false,        0.6f};
+const Score kPetals = {kPetalsBody, kPetalsIntro, kPetalsMelody, std::size(kPetalsMelody),
+                       PIANO,       BELL,         2.0,           0.06f,
+                       0.09f,       false,        0.6f};
 
 // 春の風 (the spring wind), G major and bright: G, D, Em, C, G/B, Am, C, D. A quick flute over
 // plucked eighths and the drums.
@@ -179,8 +183,9 @@ const Tone kSketchMelody[] = {
     {10, 1, 75}, {11, 1, 79}, {12, 3, 74}, {15, 1, 70}, {16, 1, 72}, {17, 1, 75}, {18, 2, 80}, {20, 1, 79},
     {21, 1, 77}, {22, 2, 75}, {24, 1, 77}, {25, 1, 80}, {26, 1, 79}, {27, 1, 77}, {28, 3, 74}, {31, 1, 77},
 };
-const Score kSketch = {kSketchBody, kSketchIntro, kSketchMelody, std::size(kSketchMelody), PIANO, PLUCK, 0.5,
-                       0.1f,        0.08f,        false,        0.35f};
+const Score kSketch = {kSketchBody, kSketchIntro, kSketchMelody, std::size(kSketchMelody),
+                       PIANO,       PLUCK,        0.5,           0.1f,
+                       0.08f,       false,        0.35f};
 
 // また、春に (until the spring), E major, the ending: E, B/D#, C#m, G#m/B, A, E/G#, F#m, B. Strings
 // over a piano's broken eighths and the soft drums.
@@ -192,8 +197,9 @@ const Tone kEndingMelody[] = {
     {11, 1, 80}, {12, 4, 78}, {16, 2, 81}, {18, 1, 80}, {19, 1, 78}, {20, 2, 76}, {22, 2, 80},
     {24, 1, 78}, {25, 1, 76}, {26, 1, 73}, {27, 1, 78}, {28, 3, 75}, {31, 1, 78},
 };
-const Score kEnding = {kEndingBody, kEndingIntro, kEndingMelody, std::size(kEndingMelody), STRINGS, PIANO, 0.5,
-                       0.08f,       0.11f,        true,         0.45f};
+const Score kEnding = {kEndingBody, kEndingIntro, kEndingMelody, std::size(kEndingMelody),
+                       STRINGS,     PIANO,        0.5,           0.08f,
+                       0.11f,       true,         0.45f};
 
 // 胸さわぎ (unease), C minor, the news: Cm, Ab, Fm, G, Cm, Ab, Db, G7. Low strings over a
 // plucked sixteenth-note ostinato and the drums, in a dry room.
@@ -201,19 +207,21 @@ const Chord kUnrestBody[8] = {{{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 60, 
                               {{55, 60, 63}, 36}, {{56, 60, 63}, 32}, {{56, 61, 65}, 37}, {{53, 59, 62}, 31}};
 const Chord kUnrestIntro[2] = {{{56, 60, 65}, 29}, {{55, 59, 62}, 31}};
 const Tone kUnrestMelody[] = {
-    {0, 2, 72},  {2, 1, 71},  {3, 1, 72},  {4, 3, 75},  {7, 1, 74},  {8, 2, 72},  {10, 2, 68}, {12, 4, 67}, {16, 2, 72},
-    {18, 1, 74}, {19, 1, 75}, {20, 3, 77}, {23, 1, 75}, {24, 2, 73}, {26, 2, 72}, {28, 3, 71}, {31, 1, 74},
+    {0, 2, 72},  {2, 1, 71},  {3, 1, 72},  {4, 3, 75},  {7, 1, 74},  {8, 2, 72},
+    {10, 2, 68}, {12, 4, 67}, {16, 2, 72}, {18, 1, 74}, {19, 1, 75}, {20, 3, 77},
+    {23, 1, 75}, {24, 2, 73}, {26, 2, 72}, {28, 3, 71}, {31, 1, 74},
 };
-const Score kUnrest = {kUnrestBody, kUnrestIntro, kUnrestMelody, std::size(kUnrestMelody), STRINGS, PLUCK, 0.25,
-                       0.09f,       0.07f,        true,         0.2f};
+const Score kUnrest = {kUnrestBody, kUnrestIntro, kUnrestMelody, std::size(kUnrestMelody),
+                       STRINGS,     PLUCK,        0.25,          0.09f,
+                       0.07f,       true,         0.2f};
 
 // The pieces by the names the build asks for.
 const struct {
     const char* name;
     const Score* score;
-} kPieces[] = {{"theme", &kTheme},     {"rain", &kRain},     {"room", &kRoom},     {"hills", &kHills},
-               {"cherry", &kCherry},   {"promise", &kPromise}, {"petals", &kPetals}, {"wind", &kWind},
-               {"moon", &kMoon},       {"sketch", &kSketch}, {"ending", &kEnding}, {"unrest", &kUnrest}};
+} kPieces[] = {{"theme", &kTheme},   {"rain", &kRain},       {"room", &kRoom},     {"hills", &kHills},
+               {"cherry", &kCherry}, {"promise", &kPromise}, {"petals", &kPetals}, {"wind", &kWind},
+               {"moon", &kMoon},     {"sketch", &kSketch},   {"ending", &kEnding}, {"unrest", &kUnrest}};
 
 float LeadGain(Instrument lead) {
     switch (lead) {

@@ -17,7 +17,8 @@ public:
     // must stand as 2 bars to 8. Interleaved stereo of introFrames + loopFrames frames, empty
     // when the lengths do not fit that form.
     static std::vector<float> Render(unsigned rate, size_t introFrames, size_t loopFrames);
-    // Any piece, the theme among them, by its name ("theme", "rain", "room", ...); empty for a name that is none.
+    // Any piece, the theme among them, by its name ("theme", "rain", "room", ...); empty for a name that is
+    // none.
     static std::vector<float> RenderPiece(const std::string& name, unsigned rate, size_t introFrames,
                                           size_t loopFrames);
     static bool IsPiece(const std::string& name);

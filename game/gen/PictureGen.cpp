@@ -807,12 +807,14 @@ Rgba Town(float x, float y) {
                   Edge(y - slope));
     }
     const float road = 4 - std::abs(y - (400 - 0.16f * (x - 180))) * Edge(x - 200) * Edge(500 - x);
-    c = Paint(c, {0.96f, 0.78f, 0.86f, 1}, Edge(road + 3 * ValueNoise(x / 5, y / 5)) * Edge(x - 200) * Edge(500 - x));
+    c = Paint(c, {0.96f, 0.78f, 0.86f, 1},
+              Edge(road + 3 * ValueNoise(x / 5, y / 5)) * Edge(x - 200) * Edge(500 - x));
     const float school = Box(x, y, 220, 314, 330, 342);
     c = Paint(c, {0.88f, 0.84f, 0.8f, 1}, Edge(school));
     c = Paint(c, {0.82f, 0.78f, 0.74f, 1}, Edge(Box(x, y, 268, 300, 282, 316)));
-    c = Paint(c, {1.0f, 0.88f, 0.6f, 1}, Edge(school) * Edge(1.6f - std::abs(Fract((x - 220) / 11) - 0.5f) * 11) *
-                                               Edge(2 - std::abs(y - 328)));
+    c = Paint(c, {1.0f, 0.88f, 0.6f, 1},
+              Edge(school) * Edge(1.6f - std::abs(Fract((x - 220) / 11) - 0.5f) * 11) *
+                  Edge(2 - std::abs(y - 328)));
     // The town: rows of roofs that grow towards us, windows lit one by one.
     for (int row = 0; row < 9; ++row) {
         const float rowY = 392 + 26 * float(row) + 2.2f * float(row * row);
@@ -841,7 +843,8 @@ Rgba Town(float x, float y) {
     // The near hilltop: grass, darker towards us, with a path.
     const float crest = 640 + 30 * std::sin(x / 230) - 0.04f * x;
     if (y > crest - 2) {
-        Rgba grass = Mix(Rgba{0.36f, 0.42f, 0.26f, 1}, Rgba{0.18f, 0.24f, 0.16f, 1}, Clamp01((y - crest) / 160));
+        Rgba grass =
+            Mix(Rgba{0.36f, 0.42f, 0.26f, 1}, Rgba{0.18f, 0.24f, 0.16f, 1}, Clamp01((y - crest) / 160));
         grass = Mix(grass, Rgba{0.7f, 0.56f, 0.34f, 1}, 0.35f * Clamp01(1 - (y - crest) / 30));  // lit rim
         grass = Mix(grass, Scale(grass, 0.8f), 0.5f * ValueNoise(x / 3, y / 9));
         c = Paint(c, grass, Edge(y - crest));
@@ -904,13 +907,14 @@ Rgba Promise(float x, float y) {
         under = Outlined(under, lit, -SoftMin(-fist, -wrist, 16), 2.0f);
         for (int k = 0; k < 3; ++k) {
             const float fy = 312 + 26 * float(k);
-            under = Paint(under, Scale(shade, 0.8f), Edge(1.4f - std::abs(v - fy - 0.08f * (u - 330))) *
-                                                         Edge(RoundBox(u, v, 300, 300, 380, 400, 42) - 4));
+            under = Paint(under, Scale(shade, 0.8f),
+                          Edge(1.4f - std::abs(v - fy - 0.08f * (u - 330))) *
+                              Edge(RoundBox(u, v, 300, 300, 380, 400, 42) - 4));
         }
         const float finger = Strand(u, v, 360, 300, 492, 266, 17, 14, -16);
         under = Outlined(under, skin, finger, 2.0f);
-        under = Paint(under, Scale(shade, 0.85f), Edge(1.2f - std::abs(Ellipse(u, v, 486, 266, 9, 8))) *
-                                                      Edge(u - 480));  // the nail
+        under = Paint(under, Scale(shade, 0.85f),
+                      Edge(1.2f - std::abs(Ellipse(u, v, 486, 266, 9, 8))) * Edge(u - 480));  // the nail
         return under;
     };
     // Her senior's hand behind, the heroine's in front, the little fingers crossing.
@@ -949,8 +953,8 @@ Rgba Spring(float x, float y) {
     c = Paint(c, grass, Edge(y - crest));
     // The tree: trunk, branches and a wide crown lit from the upper left.
     const Rgba bark = {0.34f, 0.24f, 0.22f, 1};
-    const float trunk = 20 - std::abs(x - treeX - 0.06f * (y - 400) - 5 * std::sin(y / 50)) +
-                        0.12f * std::max(0.0f, y - 330);
+    const float trunk =
+        20 - std::abs(x - treeX - 0.06f * (y - 400) - 5 * std::sin(y / 50)) + 0.12f * std::max(0.0f, y - 330);
     c = Paint(c, bark, Edge(trunk) * Edge(y - 200) * Edge(crest + 6 - y));
     for (int i = 0; i < 6; ++i) {
         const float angle = -2.8f + 0.45f * float(i);

@@ -1,8 +1,9 @@
 // Synthesises the demo's sounds as WAV files for `rinto-tool ogg encode` and `rinto-tool sysse
 // build`. Run by the build:
-//   rinto-sound-gen music PIECE OUT.wav INTRO LOOP            a piece (theme, rain, room, ...: MusicPiece.cpp), 44.1 kHz stereo
-//   rinto-sound-gen effect NAME OUT.wav                      an effect or a bank sound, 44.1 kHz
-//   rinto-sound-gen voices SPEAKER LINES OUT_DIR             a character's lines, 24 kHz mono,
+//   rinto-sound-gen music PIECE OUT.wav INTRO LOOP            a piece (theme, rain, room, ...:
+//   MusicPiece.cpp), 44.1 kHz stereo rinto-sound-gen effect NAME OUT.wav                      an effect or a
+//   bank sound, 44.1 kHz rinto-sound-gen voices SPEAKER LINES OUT_DIR             a character's lines, 24 kHz
+//   mono,
 //                                                            each with NAME.marks (its syllables)
 //   rinto-sound-gen sysvoices CHARACTER LINES OUT_DIR        the menus' lines of character 0–7
 #include <algorithm>
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
         if (!rinto::gen::MusicPiece::IsPiece(piece)) return Usage();
         size_t intro = 0, loop = 0;
         if (!ParseCount(argv[4], &intro) || !ParseCount(argv[5], &loop)) return Usage();
-        const std::vector<float> samples = rinto::gen::MusicPiece::RenderPiece(piece, kMusicRate, intro, loop);
+        const std::vector<float> samples =
+            rinto::gen::MusicPiece::RenderPiece(piece, kMusicRate, intro, loop);
         if (samples.empty()) {
             std::fprintf(stderr,
                          "rinto-sound-gen: the piece is 2 bars of intro to 8 of loop; %zu and %zu frames "

@@ -39,14 +39,17 @@ float Triangle(float x, float y, float ax, float ay, float bx, float by, float c
 Rgba Ovril(const TextMask& word, const TextMask& tagline, float x, float y) {
     const Rgba teal = {0.1f, 0.36f, 0.45f, 1};
     const Rgba coral = {0.95f, 0.47f, 0.36f, 1};
-    const float vignette = 1 - 0.06f * std::pow(std::hypot(x / kWidth - 0.5f, y / kHeight - 0.5f) * 1.6f, 2.0f);
+    const float vignette =
+        1 - 0.06f * std::pow(std::hypot(x / kWidth - 0.5f, y / kHeight - 0.5f) * 1.6f, 2.0f);
     Rgba c = {0.985f * vignette, 0.972f * vignette, 0.95f * vignette, 1};
     const float cx = 480, cy = 205;
     const float d = std::hypot(x - cx, y - cy);
     c = Paint(c, teal, Edge(7 - std::abs(d - 78)));
     for (float side : {-1.0f, 1.0f}) {
         // Ear tufts rising from the ring, eyes with a glint.
-        c = Paint(c, teal, Edge(Triangle(x, y, cx + side * 30, cy - 70, cx + side * 66, cy - 40, cx + side * 62, cy - 112)));
+        c = Paint(
+            c, teal,
+            Edge(Triangle(x, y, cx + side * 30, cy - 70, cx + side * 66, cy - 40, cx + side * 62, cy - 112)));
         c = Paint(c, teal, Edge(Ellipse(x, y, cx + side * 30, cy - 8, 25, 25)));
         c = Paint(c, {1, 1, 1, 1}, Edge(Ellipse(x, y, cx + side * 30, cy - 8, 16, 16)));
         c = Paint(c, teal, Edge(Ellipse(x, y, cx + side * 27, cy - 6, 8, 9)));
@@ -54,7 +57,8 @@ Rgba Ovril(const TextMask& word, const TextMask& tagline, float x, float y) {
     }
     c = Paint(c, coral, Edge(Triangle(x, y, cx - 11, cy + 14, cx + 11, cy + 14, cx, cy + 34)));
     // A coral leaf for the bird to perch on.
-    c = Paint(c, coral, Edge(std::min(Ellipse(x, y, cx, cy + 70, 44, 44), Ellipse(x, y, cx, cy + 130, 44, 44))));
+    c = Paint(c, coral,
+              Edge(std::min(Ellipse(x, y, cx, cy + 70, 44, 44), Ellipse(x, y, cx, cy + 130, 44, 44))));
     c = Paint(c, teal, Centred(word, x, y, 480, 372));
     c = Paint(c, {0.45f, 0.5f, 0.52f, 1}, Centred(tagline, x, y, 480, 452));
     return c;
@@ -71,13 +75,15 @@ Rgba VestaDune(const TextMask& word, const TextMask& subtitle, float x, float y)
         const int gx = int(x / cell), gy = int(y / cell);
         const float sx = (float(gx) + 0.2f + 0.6f * Hash(gx, gy)) * cell;
         const float sy = (float(gy) + 0.2f + 0.6f * Hash(gy, gx + 7)) * cell;
-        if (Hash(gx + 3, gy * 5) > 0.7f) c = Paint(c, {1, 0.95f, 0.85f, 1}, Edge(1.1f - std::hypot(x - sx, y - sy)) * (1 - y / 200));
+        if (Hash(gx + 3, gy * 5) > 0.7f)
+            c = Paint(c, {1, 0.95f, 0.85f, 1}, Edge(1.1f - std::hypot(x - sx, y - sy)) * (1 - y / 200));
     }
     // The sun, banded at its foot.
     const float sun = Ellipse(x, y, 480, horizon, 120, 120);
     const float band = std::fmod(horizon - y + 200, 22.0f);
     const bool cut = y > horizon - 60 && band < 4 + (y - (horizon - 60)) / 12;
-    c = Paint(c, Mix({1.0f, 0.85f, 0.45f, 1}, {1.0f, 0.45f, 0.35f, 1}, Clamp01((y - 210) / 110)), Edge(sun) * (cut ? 0.0f : 1.0f));
+    c = Paint(c, Mix({1.0f, 0.85f, 0.45f, 1}, {1.0f, 0.45f, 0.35f, 1}, Clamp01((y - 210) / 110)),
+              Edge(sun) * (cut ? 0.0f : 1.0f));
     c = Paint(c, {1.0f, 0.6f, 0.4f, 1}, 0.25f * Clamp01(1 - std::hypot(x - 480, y - horizon) / 260));
     // Two rows of dunes.
     const float far = horizon + 8 + 18 * std::sin(x / 130 + 1.0f) + 10 * std::sin(x / 47);
@@ -110,8 +116,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok =
-        Save(Draw(kWidth, kHeight, [&](float x, float y) { return Ovril(ovril, tagline, x, y); }), dir + "ovril.png",
-             "rinto-splash-gen") &&
+        Save(Draw(kWidth, kHeight, [&](float x, float y) { return Ovril(ovril, tagline, x, y); }),
+             dir + "ovril.png", "rinto-splash-gen") &&
         Save(Draw(kWidth, kHeight, [&](float x, float y) { return VestaDune(vesta, presents, x, y); }),
              dir + "vesta_dune.png", "rinto-splash-gen");
     if (!ok) return 1;

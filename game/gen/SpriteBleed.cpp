@@ -40,7 +40,8 @@ void Bleed(host::PngImage& image, int rings) {
                     }
                 }
                 if (count == 0) continue;
-                for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+                for (int c = 0; c < 3; ++c)
+                    rgba[i * 4 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
                 next[i] = 1;
             }
         }

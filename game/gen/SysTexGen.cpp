@@ -125,10 +125,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const host::PngImage touch = Draw(128, 128, Ring, Transparent::kKeepTint);
-    const host::PngImage sakura = Draw(5 * 64, 64, [](float x, float y) {
-        const int frame = std::min(4, int(x / 64));
-        return Blossom(frame, x - 64 * float(frame), y);
-    }, Transparent::kKeepTint);
+    const host::PngImage sakura = Draw(
+        5 * 64, 64,
+        [](float x, float y) {
+            const int frame = std::min(4, int(x / 64));
+            return Blossom(frame, x - 64 * float(frame), y);
+        },
+        Transparent::kKeepTint);
     const host::PngImage drag = Draw(32, 32, Spark, Transparent::kKeepTint);
     const host::PngImage frame = Draw(256, 256, DialogFrame, Transparent::kKeepTint);
     const host::PngImage button = Draw(96, 64, DialogButton, Transparent::kKeepTint);

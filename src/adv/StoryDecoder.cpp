@@ -90,7 +90,7 @@ using Record = GameState::LayerRecord;
 
 constexpr int kFront = LayerTargets::PAGE_FRONT;
 constexpr int kBack = LayerTargets::PAGE_BACK;
-constexpr int kLoadBit = 1;        // LAYERLOAD flags: keep the layer already there
+constexpr int kLoadBit = 1;         // LAYERLOAD flags: keep the layer already there
 constexpr int kRelativeBit = 0x80;  // LAYERCTRL flags: add to the stored value
 
 void ClearRecord(Record& record) {
@@ -120,7 +120,8 @@ bool IsPropertyValid(int index, const char* command) {
 
 bool StoryDecoder::IsTargetValid(int target, const char* command) {
     if (target >= TARGET_SELECTED && target < kLayerIds) return true;
-    host::Log("ADV : %s target %d refused (a layer id 0 ... %d, or -1 ... -4)", command, target, kLayerIds - 1);
+    host::Log("ADV : %s target %d refused (a layer id 0 ... %d, or -1 ... -4)", command, target,
+              kLayerIds - 1);
     return false;
 }
 
@@ -164,7 +165,8 @@ Record& StoryDecoder::GetRecord(GameState& state, const Channel& channel) {
     return channel.page == kBack ? slot.back : slot.front;
 }
 
-StoryDecoder::PropertyArray* StoryDecoder::GetProperties(GameState& state, const Targets& targets, int channel) {
+StoryDecoder::PropertyArray* StoryDecoder::GetProperties(GameState& state, const Targets& targets,
+                                                         int channel) {
     switch (targets.kind) {
         case Targets::KIND_SCREEN:
             return &state.screenProperties;
@@ -192,7 +194,8 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERINI
     if (!CollectTargets(state, args.target, "LAYERINIT", targets)) return;
     const int count = targets.kind == Targets::KIND_CHANNELS ? targets.count : 1;
     for (int k = 0; k < count; ++k) {
-        if (PropertyArray* properties = GetProperties(state, targets, k)) GameState::ResetProperties(*properties);
+        if (PropertyArray* properties = GetProperties(state, targets, k))
+            GameState::ResetProperties(*properties);
     }
 }
 
@@ -273,7 +276,8 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERWAI
     properties = Properties();
     const int count = std::clamp(args.count, 0, snr::kLayerWaitProperties);
     for (int i = 0; i < count; ++i) {
-        if (IsPropertyValid(args.properties[i], "LAYERWAIT")) properties.items[properties.count++] = args.properties[i];
+        if (IsPropertyValid(args.properties[i], "LAYERWAIT"))
+            properties.items[properties.count++] = args.properties[i];
     }
     CollectTargets(state, args.target, "LAYERWAIT", targets);
 }
@@ -288,7 +292,8 @@ void StoryDecoder::Decode(GameState& state, Hooks&, const Scripter::ArgsLAYERBAC
         targets.page = kBack;
         if (!state.pageSelect) {
             state.pageSelect = true;
-            std::copy(std::begin(state.frontProperties), std::end(state.frontProperties), state.backProperties);
+            std::copy(std::begin(state.frontProperties), std::end(state.frontProperties),
+                      state.backProperties);
             copied = true;
         }
         return;

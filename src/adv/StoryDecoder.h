@@ -73,7 +73,7 @@ public:
 
     // What WIPE's decode committed from the back page to the front page.
     struct Commit {
-        u32 changedSlots = 0;    // bit i: slot i now holds what the back page prepared
+        u32 changedSlots = 0;     // bit i: slot i now holds what the back page prepared
         bool properties = false;  // the back page's group properties became the front's
     };
 

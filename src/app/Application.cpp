@@ -57,7 +57,6 @@ SceneFactory g_nextScene;
 
 namespace {
 
-
 constexpr float kScreenWidth = 1920;
 constexpr float kScreenHeight = 1080;
 constexpr unsigned kDebugCellSize = 32;
@@ -207,7 +206,6 @@ void ApplicationRender() {
     g_touchEffect->Render(g_frameTex->GetTexture());
     g_debugInfo->Render();
 }
-
 
 void ChangeScene(const SceneFactory& factory) {
     g_nextScene = factory;

@@ -122,7 +122,9 @@ DebugInfo::~DebugInfo() {
     }
 }
 
-void DebugInfo::Print(int x, int y, const char* text) { PrintC(x, y, 0xFFFFFF, text); }
+void DebugInfo::Print(int x, int y, const char* text) {
+    PrintC(x, y, 0xFFFFFF, text);
+}
 
 void DebugInfo::PrintC(int x, int y, uint32_t rgb, const char* text) {
     if (!text || y < 0 || y >= rows_) return;

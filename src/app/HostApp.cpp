@@ -45,8 +45,9 @@ bool HostApp::OnLaunch() {
     // The pictures of the screens the host draws itself (downloads, before any archive).
     host::Files::SetSearchPaths({Settings::Get("host-image-dir")});
     auto scene = std::make_unique<HostScene>();
-    const bool created = scene->Initialize(view->DesignWidth(), view->DesignHeight(),
-                                           static_cast<float>(view->FrameWidth()), static_cast<float>(view->FrameHeight()));
+    const bool created =
+        scene->Initialize(view->DesignWidth(), view->DesignHeight(), static_cast<float>(view->FrameWidth()),
+                          static_cast<float>(view->FrameHeight()));
     // An automated run must not report success when the game never started.
     if (!created) engine->SetExitStatus(1);
     engine->RunStage(std::move(scene));

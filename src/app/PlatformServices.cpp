@@ -5,19 +5,25 @@
 
 namespace rinto {
 
-std::string GetAppVersion() { return host::AppServices::AppVersion().value_or("0"); }
+std::string GetAppVersion() {
+    return host::AppServices::AppVersion().value_or("0");
+}
 
 std::string GetDocumentDir() {
     return host::AppServices::DocumentDir().value_or(host::Files::WritablePath() + "Documents/");
 }
 
-std::string GetCachesDir() { return host::AppServices::CachesDir().value_or(host::Files::WritablePath() + "Caches/"); }
+std::string GetCachesDir() {
+    return host::AppServices::CachesDir().value_or(host::Files::WritablePath() + "Caches/");
+}
 
 std::string GetTemporaryDir() {
     return host::AppServices::TemporaryDir().value_or(host::Files::WritablePath() + "tmp/");
 }
 
-bool IsTestVersion() { return host::AppServices::IsTestVersion().value_or(false); }
+bool IsTestVersion() {
+    return host::AppServices::IsTestVersion().value_or(false);
+}
 
 std::string GetMetadata(const char* name) {
     if (!name) return {};

@@ -22,9 +22,13 @@ void SetSceneAfterFirstBoot(SceneFactory factory) {
     Next() = [factory = std::move(factory)] { return factory; };
 }
 
-void DecideSceneAfterFirstBoot(std::function<SceneFactory()> next) { Next() = std::move(next); }
+void DecideSceneAfterFirstBoot(std::function<SceneFactory()> next) {
+    Next() = std::move(next);
+}
 
-SceneFactory GetSceneAfterFirstBoot() { return Next() ? Next()() : CreateTitle(-1); }
+SceneFactory GetSceneAfterFirstBoot() {
+    return Next() ? Next()() : CreateTitle(-1);
+}
 
 void EnterSceneAfterFirstBoot() {
     if (SceneFactory scene = GetSceneAfterFirstBoot()) {

@@ -25,7 +25,9 @@ void TaskPool::AddTask(std::unique_ptr<Task>&& task) {
     AddTask(owned);
 }
 
-bool TaskPool::IsKilled() { return tasks_.empty(); }
+bool TaskPool::IsKilled() {
+    return tasks_.empty();
+}
 
 void TaskPool::Prepare() {
     // By index and by count: a task's Prepare may add tasks. Those are kept but belong to the

@@ -21,6 +21,8 @@ u32 BitCount(u32 x) {
 }
 
 // x & -x isolates the lowest set bit; one less is a mask of the zeros below it.
-u32 TrailingZeroCount(u32 x) { return BitCount((x & (0u - x)) - 1); }
+u32 TrailingZeroCount(u32 x) {
+    return BitCount((x & (0u - x)) - 1);
+}
 
 }  // namespace rinto

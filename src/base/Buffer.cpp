@@ -50,7 +50,9 @@ Buffer::Buffer(const void* src, u32 n) : Buffer(n) {
     if (data != nullptr && n != 0) std::memcpy(data, src, n);
 }
 
-Buffer::~Buffer() { FreeAligned(data); }
+Buffer::~Buffer() {
+    FreeAligned(data);
+}
 
 Buffer::Buffer(Buffer&& other) noexcept
     : data(std::exchange(other.data, nullptr)),

@@ -41,10 +41,9 @@ u32 CalcCRC(const void* p, u32 len, u32 crc) {
         const u32 w3 = Load32(b + 12);
         c = kCRC[15][w0 & 0xFF] ^ kCRC[14][(w0 >> 8) & 0xFF] ^ kCRC[13][(w0 >> 16) & 0xFF] ^
             kCRC[12][w0 >> 24] ^ kCRC[11][w1 & 0xFF] ^ kCRC[10][(w1 >> 8) & 0xFF] ^
-            kCRC[9][(w1 >> 16) & 0xFF] ^ kCRC[8][w1 >> 24] ^ kCRC[7][w2 & 0xFF] ^
-            kCRC[6][(w2 >> 8) & 0xFF] ^ kCRC[5][(w2 >> 16) & 0xFF] ^ kCRC[4][w2 >> 24] ^
-            kCRC[3][w3 & 0xFF] ^ kCRC[2][(w3 >> 8) & 0xFF] ^ kCRC[1][(w3 >> 16) & 0xFF] ^
-            kCRC[0][w3 >> 24];
+            kCRC[9][(w1 >> 16) & 0xFF] ^ kCRC[8][w1 >> 24] ^ kCRC[7][w2 & 0xFF] ^ kCRC[6][(w2 >> 8) & 0xFF] ^
+            kCRC[5][(w2 >> 16) & 0xFF] ^ kCRC[4][w2 >> 24] ^ kCRC[3][w3 & 0xFF] ^ kCRC[2][(w3 >> 8) & 0xFF] ^
+            kCRC[1][(w3 >> 16) & 0xFF] ^ kCRC[0][w3 >> 24];
     }
     for (; len > 0; --len) c = kCRC[0][(c ^ *b++) & 0xFF] ^ (c >> 8);
     return ~c;

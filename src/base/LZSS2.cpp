@@ -23,8 +23,7 @@ inline void CopyMatchFast(u8* out, u32 distance, u32 length) {
 
 }  // namespace
 
-u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits,
-           DecodeStatus* status) {
+u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits, DecodeStatus* status) {
     DecodeStatus ignored;
     DecodeStatus& result = status != nullptr ? *status : ignored;
     result = DECODE_END_OF_INPUT;
@@ -56,8 +55,7 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits,
             const u32 length = (word >> offsetBits) + kMinMatch;
             const u32 distance = (word & mask) + 1;
             if (distance > size_t(out - begin)) {
-                host::Log("LZSS2 : reference before the start of the output (at %zu)\n",
-                          size_t(out - begin));
+                host::Log("LZSS2 : reference before the start of the output (at %zu)\n", size_t(out - begin));
                 result = DECODE_BAD_REFERENCE;
                 return u32(out - begin);
             }
@@ -89,8 +87,7 @@ u32 Decode(void* dst, u32 dstSize, const void* src, u32 srcSize, u32 offsetBits,
             u32 length = (word >> offsetBits) + kMinMatch;
             const u32 distance = (word & mask) + 1;
             if (distance > size_t(out - begin)) {
-                host::Log("LZSS2 : reference before the start of the output (at %zu)\n",
-                          size_t(out - begin));
+                host::Log("LZSS2 : reference before the start of the output (at %zu)\n", size_t(out - begin));
                 result = DECODE_BAD_REFERENCE;
                 return u32(out - begin);
             }

@@ -14,8 +14,12 @@ namespace rinto::LZSS2 {
 constexpr u32 kMinOffsetBits = 1;
 constexpr u32 kMaxOffsetBits = 15;
 constexpr u32 kMinMatch = 3;
-constexpr u32 MaxMatch(u32 offsetBits) { return (0xFFFFu >> offsetBits) + kMinMatch; }
-constexpr u32 MaxDistance(u32 offsetBits) { return 1u << offsetBits; }
+constexpr u32 MaxMatch(u32 offsetBits) {
+    return (0xFFFFu >> offsetBits) + kMinMatch;
+}
+constexpr u32 MaxDistance(u32 offsetBits) {
+    return 1u << offsetBits;
+}
 
 // How a decoding ended. Only the first is a well-formed stream that fitted.
 enum DecodeStatus {

@@ -5,7 +5,9 @@
 namespace rinto {
 namespace {
 
-inline u32 RotateLeft(u32 x, int n) { return (x << n) | (x >> (32 - n)); }
+inline u32 RotateLeft(u32 x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 // One step of each round; a, the word being replaced, is updated in place. Written out in full
 // (below) so that the message index, shift and constant of every step are compile-time values.

@@ -6,12 +6,13 @@ namespace rinto {
 
 Matrix::Matrix() : m_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 
-Matrix::Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-               float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-               float m32, float m33)
+Matrix::Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+               float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
     : m_{m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33} {}
 
-Matrix Matrix::Identity() { return Matrix(); }
+Matrix Matrix::Identity() {
+    return Matrix();
+}
 
 Matrix Matrix::Translation(float x, float y, float z) {
     Matrix m;
@@ -40,8 +41,7 @@ Matrix Matrix::Scaling(float x, float y, float z) {
     return m;
 }
 
-Matrix Matrix::OrthoOffCenter(float left, float right, float bottom, float top, float zNear,
-                              float zFar) {
+Matrix Matrix::OrthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
     Matrix m;
     m.m_[0] = 2.0f / (right - left);
     m.m_[5] = 2.0f / (top - bottom);

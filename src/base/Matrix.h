@@ -8,16 +8,15 @@ public:
     // Identity.
     Matrix();
     // Elements in array order: row 0 first (m00 m01 m02 m03, m10 ...).
-    Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-           float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33);
+    Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+           float m21, float m22, float m23, float m30, float m31, float m32, float m33);
 
     static Matrix Identity();
     static Matrix Translation(float x, float y, float z);
     // Radians; positive turns +x towards +y.
     static Matrix RotationZ(float angle);
     static Matrix Scaling(float x, float y, float z);
-    static Matrix OrthoOffCenter(float left, float right, float bottom, float top, float zNear,
-                                 float zFar);
+    static Matrix OrthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar);
 
     Matrix Mul(const Matrix& other) const;
     Matrix Transpose() const;

@@ -1,7 +1,7 @@
 #include "base/SHA256.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,15 +24,23 @@ int HexValue(char c) {
 
 #if RINTO_SHA256_OPENSSL
 
-EVP_MD_CTX* Context(void* context) { return static_cast<EVP_MD_CTX*>(context); }
+EVP_MD_CTX* Context(void* context) {
+    return static_cast<EVP_MD_CTX*>(context);
+}
 
 }  // namespace
 
-SHA256::SHA256() : context_(EVP_MD_CTX_new()) { Reset(); }
+SHA256::SHA256() : context_(EVP_MD_CTX_new()) {
+    Reset();
+}
 
-SHA256::~SHA256() { EVP_MD_CTX_free(Context(context_)); }
+SHA256::~SHA256() {
+    EVP_MD_CTX_free(Context(context_));
+}
 
-void SHA256::Reset() { EVP_DigestInit_ex(Context(context_), EVP_sha256(), nullptr); }
+void SHA256::Reset() {
+    EVP_DigestInit_ex(Context(context_), EVP_sha256(), nullptr);
+}
 
 void SHA256::Update(const void* data, size_t size) {
     if (size > 0) EVP_DigestUpdate(Context(context_), data, size);
@@ -66,21 +74,26 @@ constexpr u32 kRounds[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-u32 Rotate(u32 x, int n) { return x >> n | x << (32 - n); }
+u32 Rotate(u32 x, int n) {
+    return x >> n | x << (32 - n);
+}
 
 void Compress(u32* hash, const u8* block) {
     u32 w[64];
     for (int i = 0; i < 16; ++i) {
-        w[i] = u32(block[4 * i]) << 24 | u32(block[4 * i + 1]) << 16 | u32(block[4 * i + 2]) << 8 | block[4 * i + 3];
+        w[i] = u32(block[4 * i]) << 24 | u32(block[4 * i + 1]) << 16 | u32(block[4 * i + 2]) << 8 |
+               block[4 * i + 3];
     }
     for (int i = 16; i < 64; ++i) {
         const u32 s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const u32 s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    u32 a = hash[0], b = hash[1], c = hash[2], d = hash[3], e = hash[4], f = hash[5], g = hash[6], h = hash[7];
+    u32 a = hash[0], b = hash[1], c = hash[2], d = hash[3], e = hash[4], f = hash[5], g = hash[6],
+        h = hash[7];
     for (int i = 0; i < 64; ++i) {
-        const u32 t1 = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + w[i];
+        const u32 t1 =
+            h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + w[i];
         const u32 t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -101,13 +114,19 @@ void Compress(u32* hash, const u8* block) {
     hash[7] += h;
 }
 
-State* Context(void* context) { return static_cast<State*>(context); }
+State* Context(void* context) {
+    return static_cast<State*>(context);
+}
 
 }  // namespace
 
-SHA256::SHA256() : context_(new State) { Reset(); }
+SHA256::SHA256() : context_(new State) {
+    Reset();
+}
 
-SHA256::~SHA256() { delete Context(context_); }
+SHA256::~SHA256() {
+    delete Context(context_);
+}
 
 void SHA256::Reset() {
     static constexpr u32 kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,

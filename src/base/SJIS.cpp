@@ -9,8 +9,12 @@ namespace {
 constexpr char16_t kReferenceMarkUTF16 = 0x203B;
 constexpr unsigned short kReferenceMarkSJIS = 0x81A6;
 
-inline bool IsLeadByte(u8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool IsTrailByte(u8 b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+inline bool IsLeadByte(u8 b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+inline bool IsTrailByte(u8 b) {
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
 
 }  // namespace
 
@@ -65,9 +69,13 @@ std::string FromUTF16(const std::u16string& utf16) {
     return out;
 }
 
-bool IsLead(char byte) { return IsLeadByte(u8(byte)); }
+bool IsLead(char byte) {
+    return IsLeadByte(u8(byte));
+}
 
-bool IsTrail(char byte) { return IsTrailByte(u8(byte)); }
+bool IsTrail(char byte) {
+    return IsTrailByte(u8(byte));
+}
 
 int Peek(const char* text) {
     const u8 b = u8(text[0]);

@@ -9,7 +9,9 @@
 namespace rinto {
 namespace {
 
-inline int FoldCase(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+inline int FoldCase(int c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 struct Cursor {
     bool multiByte;
@@ -84,8 +86,7 @@ bool IsMatchWildcard(const char* pattern, const char* text, bool ignoreCase, boo
         const int tc = cursor.Get(t);
         if (pc == 0) {
             if (tc == 0) return true;
-        } else if (tc != 0 &&
-                   (pc == '?' || pc == tc || (ignoreCase && FoldCase(pc) == FoldCase(tc)))) {
+        } else if (tc != 0 && (pc == '?' || pc == tc || (ignoreCase && FoldCase(pc) == FoldCase(tc)))) {
             p = cursor.Next(p);
             t = cursor.Next(t);
             continue;
@@ -97,8 +98,7 @@ bool IsMatchWildcard(const char* pattern, const char* text, bool ignoreCase, boo
     }
 }
 
-bool IsMatchWildcard(const std::string& pattern, const std::string& text, bool ignoreCase,
-                     bool multiByte) {
+bool IsMatchWildcard(const std::string& pattern, const std::string& text, bool ignoreCase, bool multiByte) {
     return IsMatchWildcard(pattern.c_str(), text.c_str(), ignoreCase, multiByte);
 }
 

@@ -125,9 +125,13 @@ inline char* PutUTF8(char* out, char32_t c) {
 
 }  // namespace
 
-std::u16string ToUTF16(const std::string& utf8) { return DecodeUTF8<std::u16string>(utf8); }
+std::u16string ToUTF16(const std::string& utf8) {
+    return DecodeUTF8<std::u16string>(utf8);
+}
 
-std::u32string ToUTF32(const std::string& utf8) { return DecodeUTF8<std::u32string>(utf8); }
+std::u32string ToUTF32(const std::string& utf8) {
+    return DecodeUTF8<std::u32string>(utf8);
+}
 
 std::string ToUTF8(const std::u16string& utf16) {
     // A unit takes at most 3 bytes, a surrogate pair 4.
@@ -179,7 +183,9 @@ char32_t Read(const char** cursor) {
     return c;
 }
 
-char32_t Peek(const char* text) { return Read(&text); }
+char32_t Peek(const char* text) {
+    return Read(&text);
+}
 
 const char* Advance(const char* text) {
     Read(&text);

@@ -29,7 +29,9 @@ constexpr float kButtonSpacing = 440;
 DownloadPanel::DownloadPanel(host::Widget* parent, std::string serverURL, bool testBuild, Poster poster)
     : parent_(parent), serverURL_(std::move(serverURL)), testBuild_(testBuild), poster_(std::move(poster)) {}
 
-DownloadPanel::~DownloadPanel() { Remove(); }
+DownloadPanel::~DownloadPanel() {
+    Remove();
+}
 
 host::Widget* DownloadPanel::Prepare() {
     message_ = nullptr;
@@ -124,7 +126,8 @@ void DownloadPanel::ShowProgress(const std::string& text) {
 void DownloadPanel::SetProgress(u64 downloadedBytes, u64 totalBytes) {
     if (!size_) return;
     downloadedBytes = std::min(downloadedBytes, totalBytes);
-    const float percent = totalBytes == 0 ? 5.0f : float(double(downloadedBytes) / double(totalBytes) * 95.0 + 5.0);
+    const float percent =
+        totalBytes == 0 ? 5.0f : float(double(downloadedBytes) / double(totalBytes) * 95.0 + 5.0);
     percent_ = percent;
     if (bar_) bar_->SetPercent(percent);
     char text[64];
@@ -142,10 +145,16 @@ void DownloadPanel::Remove() {
     buttons_.clear();
 }
 
-std::string DownloadPanel::MessageText() const { return message_ ? message_->Text() : std::string(); }
+std::string DownloadPanel::MessageText() const {
+    return message_ ? message_->Text() : std::string();
+}
 
-std::string DownloadPanel::SizeText() const { return size_ ? size_->Text() : std::string(); }
+std::string DownloadPanel::SizeText() const {
+    return size_ ? size_->Text() : std::string();
+}
 
-float DownloadPanel::BarPercent() const { return size_ ? percent_ : 0.0f; }
+float DownloadPanel::BarPercent() const {
+    return size_ ? percent_ : 0.0f;
+}
 
 }  // namespace rinto

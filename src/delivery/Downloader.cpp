@@ -74,9 +74,13 @@ Downloader::Downloader(std::function<void()> onFinish, Config config)
     digestsPath_ = config_.cachesDir + LocalFiles::kDigestsName;
 }
 
-Downloader::~Downloader() { AbortThread(); }
+Downloader::~Downloader() {
+    AbortThread();
+}
 
-void Downloader::Update(float /*frames*/) { scheduler_.Drain(); }
+void Downloader::Update(float /*frames*/) {
+    scheduler_.Drain();
+}
 
 void Downloader::StartThread() {
     if (thread_.joinable()) thread_.join();
@@ -140,7 +144,8 @@ std::string Downloader::CreateURL(const std::string& name, int level) const {
 }
 
 std::vector<Downloader::DownloadItem> Downloader::ChooseFiles(
-    LocalFiles& local, const ServerFiles& server, const std::function<long long(const std::string&)>& fileSize) const {
+    LocalFiles& local, const ServerFiles& server,
+    const std::function<long long(const std::string&)>& fileSize) const {
     const int level = config_.resolutionLevel;
     if (local.reslevel != u32(level)) local = LocalFiles();
     std::vector<DownloadItem> items;
@@ -157,7 +162,8 @@ std::vector<Downloader::DownloadItem> Downloader::ChooseFiles(
         } else {
             const LocalFiles::Entry& installed = local.files[index];
             const long long size = fileSize(config_.cachesDir + entry.target);
-            fetch = size < 0 || size != static_cast<long long>(installed.size) || installed.version != entry.version;
+            fetch = size < 0 || size != static_cast<long long>(installed.size) ||
+                    installed.version != entry.version;
         }
         if (fetch) items.push_back({index, entry, CreateURL(entry.name, level)});
     }
@@ -189,7 +195,8 @@ bool Downloader::LoadServerFiles(ServerFiles& server, std::string& message) {
     if (!_xml || _xmlURL != url) {
         _xml.reset();
         host::Log("Server XML Loading... %s", url.c_str());
-        const std::unique_ptr<HttpTransport> http = HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
+        const std::unique_ptr<HttpTransport> http =
+            HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
         ProgressCounter counter(config_.limits.stallMs);
         bool timedOut = false;
         std::string body;
@@ -244,7 +251,9 @@ std::string Downloader::ServerError(const std::string& text) {
 }
 
 std::string Downloader::FileWriteError(int errorNumber) {
-    return std::string("ファイルの書き込みでエラーが発生しました。\nストレージの空き容量を確認してください。\n----\n") +
+    return std::string(
+               "ファイルの書き込みでエラーが発生しました。\nストレージの空き容量を確認してください。\n----"
+               "\n") +
            std::strerror(errorNumber);
 }
 
@@ -303,17 +312,19 @@ Downloader::Outcome Downloader::RunAttempt(Failure& failure) {
     }
 
     OnDownloadBegin();
-    const std::unique_ptr<HttpTransport> http = HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
+    const std::unique_ptr<HttpTransport> http =
+        HttpTransport::Create(config_.serverURL, config_.limits.connectTimeoutMs);
     u64 total = 0;
-    if (!MeasureFiles(*http, items, local, total, failure) || !FetchFiles(*http, items, local, total, failure)) {
+    if (!MeasureFiles(*http, items, local, total, failure) ||
+        !FetchFiles(*http, items, local, total, failure)) {
         return fail(failure.message, failure.server);
     }
     if (Aborted()) return Outcome::kEnded;
     return InstallFiles(items, local, failure);
 }
 
-bool Downloader::MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64& total,
-                              Failure& failure) {
+bool Downloader::MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local,
+                              u64& total, Failure& failure) {
     ProgressCounter counter(config_.limits.stallMs);
     for (DownloadItem& item : items) {
         DebugLog("%s", item.url.c_str());
@@ -326,15 +337,16 @@ bool Downloader::MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& it
             return false;
         }
         if (item.server.hasSize && item.server.sizeBytes != length) {
-            failure.message = ServerError(StringFormat("%s is %llu bytes long; the resource list says %llu", item.url.c_str(),
-                                                 static_cast<unsigned long long>(length),
-                                                 static_cast<unsigned long long>(item.server.sizeBytes)));
+            failure.message =
+                ServerError(StringFormat("%s is %llu bytes long; the resource list says %llu",
+                                         item.url.c_str(), static_cast<unsigned long long>(length),
+                                         static_cast<unsigned long long>(item.server.sizeBytes)));
             return false;
         }
         // The local list records sizes in 32 bits.
         if (length > 0xFFFFFFFFull) {
             failure.message = ServerError(StringFormat("%s is too large (%llu bytes)", item.url.c_str(),
-                                                 static_cast<unsigned long long>(length)));
+                                                       static_cast<unsigned long long>(length)));
             return false;
         }
         total += length;
@@ -343,14 +355,15 @@ bool Downloader::MeasureFiles(HttpTransport& http, std::vector<DownloadItem>& it
     return true;
 }
 
-bool Downloader::FetchFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local, u64 total,
-                            Failure& failure) {
+bool Downloader::FetchFiles(HttpTransport& http, std::vector<DownloadItem>& items, LocalFiles& local,
+                            u64 total, Failure& failure) {
     ProgressCounter counter(config_.limits.stallMs);
     u64 fetched = 0;
     for (const DownloadItem& item : items) {
         std::string digest;
         counter.SetDownloaded(fetched);
-        if (!FetchOne(http, item, local.files[item.localIndex].size, counter, total, digest, failure)) return false;
+        if (!FetchOne(http, item, local.files[item.localIndex].size, counter, total, digest, failure))
+            return false;
         fetched += local.files[item.localIndex].size;
         local.files[item.localIndex].version = item.server.version;
         local.digests[item.server.target] = digest;
@@ -358,8 +371,8 @@ bool Downloader::FetchFiles(HttpTransport& http, std::vector<DownloadItem>& item
     return true;
 }
 
-bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 expectedBytes, ProgressCounter& counter,
-                          u64 total, std::string& digest, Failure& failure) {
+bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 expectedBytes,
+                          ProgressCounter& counter, u64 total, std::string& digest, Failure& failure) {
     const std::string path = tempDir_ + item.server.target;
     DebugLog("%s", path.c_str());
     DigDir(path);
@@ -367,7 +380,8 @@ bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 exp
     // the new file must be a new one.
     ::unlink(path.c_str());
     DownloadSink sink;
-    if (config_.writeFault) sink.SetFault([this, path](u64 offsetBytes) { return config_.writeFault(path, offsetBytes); });
+    if (config_.writeFault)
+        sink.SetFault([this, path](u64 offsetBytes) { return config_.writeFault(path, offsetBytes); });
     if (!sink.Open(path)) {
         failure.message = FileWriteError(errno);
         return false;
@@ -389,8 +403,11 @@ bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 exp
 
     failure.server = false;
     switch (result.status) {
-        case HttpTransport::STATUS_OK: break;
-        case HttpTransport::STATUS_WRITE_ERROR: failure.message = FileWriteError(result.writeErrno); return false;
+        case HttpTransport::STATUS_OK:
+            break;
+        case HttpTransport::STATUS_WRITE_ERROR:
+            failure.message = FileWriteError(result.writeErrno);
+            return false;
         case HttpTransport::STATUS_STOPPED:
         case HttpTransport::STATUS_SERVER_ERROR:
             failure.server = true;
@@ -403,7 +420,8 @@ bool Downloader::FetchOne(HttpTransport& http, const DownloadItem& item, u64 exp
     }
     if (!item.server.sha256.empty() && digest != item.server.sha256) {
         failure.server = true;
-        failure.message = ServerError(StringFormat("%s does not match the SHA-256 of the resource list", item.url.c_str()));
+        failure.message =
+            ServerError(StringFormat("%s does not match the SHA-256 of the resource list", item.url.c_str()));
         return false;
     }
     return true;
@@ -443,7 +461,8 @@ Downloader::Outcome Downloader::InstallFiles(const std::vector<DownloadItem>& it
             host::Log("install : cannot rename %s : %s", destination.c_str(), std::strerror(errno));
             std::set<std::string> attempted;
             for (const DownloadItem& item : items) attempted.insert(item.server.target);
-            std::erase_if(local.files, [&](const LocalFiles::Entry& entry) { return attempted.count(entry.name) > 0; });
+            std::erase_if(local.files,
+                          [&](const LocalFiles::Entry& entry) { return attempted.count(entry.name) > 0; });
             for (const std::string& name : attempted) local.digests.erase(name);
             UpdateLocalFiles(local);
             failure.message = InstallError();
@@ -454,8 +473,9 @@ Downloader::Outcome Downloader::InstallFiles(const std::vector<DownloadItem>& it
     DeleteDir(tempDir_);
     UpdateLocalFiles(local);
     // In microseconds: whole milliseconds would let the state end up to one early.
-    const auto remaining = std::chrono::microseconds(config_.limits.minInstallMs * 1000) -
-                           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto remaining =
+        std::chrono::microseconds(config_.limits.minInstallMs * 1000) -
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     if (remaining.count() > 0) {
         host::Log("delay:%d", int(remaining.count() / 1000));
         if (!Delay(remaining)) return Outcome::kEnded;

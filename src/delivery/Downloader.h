@@ -99,8 +99,9 @@ public:
     // The choice of what to fetch (see the class comment): updates `local` in memory (a reset
     // for another resolution level, new entries, the level) and returns the files to fetch.
     // `fileSize` answers the size of an installed file, -1 when it does not exist.
-    std::vector<DownloadItem> ChooseFiles(LocalFiles& local, const ServerFiles& server,
-                                          const std::function<long long(const std::string& path)>& fileSize) const;
+    std::vector<DownloadItem> ChooseFiles(
+        LocalFiles& local, const ServerFiles& server,
+        const std::function<long long(const std::string& path)>& fileSize) const;
     // True when `target` matches one of the patterns, ignoring case.
     bool IsRequiredFile(const std::string& target) const;
     // The server's base URL + `name` with every '*' replaced by the level digit.
@@ -127,7 +128,8 @@ public:
     static std::string ParseError(const char* operation, int code);
     static const char* InstallError();
     static constexpr const char* kStallText = "Operation timed out in progress callback.";
-    static constexpr const char* kAppVersionMessage = "アプリが更新されています。\nアプリを更新後、再起動してください。";
+    static constexpr const char* kAppVersionMessage =
+        "アプリが更新されています。\nアプリを更新後、再起動してください。";
     // The button beside retry when the server cannot be reached but the files are installed.
     static constexpr const char* kStartInstalled = "このまま始める";
 

@@ -31,7 +31,9 @@ constexpr const char* kInstalling2 = "@c210.インストール中はアプリを
 constexpr const char* kDownloading2 = "@c210.通信環境によって、完了まで時間がかかる場合があります。";
 constexpr const char* kDownloading3 = "@c210.WIFI環境でのダウンロードをお勧めします。";
 
-Matrix ScreenProjection() { return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1); }
+Matrix ScreenProjection() {
+    return Matrix::OrthoOffCenter(0, kScreenWidth, kScreenHeight, 0, -1, 1);
+}
 
 uint32_t WhiteWithAlpha(float alpha) {
     return (uint32_t(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) << 24) | 0xFFFFFF;
@@ -118,7 +120,9 @@ float Downloader2::HeroineOffset(float p) {
     return (1 - p) / -0.48f * 642 + 1284;
 }
 
-void Downloader2::Prepare() { pool_.Prepare(); }
+void Downloader2::Prepare() {
+    pool_.Prepare();
+}
 
 bool Downloader2::UI(bool active) {
     pool_.UI(active);
@@ -316,7 +320,8 @@ void Downloader2::OnError(const std::string& message) {
     Post([this, message, canStart] { panel_.ShowMessage(message, FailureButtons(panel_, canStart)); });
 }
 
-std::unique_ptr<Task> CreateDownloader2(std::function<void()> onFinish, const std::vector<std::string>& patterns) {
+std::unique_ptr<Task> CreateDownloader2(std::function<void()> onFinish,
+                                        const std::vector<std::string>& patterns) {
     return std::make_unique<Downloader2>(std::move(onFinish), Downloader::PlatformConfig(patterns));
 }
 

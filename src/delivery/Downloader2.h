@@ -89,6 +89,7 @@ private:
     DownloadPanel panel_;
 };
 
-std::unique_ptr<Task> CreateDownloader2(std::function<void()> onFinish, const std::vector<std::string>& patterns);
+std::unique_ptr<Task> CreateDownloader2(std::function<void()> onFinish,
+                                        const std::vector<std::string>& patterns);
 
 }  // namespace rinto

@@ -9,7 +9,9 @@
 namespace rinto {
 namespace {
 
-CURL* Handle(void* curl) { return static_cast<CURL*>(curl); }
+CURL* Handle(void* curl) {
+    return static_cast<CURL*>(curl);
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ void HttpClient::Initialize() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpClient::HttpClient(const std::string& baseURL, long connectTimeoutMs) : connectTimeoutMs_(connectTimeoutMs) {
+HttpClient::HttpClient(const std::string& baseURL, long connectTimeoutMs)
+    : connectTimeoutMs_(connectTimeoutMs) {
     Initialize();
     curl_ = curl_easy_init();
     if (baseURL.rfind("file://", 0) == 0) {
@@ -113,37 +116,39 @@ HttpClient::Result HttpClient::Perform(Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) -> int {
-                         auto& t = *static_cast<Transfer*>(user);
-                         if ((*t.progress)(received > 0 ? u64(received) : 0)) return 0;
-                         t.stopped = true;
-                         return 1;
-                     });
+    curl_easy_setopt(
+        curl, CURLOPT_XFERINFOFUNCTION,
+        +[](void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) -> int {
+            auto& t = *static_cast<Transfer*>(user);
+            if ((*t.progress)(received > 0 ? u64(received) : 0)) return 0;
+            t.stopped = true;
+            return 1;
+        });
     if (transfer.head) {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* user) -> size_t {
-            auto& t = *static_cast<Transfer*>(user);
-            if (!t.headersChecked) {
-                if (!t.client->CheckHeaders(t)) return 0;
-                t.headersChecked = true;
-            }
-            if (size > t.lengthBytes - t.receivedBytes) {
-                CheckBody(*t.url, t.receivedBytes + size, t.lengthBytes, t.refusal);
-                return 0;
-            }
-            t.receivedBytes += size;
-            if (t.text) {
-                t.text->append(data, size);
-            } else if (!(*t.writer)(reinterpret_cast<const u8*>(data), size)) {
-                t.writeFailed = true;
-                t.writeErrno = errno;
-                return 0;
-            }
-            return size;
-        });
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* user) -> size_t {
+                auto& t = *static_cast<Transfer*>(user);
+                if (!t.headersChecked) {
+                    if (!t.client->CheckHeaders(t)) return 0;
+                    t.headersChecked = true;
+                }
+                if (size > t.lengthBytes - t.receivedBytes) {
+                    CheckBody(*t.url, t.receivedBytes + size, t.lengthBytes, t.refusal);
+                    return 0;
+                }
+                t.receivedBytes += size;
+                if (t.text) {
+                    t.text->append(data, size);
+                } else if (!(*t.writer)(reinterpret_cast<const u8*>(data), size)) {
+                    t.writeFailed = true;
+                    t.writeErrno = errno;
+                    return 0;
+                }
+                return size;
+            });
     }
 
     const CURLcode code = curl_easy_perform(curl);
@@ -161,8 +166,8 @@ HttpClient::Result HttpClient::Perform(Transfer& transfer) {
     } else if (!transfer.headersChecked && !CheckHeaders(transfer)) {
         result.status = STATUS_SERVER_ERROR;
         result.error = transfer.refusal;
-    } else if (!transfer.head && !CheckBody(*transfer.url, transfer.receivedBytes, transfer.lengthBytes,
-                                            transfer.refusal)) {
+    } else if (!transfer.head &&
+               !CheckBody(*transfer.url, transfer.receivedBytes, transfer.lengthBytes, transfer.refusal)) {
         result.status = STATUS_SERVER_ERROR;
         result.error = transfer.refusal;
     }
@@ -181,15 +186,17 @@ bool HttpClient::CheckHeaders(Transfer& transfer) const {
     expectation.hasMaxBytes = transfer.text != nullptr;
     expectation.maxBytes = transfer.maxTextBytes;
     // A file URL answers with no status.
-    if (!HttpTransport::CheckHeaders(*transfer.url, fileScheme_ ? 200 : status, static_cast<long long>(length),
-                                     expectation, transfer.refusal)) {
+    if (!HttpTransport::CheckHeaders(*transfer.url, fileScheme_ ? 200 : status,
+                                     static_cast<long long>(length), expectation, transfer.refusal)) {
         return false;
     }
     transfer.lengthBytes = u64(length);
     return true;
 }
 
-void HttpTransport::Initialize() { HttpClient::Initialize(); }
+void HttpTransport::Initialize() {
+    HttpClient::Initialize();
+}
 
 std::unique_ptr<HttpTransport> HttpTransport::Create(const std::string& baseURL, long connectTimeoutMs) {
     return std::make_unique<HttpClient>(baseURL, connectTimeoutMs);

@@ -26,9 +26,11 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    Result GetText(const std::string& url, size_t maxBytes, std::string& body, const Progress& progress) override;
+    Result GetText(const std::string& url, size_t maxBytes, std::string& body,
+                   const Progress& progress) override;
     Result Head(const std::string& url, u64& lengthBytes, const Progress& progress) override;
-    Result GetFile(const std::string& url, u64 expectedBytes, const Writer& write, const Progress& progress) override;
+    Result GetFile(const std::string& url, u64 expectedBytes, const Writer& write,
+                   const Progress& progress) override;
 
 private:
     struct Transfer;

@@ -69,7 +69,8 @@ LocalFiles LocalFiles::Read(const std::string& listPath, const std::string& dige
     LocalFiles list;
     tinyxml2::XMLDocument document;
     const tinyxml2::XMLError error = document.LoadFile(listPath.c_str());
-    if (error == tinyxml2::XML_ERROR_FILE_NOT_FOUND || error == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED) {
+    if (error == tinyxml2::XML_ERROR_FILE_NOT_FOUND ||
+        error == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED) {
         host::Log("file not found.");
         return list;
     }
@@ -84,7 +85,8 @@ LocalFiles LocalFiles::Read(const std::string& listPath, const std::string& dige
          element = element->NextSiblingElement("file")) {
         const char* name = element->Attribute("name");
         if (!name) continue;
-        list.files.push_back({name, element->UnsignedAttribute("version", 0), element->UnsignedAttribute("size", 0)});
+        list.files.push_back(
+            {name, element->UnsignedAttribute("version", 0), element->UnsignedAttribute("size", 0)});
     }
 
     std::string text;
@@ -96,7 +98,8 @@ LocalFiles LocalFiles::Read(const std::string& listPath, const std::string& dige
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         SHA256::Digest digest;
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0 || !SHA256::FromHex(line.substr(0, 64), digest)) {
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0 ||
+            !SHA256::FromHex(line.substr(0, 64), digest)) {
             continue;
         }
         list.digests[line.substr(66)] = SHA256::ToHex(digest);

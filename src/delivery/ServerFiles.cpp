@@ -16,7 +16,8 @@ namespace {
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -45,7 +46,8 @@ bool ServerFiles::IsSafeTarget(const std::string& target) {
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     }
     // Case-insensitive: some storage folds case.
-    return !EqualsIgnoringCase(target, LocalFiles::kListName) && !EqualsIgnoringCase(target, LocalFiles::kDigestsName) &&
+    return !EqualsIgnoringCase(target, LocalFiles::kListName) &&
+           !EqualsIgnoringCase(target, LocalFiles::kDigestsName) &&
            !EqualsIgnoringCase(target, LocalFiles::kTempFolderName);
 }
 

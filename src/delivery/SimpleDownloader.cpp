@@ -81,7 +81,8 @@ void SimpleDownloader::OnError(const std::string& message) {
     Post([this, message, canStart] { panel_.ShowMessage(message, FailureButtons(panel_, canStart)); });
 }
 
-std::unique_ptr<Task> CreateDownloader(std::function<void()> onFinish, const std::vector<std::string>& patterns) {
+std::unique_ptr<Task> CreateDownloader(std::function<void()> onFinish,
+                                       const std::vector<std::string>& patterns) {
     return std::make_unique<SimpleDownloader>(std::move(onFinish), Downloader::PlatformConfig(patterns));
 }
 

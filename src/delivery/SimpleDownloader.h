@@ -28,7 +28,8 @@ public:
     const DownloadPanel& Panel() const { return panel_; }
 
     static constexpr const char* kDownloading = "データをダウンロード中です...";
-    static constexpr const char* kInstalling = "データをインストール中です...\nインストール中はアプリを終了させないでください。";
+    static constexpr const char* kInstalling =
+        "データをインストール中です...\nインストール中はアプリを終了させないでください。";
 
 protected:
     void OnAppVersionError() override;
@@ -46,6 +47,7 @@ private:
     DownloadPanel panel_;
 };
 
-std::unique_ptr<Task> CreateDownloader(std::function<void()> onFinish, const std::vector<std::string>& patterns);
+std::unique_ptr<Task> CreateDownloader(std::function<void()> onFinish,
+                                       const std::vector<std::string>& patterns);
 
 }  // namespace rinto

@@ -36,9 +36,8 @@ const u8* Font::GetGlyphPtr(char32_t code) const {
     }
     const u8* record = data_.data + offset;
     const FontFile::GlyphHeader header = FontFile::ReadGlyphHeader(record);
-    const u32 stored = header.compressedBytes
-                           ? header.compressedBytes
-                           : FontFile::LevelBytes(header.bitmapWidth, header.bitmapHeight);
+    const u32 stored = header.compressedBytes ? header.compressedBytes
+                                              : FontFile::LevelBytes(header.bitmapWidth, header.bitmapHeight);
     if (stored > data_.size - offset - FontFile::kGlyphHeaderBytes) return nullptr;
     return record;
 }

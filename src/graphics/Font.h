@@ -15,7 +15,7 @@ public:
         char32_t code = 0;
         int bearingX = 0;
         int bearingY = 0;
-        unsigned width = 0;   // glyph box
+        unsigned width = 0;  // glyph box
         unsigned height = 0;
         unsigned advance = 0;
         unsigned bitmapWidth = 0;

@@ -33,8 +33,8 @@ public:
     static constexpr u32 kLzssOffsetBits = 10;
 
     struct GlyphHeader {
-        s8 bearingX = 0;     // pen position to the left of the glyph box
-        s8 bearingY = 0;     // baseline up to the top of the glyph box
+        s8 bearingX = 0;  // pen position to the left of the glyph box
+        s8 bearingY = 0;  // baseline up to the top of the glyph box
         u8 boxWidth = 0;
         u8 boxHeight = 0;
         u8 advance = 0;

@@ -122,7 +122,9 @@ FontTexture::GlyphRef::GlyphRef(const GlyphRef& other) : glyph_(other.glyph_) {
     if (glyph_) ++glyph_->refCount;
 }
 
-FontTexture::GlyphRef::GlyphRef(GlyphRef&& other) noexcept : glyph_(other.glyph_) { other.glyph_ = nullptr; }
+FontTexture::GlyphRef::GlyphRef(GlyphRef&& other) noexcept : glyph_(other.glyph_) {
+    other.glyph_ = nullptr;
+}
 
 FontTexture::GlyphRef& FontTexture::GlyphRef::operator=(const GlyphRef& other) {
     if (other.glyph_) ++other.glyph_->refCount;  // first, so that self-assignment is safe
@@ -140,7 +142,9 @@ FontTexture::GlyphRef& FontTexture::GlyphRef::operator=(GlyphRef&& other) noexce
     return *this;
 }
 
-FontTexture::GlyphRef::~GlyphRef() { Release(glyph_); }
+FontTexture::GlyphRef::~GlyphRef() {
+    Release(glyph_);
+}
 
 bool FontTexture::GlyphRef::Create(const Font* font, char32_t code) {
     Glyph* glyph = Acquire(font, code);
@@ -154,6 +158,8 @@ void FontTexture::GlyphRef::Destroy() {
     glyph_ = nullptr;
 }
 
-std::size_t FontTexture::CachedGlyphCount() { return Cache().size(); }
+std::size_t FontTexture::CachedGlyphCount() {
+    return Cache().size();
+}
 
 }  // namespace rinto

@@ -25,7 +25,8 @@ MaskTexture::~MaskTexture() {
 
 void MaskTexture::Upload(const unsigned char* values, unsigned width, unsigned height) {
     host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 1);
-    const GLenum error = upload.Level(0, GL_LUMINANCE, GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height), values);
+    const GLenum error =
+        upload.Level(0, GL_LUMINANCE, GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height), values);
     if (error != GL_NO_ERROR) {
         host::Log("MaskTexture : glTexImage2D() failed.(0x%04x)", error);
         return;

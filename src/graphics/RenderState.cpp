@@ -32,18 +32,18 @@ void DisableDepthStencil() {
 
 void SetCullingMode(unsigned mode) {
     switch (mode) {
-    case 0:
-        glDisable(GL_CULL_FACE);
-        return;
-    case 1:
-    case 2:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        glFrontFace(mode == 1 ? GL_CW : GL_CCW);
-        return;
-    default:
-        host::Log("SetCullingMode : unknown mode %u", mode);
-        return;
+        case 0:
+            glDisable(GL_CULL_FACE);
+            return;
+        case 1:
+        case 2:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glFrontFace(mode == 1 ? GL_CW : GL_CCW);
+            return;
+        default:
+            host::Log("SetCullingMode : unknown mode %u", mode);
+            return;
     }
 }
 

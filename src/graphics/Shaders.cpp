@@ -46,49 +46,73 @@ constexpr Attribute kUV4At8 = {"a_uv", 4, GL_FLOAT, GL_FALSE, 8};
 
 const ProgramInfo kPrograms[Shaders::SHADER_COUNT] = {
     {SOURCE(clear_vert), SOURCE(clear_frag), {kPos3}, 1, {"", "u_color"}, 2, 12},
-    {SOURCE(fill_vert), SOURCE(fill_frag),
-     {kPos3, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}}, 2, {"u_wvp"}, 1, 16},
+    {SOURCE(fill_vert),
+     SOURCE(fill_frag),
+     {kPos3, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}},
+     2,
+     {"u_wvp"},
+     1,
+     16},
     {SOURCE(fill_solid_vert), SOURCE(fill_solid_frag), {kPos3}, 1, {"u_wvp", "u_color"}, 2, 12},
-    {SOURCE(sprite_tex1_vert), SOURCE(sprite_tex1_frag),
+    {SOURCE(sprite_tex1_vert),
+     SOURCE(sprite_tex1_frag),
      {kPos3, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}, {"a_uv", 2, GL_FLOAT, GL_FALSE, 16}},
-     3, {"u_wvp"}, 1, 24},
-    {SOURCE(sprite_tex2_vert), SOURCE(sprite_tex2_frag),
-     {kPos3, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}, {"a_uv", 4, GL_FLOAT, GL_FALSE, 16}},
-     3, {"u_wvp"}, 1, 32},
-    {SOURCE(sprite_2d_vert), SOURCE(sprite_tex1_frag),
-     {kPos4, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}}, 2, {"u_wvp"}, 1, 20},
-    {SOURCE(sprite_nt_vert), SOURCE(layer_normal_frag), {kPos4}, 1, {"", "u_color"}, 2, 16},
-    {SOURCE(font_vert), SOURCE(font_frag), {kPos4, {"a_r", 1, GL_FLOAT, GL_FALSE, 16}}, 2,
-     {"u_wvp", "u_color1", "u_color2"}, 3, 20},
-    {SOURCE(font_border_vert), SOURCE(font_border_frag),
-     {kPos4, {"a_r", 1, GL_FLOAT, GL_FALSE, 16}}, 2, {"u_wvp", "u_dists", "u_color"}, 3, 20},
-    {SOURCE(layer_vert), SOURCE(layer_normal_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"},
-     3, 16},
-    {SOURCE(layer_vert), SOURCE(layer_mono_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3,
-     16},
-    {SOURCE(layer_vert), SOURCE(layer_fill_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3,
-     16},
-    {SOURCE(layer_vert), SOURCE(layer_negative_frag), {kPos4}, 1,
-     {"u_wvp", "u_color", "u_param"}, 3, 16},
-    {SOURCE(layer_vert), SOURCE(layer_gamma_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"},
-     3, 16},
-    {SOURCE(dissolve_vert), SOURCE(dissolve_frag), {kPos2, kUV4At8}, 2, {"u_wvp", "u_minmax"}, 2,
+     3,
+     {"u_wvp"},
+     1,
      24},
+    {SOURCE(sprite_tex2_vert),
+     SOURCE(sprite_tex2_frag),
+     {kPos3, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}, {"a_uv", 4, GL_FLOAT, GL_FALSE, 16}},
+     3,
+     {"u_wvp"},
+     1,
+     32},
+    {SOURCE(sprite_2d_vert),
+     SOURCE(sprite_tex1_frag),
+     {kPos4, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}},
+     2,
+     {"u_wvp"},
+     1,
+     20},
+    {SOURCE(sprite_nt_vert), SOURCE(layer_normal_frag), {kPos4}, 1, {"", "u_color"}, 2, 16},
+    {SOURCE(font_vert),
+     SOURCE(font_frag),
+     {kPos4, {"a_r", 1, GL_FLOAT, GL_FALSE, 16}},
+     2,
+     {"u_wvp", "u_color1", "u_color2"},
+     3,
+     20},
+    {SOURCE(font_border_vert),
+     SOURCE(font_border_frag),
+     {kPos4, {"a_r", 1, GL_FLOAT, GL_FALSE, 16}},
+     2,
+     {"u_wvp", "u_dists", "u_color"},
+     3,
+     20},
+    {SOURCE(layer_vert), SOURCE(layer_normal_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3, 16},
+    {SOURCE(layer_vert), SOURCE(layer_mono_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3, 16},
+    {SOURCE(layer_vert), SOURCE(layer_fill_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3, 16},
+    {SOURCE(layer_vert), SOURCE(layer_negative_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3, 16},
+    {SOURCE(layer_vert), SOURCE(layer_gamma_frag), {kPos4}, 1, {"u_wvp", "u_color", "u_param"}, 3, 16},
+    {SOURCE(dissolve_vert), SOURCE(dissolve_frag), {kPos2, kUV4At8}, 2, {"u_wvp", "u_minmax"}, 2, 24},
     {SOURCE(tap_effect_vert), SOURCE(tap_effect_frag), {kPos4}, 1, {"u_wvp", "u_params"}, 2, 16},
-    {SOURCE(wiper_default_vert), SOURCE(wiper_default_frag), {kPos4}, 1, {"u_wvp", "u_alpha"}, 2,
-     16},
-    {SOURCE(wiper_mask_vert), SOURCE(wiper_mask_frag), {kPos2, kUV4At8}, 2,
-     {"u_wvp", "u_minmax"}, 2, 24},
-    {SOURCE(blur_vert), SOURCE(blur_frag), {kPos4}, 1,
-     {"u_wvp", "u_dist", "u_color", "u_weight"}, 4, 16},
-    {SOURCE(blend_vert), SOURCE(blend_frag),
-     {kPos2, {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 8},
-      {"a_blend", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}, {"a_uv", 4, GL_FLOAT, GL_FALSE, 16}},
-     4, {"u_wvp"}, 1, 32},
+    {SOURCE(wiper_default_vert), SOURCE(wiper_default_frag), {kPos4}, 1, {"u_wvp", "u_alpha"}, 2, 16},
+    {SOURCE(wiper_mask_vert), SOURCE(wiper_mask_frag), {kPos2, kUV4At8}, 2, {"u_wvp", "u_minmax"}, 2, 24},
+    {SOURCE(blur_vert), SOURCE(blur_frag), {kPos4}, 1, {"u_wvp", "u_dist", "u_color", "u_weight"}, 4, 16},
+    {SOURCE(blend_vert),
+     SOURCE(blend_frag),
+     {kPos2,
+      {"a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, 8},
+      {"a_blend", 4, GL_UNSIGNED_BYTE, GL_TRUE, 12},
+      {"a_uv", 4, GL_FLOAT, GL_FALSE, 16}},
+     4,
+     {"u_wvp"},
+     1,
+     32},
     {SOURCE(yuv_vert), SOURCE(yuv_frag), {kPos2, kUV4At8}, 2, {"u_wvp"}, 1, 24},
     {SOURCE(nv12_vert), SOURCE(nv12_frag), {kPos2, kUV4At8}, 2, {"u_wvp"}, 1, 24},
-    {SOURCE(android_movie_vert), SOURCE(android_movie_frag), {kPos4}, 1,
-     {"u_wvp", "u_uvmatrix"}, 2, 16},
+    {SOURCE(android_movie_vert), SOURCE(android_movie_frag), {kPos4}, 1, {"u_wvp", "u_uvmatrix"}, 2, 16},
 };
 
 #undef SOURCE
@@ -164,8 +188,7 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
     return shader;
 }
 
-GLuint LinkProgram(const ProgramInfo& info, GLuint vertexShader, GLuint fragmentShader,
-                   std::string& log) {
+GLuint LinkProgram(const ProgramInfo& info, GLuint vertexShader, GLuint fragmentShader, std::string& log) {
     GLuint program = glCreateProgram();
     if (program == 0) {
         host::Log("glCreateProgram() failed.(0x%04x)", glGetError());
@@ -255,8 +278,7 @@ bool Shaders::Initialize() {
         ProgramState& state = g_programs[i];
 
         log += std::string("compiling vertex shader...(") + info.vertName + ")\n";
-        GLuint vertexShader =
-            CompileShader(GL_VERTEX_SHADER, SourceFor(info.vertName, info.vertSource), log);
+        GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, SourceFor(info.vertName, info.vertSource), log);
         log += std::string("compiling fragment shader...(") + info.fragName + ")\n";
         GLuint fragmentShader =
             CompileShader(GL_FRAGMENT_SHADER, SourceFor(info.fragName, info.fragSource), log);
@@ -367,28 +389,26 @@ void Shaders::SetBlend(BLENDFUNC blend) {
     // RGB equation, alpha equation, source RGB, destination RGB, source alpha, destination alpha.
     // The alpha rule adds coverage, so targets that start transparent build up their alpha.
     static const GLushort kModes[6][6] = {
-        {GL_FUNC_ADD, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-         GL_ONE},
+        {GL_FUNC_ADD, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
         {GL_FUNC_ADD, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
-        {GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_DST_ALPHA,
-         GL_ONE},
+        {GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
         {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
         {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
         {GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD, GL_ONE, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
     };
     switch (blend) {
-    case BLEND_NO_COLOR:
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDisable(GL_BLEND);
-        return;
-    case BLEND_OPAQUE:
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ZERO);
-        glBlendEquation(GL_FUNC_ADD);
-        return;
-    default:
-        break;
+        case BLEND_NO_COLOR:
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDisable(GL_BLEND);
+            return;
+        case BLEND_OPAQUE:
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDisable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ZERO);
+            glBlendEquation(GL_FUNC_ADD);
+            return;
+        default:
+            break;
     }
     if (blend < BLEND_ALPHA || blend >= BLEND_COUNT) {
         host::Log("Shaders : unknown blend mode %d", static_cast<int>(blend));
@@ -411,9 +431,8 @@ void Shaders::SetVertexArray(const void* vertices) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(vertices);
     for (int j = 0; j < info.attributeCount; ++j) {
         const Attribute& attribute = info.attributes[j];
-        glVertexAttribPointer(static_cast<GLuint>(j), attribute.count, attribute.type,
-                              attribute.normalized, info.strideBytes,
-                              reinterpret_cast<const void*>(base + attribute.offsetBytes));
+        glVertexAttribPointer(static_cast<GLuint>(j), attribute.count, attribute.type, attribute.normalized,
+                              info.strideBytes, reinterpret_cast<const void*>(base + attribute.offsetBytes));
     }
     GLint maxAttributes = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes);

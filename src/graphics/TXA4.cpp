@@ -24,12 +24,15 @@ namespace {
 
 constexpr unsigned kNone = std::numeric_limits<unsigned>::max();
 
-bool NameLess(const TXA4::Source& a, const TXA4::Source& b) { return std::strcmp(a.name, b.name) < 0; }
+bool NameLess(const TXA4::Source& a, const TXA4::Source& b) {
+    return std::strcmp(a.name, b.name) < 0;
+}
 
 GLuint Upload(const TXAFile::Entry& entry, const std::vector<u8>& pixels) {
     host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 1);
-    const GLenum error = upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, static_cast<GLsizei>(entry.width),
-                                      static_cast<GLsizei>(entry.height), pixels.data());
+    const GLenum error =
+        upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, static_cast<GLsizei>(entry.width),
+                     static_cast<GLsizei>(entry.height), pixels.data());
     if (error != GL_NO_ERROR) {
         host::Log("TXA4 : \"%s\" : glTexImage2D() failed.(0x%04x)", entry.name, error);
         return 0;
@@ -87,7 +90,8 @@ TXA4::TXA4(const void* data, unsigned size) {
     for (unsigned position = 0; position < order.size(); ++position) {
         const unsigned index = indices[order[position]];
         if (index >= positions_.size() || positions_[index] != kNone) {
-            host::Log("TXA4 : \"%s\" : sprite index %u is out of range or taken", sources_[position].name, index);
+            host::Log("TXA4 : \"%s\" : sprite index %u is out of range or taken", sources_[position].name,
+                      index);
             continue;
         }
         positions_[index] = position;
@@ -109,8 +113,9 @@ const TXA4::Source& TXA4::GetName(unsigned index) const {
 
 std::vector<TXA4::Source>::const_iterator TXA4::FindSource(const char* name) const {
     if (name == nullptr) return sources_.end();
-    auto found = std::lower_bound(sources_.begin(), sources_.end(), name,
-                                  [](const Source& source, const char* key) { return std::strcmp(source.name, key) < 0; });
+    auto found = std::lower_bound(
+        sources_.begin(), sources_.end(), name,
+        [](const Source& source, const char* key) { return std::strcmp(source.name, key) < 0; });
     if (found != sources_.end() && std::strcmp(found->name, name) == 0) return found;
     return sources_.end();
 }
@@ -120,6 +125,8 @@ unsigned TXA4::GetTextureByName(const char* name) const {
     return found == sources_.end() ? 0 : found->texture;
 }
 
-unsigned TXA4::GetTextureByIndex(unsigned index) const { return GetName(index).texture; }
+unsigned TXA4::GetTextureByIndex(unsigned index) const {
+    return GetName(index).texture;
+}
 
 }  // namespace rinto

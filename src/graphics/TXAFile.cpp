@@ -10,7 +10,9 @@
 namespace rinto {
 namespace {
 
-u32 ReadU16(const u8* p) { return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8; }
+u32 ReadU16(const u8* p) {
+    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8;
+}
 
 u32 ReadU32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -99,8 +101,8 @@ bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u
             return false;
         }
         if (storedBytes > MaxExpansion(entry.compressedBytes)) {
-            host::Log("TXA4 : \"%s\" : %u compressed bytes cannot hold %llu", entry.name, entry.compressedBytes,
-                      static_cast<unsigned long long>(storedBytes));
+            host::Log("TXA4 : \"%s\" : %u compressed bytes cannot hold %llu", entry.name,
+                      entry.compressedBytes, static_cast<unsigned long long>(storedBytes));
             return false;
         }
         // The whole decode buffer is offered, as the header promises it; a hostile size is cut to
@@ -109,11 +111,11 @@ bool TXAFile::Decode(const Entry& entry, std::vector<u8>& scratch, std::vector<u
             static_cast<u32>(std::min<u64>(decodeBufferBytes_, MaxExpansion(entry.compressedBytes)));
         if (scratch.size() < capacity) scratch.resize(capacity);
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
-        const u32 written = LZSS2::Decode(scratch.data(), capacity, stored, entry.compressedBytes,
-                                          kOffsetBits, &status);
+        const u32 written =
+            LZSS2::Decode(scratch.data(), capacity, stored, entry.compressedBytes, kOffsetBits, &status);
         if (status != LZSS2::DECODE_END_OF_INPUT || written < storedBytes) {
-            host::Log("TXA4 : \"%s\" : compressed data broken (%u of %llu bytes, status %d)", entry.name, written,
-                      static_cast<unsigned long long>(storedBytes), static_cast<int>(status));
+            host::Log("TXA4 : \"%s\" : compressed data broken (%u of %llu bytes, status %d)", entry.name,
+                      written, static_cast<unsigned long long>(storedBytes), static_cast<int>(status));
             return false;
         }
         stored = scratch.data();

@@ -22,7 +22,9 @@ constexpr float kBorderSamplePixels = 1.5f;
 
 Text::Text() : borderColor_(Color::FromARGB(kDefaultBorderColor)) {}
 
-Text::~Text() { ClearText(); }
+Text::~Text() {
+    ClearText();
+}
 
 void Text::ClearText() {
     chars_.clear();
@@ -61,7 +63,8 @@ void Text::SetText(const Font* font, TextParser* parser, const Attribute& attrib
     parser->Parse(&layouter);
 
     // The gradient runs over the font's line box, ascent to descent, whatever the text size.
-    const float lineBox = static_cast<float>(font->Ascent() + font->Descent() > 0 ? font->Ascent() + font->Descent() : 1);
+    const float lineBox =
+        static_cast<float>(font->Ascent() + font->Descent() > 0 ? font->Ascent() + font->Descent() : 1);
     std::vector<float> vertices;
     for (const MessageTextLayouter::Command* command : layouter.GetCommands()) {
         if (command->type != MessageTextLayouter::TYPE_CHAR) continue;
@@ -69,7 +72,8 @@ void Text::SetText(const Font* font, TextParser* parser, const Attribute& attrib
         const auto* c = static_cast<const MessageTextLayouter::Char*>(command);
         FontTexture::GlyphRef glyph(font, c->code);
         // A missing glyph, or one with nothing to draw (a space), gets no quad.
-        if (!glyph || glyph->width == 0 || glyph->height == 0 || c->scaleX <= 0.0f || c->scale <= 0.0f) continue;
+        if (!glyph || glyph->width == 0 || glyph->height == 0 || c->scaleX <= 0.0f || c->scale <= 0.0f)
+            continue;
 
         Char ch;
         ch.firstVertex = static_cast<int>(chars_.size()) * 4;
@@ -79,13 +83,15 @@ void Text::SetText(const Font* font, TextParser* parser, const Attribute& attrib
         ch.y = c->y + margin;
         ch.scaleX = c->scaleX;
         ch.scaleY = c->scale;
-        GlyphVertexBuffer::OutlineSamples(*glyph.Get(), ch.scaleX, ch.scaleY, kBorderSamplePixels, &ch.dists[0][0]);
+        GlyphVertexBuffer::OutlineSamples(*glyph.Get(), ch.scaleX, ch.scaleY, kBorderSamplePixels,
+                                          &ch.dists[0][0]);
         // With a border the quad grows by 2 pixels on every side to make room for the outline;
         // without one it shrinks by 1. The texture coordinates follow the quad either way.
         const float r0 = ch.ruby ? 0.0f : (glyph->offsetY + glyph->ascent) / lineBox;
-        const float r1 = ch.ruby ? 0.0f : (glyph->offsetY + glyph->ascent + static_cast<float>(glyph->height)) / lineBox;
-        GlyphVertexBuffer::AppendQuad(vertices, *glyph.Get(), ch.x, ch.y, ch.scaleX, ch.scaleY, border_ ? 2.0f : -1.0f,
-                                      r0, r1);
+        const float r1 =
+            ch.ruby ? 0.0f : (glyph->offsetY + glyph->ascent + static_cast<float>(glyph->height)) / lineBox;
+        GlyphVertexBuffer::AppendQuad(vertices, *glyph.Get(), ch.x, ch.y, ch.scaleX, ch.scaleY,
+                                      border_ ? 2.0f : -1.0f, r0, r1);
         ch.glyph = std::move(glyph);
         chars_.push_back(std::move(ch));
     }
@@ -102,7 +108,9 @@ void Text::Render(const Matrix& matrix, const Size& size) {
     RenderWithWVP(matrix.Mul(Matrix::OrthoOffCenter(0, size.width, size.height, 0, -10000, 10000)));
 }
 
-void Text::Render(const Size& size) { Render(Matrix::Identity(), size); }
+void Text::Render(const Size& size) {
+    Render(Matrix::Identity(), size);
+}
 
 void Text::RenderWithWVP(const Matrix& matrix) {
     if (!vertexBuffer_) return;
@@ -118,8 +126,8 @@ void Text::RenderWithWVP(const Matrix& matrix) {
         Shaders::SetShader(Shaders::SHADER_FONT_BORDER, true);
         Shaders::SetVertexArray(nullptr);
         const int dists = Shaders::GetUniformLocation(Shaders::UNIFORM_DISTS);
-        glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_BORDER_COLOR), borderColor_.r, borderColor_.g,
-                    borderColor_.b, borderColor_.a);
+        glUniform4f(Shaders::GetUniformLocation(Shaders::UNIFORM_BORDER_COLOR), borderColor_.r,
+                    borderColor_.g, borderColor_.b, borderColor_.a);
         for (const Char& c : chars_) {
             glUniform4fv(dists, 4, &c.dists[0][0]);
             Shaders::SetTexture2D(0, c.glyph->texture);

@@ -67,7 +67,8 @@ public:
     std::vector<BlockCacheInfo> GetInfo() const {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<BlockCacheInfo> info;
-        for (const auto& entry : entries_) info.push_back({entry->key, entry->references, entry->blocks.size()});
+        for (const auto& entry : entries_)
+            info.push_back({entry->key, entry->references, entry->blocks.size()});
         return info;
     }
 

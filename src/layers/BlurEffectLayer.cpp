@@ -26,7 +26,6 @@ BlurEffectLayer::BlurEffectLayer(const Layer* previous) : EffectLayer(previous) 
     work_ = std::make_shared<SharedWork>((width + 1) / 2, (height + 1) / 2);
 }
 
-
 std::unique_ptr<Layer> BlurEffectLayer::Clone() const {
     return std::make_unique<BlurEffectLayer>(this);
 }
@@ -64,8 +63,10 @@ void BlurEffectLayer::DrawQuad(const RenderTexture& source, Shaders::SHADER shad
         float x, y, u, v;
     };
     static const Vertex kQuad[4] = {
-        {-480.0f, -272.0f, 0.0f, 0.0f}, {480.0f, -272.0f, 1.0f, 0.0f},
-        {-480.0f, 272.0f, 0.0f, 1.0f},  {480.0f, 272.0f, 1.0f, 1.0f},
+        {-480.0f, -272.0f, 0.0f, 0.0f},
+        {480.0f, -272.0f, 1.0f, 0.0f},
+        {-480.0f, 272.0f, 0.0f, 1.0f},
+        {480.0f, 272.0f, 1.0f, 1.0f},
     };
     Shaders::SetShaderAndWVP(shader, GetOrthoMatrix());
     Shaders::SetBlend(Shaders::BLEND_OPAQUE);

@@ -9,7 +9,9 @@
 namespace rinto {
 namespace {
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+u32 ReadU32(const u8* p) {
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ bool BustupFile::Open(const void* data, u32 sizeBytes) {
     const u32 bodyCount = ReadU32(p + 24);
     const u32 expressionCount = ReadU32(p + 28);
     const u32 faceCount = ReadU32(p + 32);
-    const u64 tables = 4 * u64(bodyCount) + u64(kFaceBytes) * faceCount + u64(kExpressionBytes) * expressionCount;
+    const u64 tables =
+        4 * u64(bodyCount) + u64(kFaceBytes) * faceCount + u64(kExpressionBytes) * expressionCount;
     if (tables > sizeBytes - kHeaderBytes) {
         host::Log("bustup: %u body blocks, %u faces and %u expressions do not fit in %u bytes\n", bodyCount,
                   faceCount, expressionCount, sizeBytes);

@@ -26,7 +26,9 @@ BustupLayer::Entry* BustupLayer::Acquire(const BustupFile& file, u32 key, const 
     });
 }
 
-std::vector<BustupLayer::CacheInfo> BustupLayer::GetCacheInfo() { return _cache.GetInfo(); }
+std::vector<BustupLayer::CacheInfo> BustupLayer::GetCacheInfo() {
+    return _cache.GetInfo();
+}
 
 BustupLayer::BustupLayer(const void* data, unsigned size, const char* expression, const Param& param,
                          const Layer* previous)
@@ -83,7 +85,9 @@ BustupLayer::~BustupLayer() {
     _cache.Release(body_);
 }
 
-void BustupLayer::Skip() { Layer::Skip(); }
+void BustupLayer::Skip() {
+    Layer::Skip();
+}
 
 void BustupLayer::Update(float frames) {
     Layer::Update(frames);
@@ -134,6 +138,8 @@ void BustupLayer::Render(const RenderParam& parent, int order, bool opaquePass) 
     EndMask();
 }
 
-std::unique_ptr<Layer> BustupLayer::Clone() const { return std::make_unique<BustupLayer>(this); }
+std::unique_ptr<Layer> BustupLayer::Clone() const {
+    return std::make_unique<BustupLayer>(this);
+}
 
 }  // namespace rinto

@@ -39,7 +39,8 @@ public:
     // alone; a file that cannot be read logs a line and gives a layer that draws nothing. A
     // previous bust-up hands over its listener, mouth, eyes and blink, so an expression change
     // does not restart a blink.
-    BustupLayer(const void* data, unsigned size, const char* expression, const Param& param, const Layer* previous);
+    BustupLayer(const void* data, unsigned size, const char* expression, const Param& param,
+                const Layer* previous);
     explicit BustupLayer(const BustupLayer* source);
     ~BustupLayer() override;
 

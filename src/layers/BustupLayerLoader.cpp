@@ -8,7 +8,9 @@ namespace rinto {
 BustupLayerLoader::BustupLayerLoader(const std::string& path, std::string expression, int charID)
     : path_(path), expression_(std::move(expression)), charID_(charID), entry_(path.c_str()) {}
 
-bool BustupLayerLoader::IsLoading() { return entry_.GetStatus() == CachedFile::STATUS_LOADING; }
+bool BustupLayerLoader::IsLoading() {
+    return entry_.GetStatus() == CachedFile::STATUS_LOADING;
+}
 
 std::unique_ptr<Layer> BustupLayerLoader::CreateLayer(const Layer* previous) {
     u32 size = 0;

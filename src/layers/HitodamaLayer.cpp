@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-
 namespace rinto {
 
 HitodamaLayer::HitodamaLayer(const Layer* previous) : AnimationLayer(previous) {
     if (auto* wisp = dynamic_cast<const HitodamaLayer*>(previous)) time_ = wisp->time_;
 }
-
 
 std::unique_ptr<Layer> HitodamaLayer::Clone() const {
     return std::make_unique<HitodamaLayer>(this);

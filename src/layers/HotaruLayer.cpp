@@ -58,8 +58,8 @@ void HotaruLayer::AddSprites(SpriteBatch& batch) const {
     const float v = kCellY / 256.0f;
     for (const Particle& p : GetParticles()) {
         const float glow = std::clamp(2.0f * std::sin(p.glowPhase * kAngleToRadians) + 1.0f, 0.0f, 1.0f);
-        batch.Add(SwayTransform(p, kScale[intensity_], 0.0f), {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f},
-                  glow);
+        batch.Add(SwayTransform(p, kScale[intensity_], 0.0f),
+                  {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f}, glow);
     }
 }
 

@@ -31,7 +31,6 @@ KirakiraLayer::KirakiraLayer(const Layer* previous) : AnimationLayer(previous) {
     }
 }
 
-
 std::unique_ptr<Layer> KirakiraLayer::Clone() const {
     return std::make_unique<KirakiraLayer>(this);
 }
@@ -71,8 +70,9 @@ void KirakiraLayer::BuildBatch() {
         const SpriteBatch::Quad quad = {-32.0f, -32.0f, 32.0f, 32.0f, 0.0f, 0.0f, 1.0f, 1.0f};
         batch_.Add(scaling.Mul(Matrix::RotationZ(turns * kTwoPi)).Mul(Matrix::Translation(x, y, 0.0f)), quad,
                    fade);
-        batch_.Add(scaling.Mul(Matrix::RotationZ((0.25f - turns) * kTwoPi)).Mul(Matrix::Translation(-x, y, 0.0f)),
-                   quad, fade);
+        batch_.Add(
+            scaling.Mul(Matrix::RotationZ((0.25f - turns) * kTwoPi)).Mul(Matrix::Translation(-x, y, 0.0f)),
+            quad, fade);
     }
 }
 
@@ -81,8 +81,8 @@ void KirakiraLayer::Render(const RenderParam& parent, int order, bool opaquePass
     Matrix wvp;
     if (!BeginDraw(parent, order, opaquePass, true, &wvp)) return;
     BuildBatch();
-    batch_.Draw(SpriteBatch::FindTexture(g_effectTex.get(), "kirakira"), wvp, GetColor(), GetBlend(), GetFilter(),
-                GetFilterParam());
+    batch_.Draw(SpriteBatch::FindTexture(g_effectTex.get(), "kirakira"), wvp, GetColor(), GetBlend(),
+                GetFilter(), GetFilterParam());
     EndMask();
 }
 

@@ -637,9 +637,8 @@ bool Layer::InitBlock(Block& block, const PictureBlock& record) {
 
     {
         host::TextureUpload upload(GL_LINEAR, GL_LINEAR, 4);
-        const GLenum error =
-            upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, GLsizei(width), GLsizei(height),
-                         pixels.data());
+        const GLenum error = upload.Level(0, TextureFormat::GetGLFormat(), GL_UNSIGNED_BYTE, GLsizei(width),
+                                          GLsizei(height), pixels.data());
         if (error != GL_NO_ERROR) {
             host::Log("Layer : block upload failed.(0x%04x)", error);
             return false;

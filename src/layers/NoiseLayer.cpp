@@ -17,7 +17,6 @@ NoiseLayer::NoiseLayer(const Layer* previous, uint32_t seed)
     }
 }
 
-
 std::unique_ptr<Layer> NoiseLayer::Clone() const {
     return std::make_unique<NoiseLayer>(this);
 }

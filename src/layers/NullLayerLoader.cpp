@@ -4,6 +4,8 @@
 
 namespace rinto {
 
-std::unique_ptr<Layer> NullLayerLoader::CreateLayer(const Layer* previous) { return std::make_unique<NullLayer>(previous); }
+std::unique_ptr<Layer> NullLayerLoader::CreateLayer(const Layer* previous) {
+    return std::make_unique<NullLayer>(previous);
+}
 
 }  // namespace rinto

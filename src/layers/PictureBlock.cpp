@@ -7,8 +7,12 @@
 namespace rinto {
 namespace {
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+u16 ReadU16(const u8* p) {
+    return static_cast<u16>(p[0] | p[1] << 8);
+}
+u32 ReadU32(const u8* p) {
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
 
 // LZSS2 with 12 offset bits turns 17 bytes (a flag byte and eight references) into at most
 // 8 x 18 bytes; more than 9 times the input can never be produced.
@@ -110,8 +114,8 @@ bool PictureBlock::Decode(std::vector<u8>& scratch, std::vector<u8>& pixels, PIX
         const size_t bufferBytes = static_cast<size_t>(DecodeBufferBytes(flags_, width_, height_));
         if (scratch.size() < bufferBytes) scratch.resize(bufferBytes);
         LZSS2::DecodeStatus status = LZSS2::DECODE_END_OF_INPUT;
-        const u32 decoded = LZSS2::Decode(scratch.data(), static_cast<u32>(bufferBytes), data, compressedBytes_,
-                                          kOffsetBits, &status);
+        const u32 decoded = LZSS2::Decode(scratch.data(), static_cast<u32>(bufferBytes), data,
+                                          compressedBytes_, kOffsetBits, &status);
         if (decoded < needed || status != LZSS2::DECODE_END_OF_INPUT) {
             host::Log("picture block: pixel data decompress to %u of %zu bytes\n", decoded, needed);
             return false;

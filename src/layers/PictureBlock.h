@@ -75,11 +75,10 @@ public:
     // Bytes of the whole record, pixel data included.
     size_t GetRecordBytes() const { return pixelOffset_ + pixelBytes_; }
 
-    // Decodes the texture into `pixels` (width x 4 x height bytes, top row first, in `order`). `scratch` holds
-    // the decompressed data and only grows, so one pair of buffers serves a whole file. False
-    // with a log line when the data decompress to less than the texture needs, overflow the
-    // decode buffer or refer before their start; a block without rectangles decodes to nothing
-    // and succeeds.
+    // Decodes the texture into `pixels` (width x 4 x height bytes, top row first, in `order`). `scratch`
+    // holds the decompressed data and only grows, so one pair of buffers serves a whole file. False with a
+    // log line when the data decompress to less than the texture needs, overflow the decode buffer or refer
+    // before their start; a block without rectangles decodes to nothing and succeeds.
     bool Decode(std::vector<u8>& scratch, std::vector<u8>& pixels, PIXELORDER order = PIXELORDER_BGRA) const;
 
 private:

@@ -5,8 +5,12 @@
 namespace rinto {
 namespace {
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+u16 ReadU16(const u8* p) {
+    return static_cast<u16>(p[0] | p[1] << 8);
+}
+u32 ReadU32(const u8* p) {
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
 
 void WriteU16(u8* p, u32 v) {
     p[0] = u8(v);

@@ -10,9 +10,9 @@ namespace rinto {
 BlockCache<PictureLayer::Entry> PictureLayer::_cache;
 
 float PictureLayer::GetPixelScale() {
-    const float resolutionScale =
-        HostScene::_instance != nullptr && HostScene::_instance->resolutionScale > 0 ? HostScene::_instance->resolutionScale
-                                                                                     : 2.0f;
+    const float resolutionScale = HostScene::_instance != nullptr && HostScene::_instance->resolutionScale > 0
+                                      ? HostScene::_instance->resolutionScale
+                                      : 2.0f;
     return resolutionScale * 960.0f / 1920.0f;
 }
 
@@ -26,13 +26,13 @@ PictureLayer::PictureLayer(const void* data, unsigned size, const Layer* previou
     entry_ = Acquire(data, size, file.GetKey());
 }
 
-PictureLayer::PictureLayer(const PictureLayer* source)
-    : Layer(source),
-      header_(source->header_) {
+PictureLayer::PictureLayer(const PictureLayer* source) : Layer(source), header_(source->header_) {
     entry_ = _cache.AddReference(source->entry_);
 }
 
-PictureLayer::~PictureLayer() { _cache.Release(entry_); }
+PictureLayer::~PictureLayer() {
+    _cache.Release(entry_);
+}
 
 PictureLayer::Entry* PictureLayer::Acquire(const void* data, unsigned size, u32 key) {
     return _cache.Acquire(key, [&](Entry& entry) {
@@ -49,7 +49,9 @@ PictureLayer::Entry* PictureLayer::Acquire(const void* data, unsigned size, u32 
     });
 }
 
-std::vector<PictureLayer::CacheInfo> PictureLayer::GetCacheInfo() { return _cache.GetInfo(); }
+std::vector<PictureLayer::CacheInfo> PictureLayer::GetCacheInfo() {
+    return _cache.GetInfo();
+}
 
 Rect PictureLayer::GetRect() const {
     const float s = GetPixelScale();
@@ -73,6 +75,8 @@ void PictureLayer::Render(const RenderParam& parent, int order, bool opaquePass)
     EndMask();
 }
 
-std::unique_ptr<Layer> PictureLayer::Clone() const { return std::make_unique<PictureLayer>(this); }
+std::unique_ptr<Layer> PictureLayer::Clone() const {
+    return std::make_unique<PictureLayer>(this);
+}
 
 }  // namespace rinto

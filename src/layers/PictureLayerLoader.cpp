@@ -7,7 +7,9 @@ namespace rinto {
 
 PictureLayerLoader::PictureLayerLoader(const std::string& path) : path_(path), entry_(path.c_str()) {}
 
-bool PictureLayerLoader::IsLoading() { return entry_.GetStatus() == CachedFile::STATUS_LOADING; }
+bool PictureLayerLoader::IsLoading() {
+    return entry_.GetStatus() == CachedFile::STATUS_LOADING;
+}
 
 std::unique_ptr<Layer> PictureLayerLoader::CreateLayer(const Layer* previous) {
     u32 size = 0;

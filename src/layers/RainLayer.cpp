@@ -12,7 +12,8 @@ const float kScale[WeatherLayer::kIntensityCount] = {1.0f, 1.5f, 2.0f};
 
 }  // namespace
 
-RainLayer::RainLayer(int intensity, const Layer* previous, uint32_t seed) : WeatherLayer(intensity, previous, seed) {
+RainLayer::RainLayer(int intensity, const Layer* previous, uint32_t seed)
+    : WeatherLayer(intensity, previous, seed) {
     Populate(kCount[intensity_]);
 }
 
@@ -27,7 +28,8 @@ void RainLayer::InitParticle(Particle& p, bool respawn) {
     p.variant = RandomInteger(0, 1) + 2 * intensity_;
     p.x = 1280.0f * Random() - 160.0f;
     p.y = respawn ? -320.0f : 1184.0f * Random() - 320.0f;
-    const float speed = ((16.0f * Random() - 8.0f) * kSpeedSpread[intensity_] + kSpeedBase[intensity_]) * 2.0f;
+    const float speed =
+        ((16.0f * Random() - 8.0f) * kSpeedSpread[intensity_] + kSpeedBase[intensity_]) * 2.0f;
     const float angle = 200.0f * Random() * kAngleToRadians;
     p.vx = 2.0f * speed * std::sin(angle);
     p.vy = 2.0f * speed * std::cos(angle);

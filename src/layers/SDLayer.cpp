@@ -15,9 +15,10 @@ int CountFrames(const SDLayer::Frame* table) {
 }  // namespace
 
 const SDLayer::Frame SDLayer::_anime1[] = {{10, "sd_a1"}, {10, "sd_a2"}, {1, nullptr}};
-const SDLayer::Frame SDLayer::_anime2[] = {
-    {6, "sd_b1"}, {4, "sd_b1"}, {40, "sd_b2"}, {10, "sd_b3"}, {10, "sd_b4"}, {0, nullptr}};
-const SDLayer::Frame SDLayer::_anime3[] = {{10, "sd_c1"}, {10, "sd_c2"}, {10, "sd_c3"}, {10, "sd_c2"}, {1, nullptr}};
+const SDLayer::Frame SDLayer::_anime2[] = {{6, "sd_b1"},  {4, "sd_b1"},  {40, "sd_b2"},
+                                           {10, "sd_b3"}, {10, "sd_b4"}, {0, nullptr}};
+const SDLayer::Frame SDLayer::_anime3[] = {
+    {10, "sd_c1"}, {10, "sd_c2"}, {10, "sd_c3"}, {10, "sd_c2"}, {1, nullptr}};
 const SDLayer::Frame SDLayer::_anime4[] = {{10, "sd_d1"}, {20, "sd_d2"}, {30, "sd_d3"}, {0, nullptr}};
 const SDLayer::Frame* const SDLayer::_anmtbl[kAnimationCount] = {_anime1, _anime2, _anime3, _anime4};
 
@@ -83,8 +84,8 @@ void SDLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
     if (!BeginDraw(parent, order, opaquePass, true, &wvp)) return;
     SpriteBatch batch;
     batch.Add(Matrix::Identity(), {-115.0f, -144.0f, 115.0f, 144.0f, 0.0f, 0.0f, 1.0f, 1.0f}, 1.0f);
-    batch.Draw(SpriteBatch::FindTexture(g_sdTex.get(), GetSpriteName()), wvp, GetColor(), GetBlend(), GetFilter(),
-               GetFilterParam());
+    batch.Draw(SpriteBatch::FindTexture(g_sdTex.get(), GetSpriteName()), wvp, GetColor(), GetBlend(),
+               GetFilter(), GetFilterParam());
     EndMask();
 }
 

@@ -66,8 +66,8 @@ void SakuraLayer::AddSprites(SpriteBatch& batch) const {
     const float u = kColumnX[intensity_] / 64.0f;
     for (const Particle& p : GetParticles()) {
         const float v = 16.0f * float(p.frame) / 256.0f;
-        batch.Add(SwayTransform(p, kScale[intensity_], p.rotation), {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f},
-                  1.0f);
+        batch.Add(SwayTransform(p, kScale[intensity_], p.rotation),
+                  {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f}, 1.0f);
     }
 }
 

@@ -17,7 +17,8 @@ const float kScale[WeatherLayer::kIntensityCount] = {1.0f, 1.5f, 2.0f};
 
 }  // namespace
 
-SnowLayer::SnowLayer(int intensity, const Layer* previous, uint32_t seed) : WeatherLayer(intensity, previous, seed) {
+SnowLayer::SnowLayer(int intensity, const Layer* previous, uint32_t seed)
+    : WeatherLayer(intensity, previous, seed) {
     Populate(kCount[intensity_]);
 }
 
@@ -49,8 +50,8 @@ void SnowLayer::AddSprites(SpriteBatch& batch) const {
     const float u = kCellX[intensity_] / 64.0f;
     const float v = kCellY / 256.0f;
     for (const Particle& p : GetParticles()) {
-        batch.Add(SwayTransform(p, kScale[intensity_], 0.0f), {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f},
-                  1.0f);
+        batch.Add(SwayTransform(p, kScale[intensity_], 0.0f),
+                  {-8.0f, -8.0f, 8.0f, 8.0f, u, v, u + 0.25f, v + 0.0625f}, 1.0f);
     }
 }
 

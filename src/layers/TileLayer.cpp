@@ -20,12 +20,15 @@ void TileLayer::Render(const RenderParam& parent, int order, bool opaquePass) {
     Primitive quad;
     quad.SetXYXY(0, 0, size_.width, size_.height);
     quad.SetColor(Color::ToARGB(ApplyFilter(c, GetFilter(), GetFilterParam())));
-    Shaders::SetShaderAndWVP(Shaders::SHADER_FILL, Matrix::Translation(-size_.width / 2, -size_.height / 2, 0)
-                                                       .Mul(GetWVP(UpdateRenderParam(parent))));
+    Shaders::SetShaderAndWVP(
+        Shaders::SHADER_FILL,
+        Matrix::Translation(-size_.width / 2, -size_.height / 2, 0).Mul(GetWVP(UpdateRenderParam(parent))));
     quad.DrawTile(opaquePass ? Shaders::BLEND_OPAQUE : _blendFuncs[blend]);
     EndMask();
 }
 
-std::unique_ptr<Layer> TileLayer::Clone() const { return std::make_unique<TileLayer>(this); }
+std::unique_ptr<Layer> TileLayer::Clone() const {
+    return std::make_unique<TileLayer>(this);
+}
 
 }  // namespace rinto

@@ -31,7 +31,9 @@ const GLushort* CellIndices() {
         list.reserve(size_t(kCells) * 6);
         for (int k = 0; k + 1 < UrurunEffectLayer::kRows; ++k) {
             for (int i = 0; i + 1 < UrurunEffectLayer::kColumns; ++i) {
-                const auto at = [](int column, int row) { return GLushort(row * UrurunEffectLayer::kColumns + column); };
+                const auto at = [](int column, int row) {
+                    return GLushort(row * UrurunEffectLayer::kColumns + column);
+                };
                 list.insert(list.end(), {at(i, k), at(i + 1, k), at(i, k + 1), at(i, k + 1), at(i + 1, k),
                                          at(i + 1, k + 1)});
             }
@@ -71,7 +73,8 @@ UrurunEffectLayer::UrurunEffectLayer(int kind, const Layer* previous, uint32_t s
 UrurunEffectLayer::UrurunEffectLayer(const UrurunEffectLayer* source)
     : EffectLayer(source), kind_(source->kind_), phase_(source->phase_) {
     std::copy(std::begin(source->displacement_), std::end(source->displacement_), displacement_);
-    for (int i = 0; i < kColumns; ++i) std::copy(source->targets_[i], source->targets_[i] + 2 * kRows, targets_[i]);
+    for (int i = 0; i < kColumns; ++i)
+        std::copy(source->targets_[i], source->targets_[i] + 2 * kRows, targets_[i]);
 }
 
 UrurunEffectLayer::~UrurunEffectLayer() = default;
@@ -129,7 +132,8 @@ void UrurunEffectLayer::DrawMesh(float share) const {
             float y = float(k) * kSpacing + d.y * share;
             if (i == 0 || i == kColumns - 1) x = float(i) * kSpacing;
             if (k == 0 || k == kRows - 1) y = float(k) * kSpacing;
-            vertices[k * kColumns + i] = {x, y, float(i) * kSpacing / kGridWidth, float(k) * kSpacing / kGridHeight};
+            vertices[k * kColumns + i] = {x, y, float(i) * kSpacing / kGridWidth,
+                                          float(k) * kSpacing / kGridHeight};
         }
     }
     Shaders::SetVertexArray(vertices);

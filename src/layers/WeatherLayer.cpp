@@ -11,7 +11,8 @@
 
 namespace rinto {
 
-std::unique_ptr<WeatherLayer> WeatherLayer::Create(int kind, int intensity, const Layer* previous, uint32_t seed) {
+std::unique_ptr<WeatherLayer> WeatherLayer::Create(int kind, int intensity, const Layer* previous,
+                                                   uint32_t seed) {
     switch (kind) {
         case KIND_RAIN:
             return std::make_unique<RainLayer>(intensity, previous, seed);
@@ -34,7 +35,10 @@ WeatherLayer::WeatherLayer(int intensity, const Layer* previous, uint32_t seed)
     : Layer(previous), intensity_(ClampIntensity(intensity)), random_(seed) {}
 
 WeatherLayer::WeatherLayer(const WeatherLayer* source)
-    : Layer(source), intensity_(source->intensity_), random_(source->random_), particles_(source->particles_) {}
+    : Layer(source),
+      intensity_(source->intensity_),
+      random_(source->random_),
+      particles_(source->particles_) {}
 
 void WeatherLayer::Populate(int count) {
     particles_.resize(size_t(std::max(count, 0)));
@@ -79,8 +83,8 @@ void WeatherLayer::Render(const RenderParam& parent, int order, bool opaquePass)
     const Matrix base = Matrix::Translation(-480.0f, -272.0f, 0.0f).Mul(GetWVP(UpdateRenderParam(parent)));
     batch_.Clear();
     AddSprites(batch_);
-    batch_.Draw(SpriteBatch::FindTexture(g_effectTex.get(), "sakura"), base, GetColor(), GetBlend(), GetFilter(),
-                GetFilterParam());
+    batch_.Draw(SpriteBatch::FindTexture(g_effectTex.get(), "sakura"), base, GetColor(), GetBlend(),
+                GetFilter(), GetFilterParam());
     EndMask();
 }
 

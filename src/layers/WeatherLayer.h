@@ -59,7 +59,8 @@ public:
 
     // Null for a kind outside 0 ... 3. An intensity outside 0 ... 2 (the scenario's number) is
     // clamped. A seed of 0 takes one from the run seed.
-    static std::unique_ptr<WeatherLayer> Create(int kind, int intensity, const Layer* previous, uint32_t seed = 0);
+    static std::unique_ptr<WeatherLayer> Create(int kind, int intensity, const Layer* previous,
+                                                uint32_t seed = 0);
     static int ClampIntensity(int intensity);
 
     void Update(float frames) override;

@@ -17,7 +17,8 @@ void GlyphBatches::Build(const std::vector<Key>& keys) {
             groupOf_.push_back(-1);
             continue;
         }
-        const auto [it, added] = found.try_emplace({key.texture, key.scaleX, key.scale}, static_cast<int>(groups_.size()));
+        const auto [it, added] =
+            found.try_emplace({key.texture, key.scaleX, key.scale}, static_cast<int>(groups_.size()));
         if (added) {
             Group group;
             group.texture = key.texture;

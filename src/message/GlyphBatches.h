@@ -53,8 +53,12 @@ public:
             if (groupOf_[i] < 0 || !shown(i)) continue;
             Group& group = groups_[static_cast<size_t>(groupOf_[i])];
             const u16 v = static_cast<u16>(4 * i);
-            const u16 quad[6] = {v, static_cast<u16>(v + 1), static_cast<u16>(v + 2),
-                                 static_cast<u16>(v + 2), static_cast<u16>(v + 1), static_cast<u16>(v + 3)};
+            const u16 quad[6] = {v,
+                                 static_cast<u16>(v + 1),
+                                 static_cast<u16>(v + 2),
+                                 static_cast<u16>(v + 2),
+                                 static_cast<u16>(v + 1),
+                                 static_cast<u16>(v + 3)};
             for (int k = 0; k < 6; ++k) indices_[group.firstIndex + group.indexCount++] = quad[k];
         }
     }

@@ -35,7 +35,8 @@ bool GlyphVertexBuffer::Create(const std::vector<float>& vertices) {
     const GLenum error = glGetError();
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
     if (buffer == 0 || error != GL_NO_ERROR) {
-        host::Log("GlyphVertexBuffer : %zu vertices refused (0x%04x)\n", vertices.size() / kFloatsPerVertex, error);
+        host::Log("GlyphVertexBuffer : %zu vertices refused (0x%04x)\n", vertices.size() / kFloatsPerVertex,
+                  error);
         if (buffer) glDeleteBuffers(1, &buffer);
         return false;
     }
@@ -50,8 +51,9 @@ void GlyphVertexBuffer::Destroy() {
     buffer_ = 0;
 }
 
-bool GlyphVertexBuffer::AppendQuad(std::vector<float>& vertices, const FontTexture::Glyph& glyph, float x, float y,
-                                   float scaleX, float scaleY, float growPixels, float rTop, float rBottom) {
+bool GlyphVertexBuffer::AppendQuad(std::vector<float>& vertices, const FontTexture::Glyph& glyph, float x,
+                                   float y, float scaleX, float scaleY, float growPixels, float rTop,
+                                   float rBottom) {
     if (glyph.width == 0 || glyph.height == 0 || !(scaleX > 0.0f) || !(scaleY > 0.0f)) {
         vertices.insert(vertices.end(), 4 * kFloatsPerVertex, 0.0f);
         return false;
@@ -76,17 +78,17 @@ bool GlyphVertexBuffer::AppendQuad(std::vector<float>& vertices, const FontTextu
     return true;
 }
 
-void GlyphVertexBuffer::OutlineSamples(const FontTexture::Glyph& glyph, float scaleX, float scaleY, float pixels,
-                                       float* samples) {
+void GlyphVertexBuffer::OutlineSamples(const FontTexture::Glyph& glyph, float scaleX, float scaleY,
+                                       float pixels, float* samples) {
     std::fill(samples, samples + 16, 0.0f);
     // A space has no box: there is nothing to outline, and its size must not divide.
     if (glyph.width == 0 || glyph.height == 0 || !(scaleX > 0.0f) || !(scaleY > 0.0f)) return;
     constexpr float kDiagonal = 0.707f;
     const float du = pixels / scaleX * glyph.uExtent / static_cast<float>(glyph.width);
     const float dv = pixels / scaleY * glyph.vExtent / static_cast<float>(glyph.height);
-    const float offsets[16] = {-kDiagonal * du, -kDiagonal * dv, 0, -dv, kDiagonal * du, -kDiagonal * dv,
-                               -du, 0, du, 0,
-                               -kDiagonal * du, kDiagonal * dv, 0, dv, kDiagonal * du, kDiagonal * dv};
+    const float offsets[16] = {
+        -kDiagonal * du, -kDiagonal * dv, 0, -dv, kDiagonal * du, -kDiagonal * dv, -du, 0, du, 0,
+        -kDiagonal * du, kDiagonal * dv,  0, dv,  kDiagonal * du, kDiagonal * dv};
     std::copy(offsets, offsets + 16, samples);
 }
 

@@ -25,10 +25,10 @@ namespace rinto {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kFadePerFrame = 0.1f;        // window, old windows and visibility: 10 frames
-constexpr float kNamePlatePerFrame = 0.2f;   // the name plate grows and shrinks over 5 frames
-constexpr float kAutoWaitPerChar = 0.05f;    // seconds of auto wait per body character
-constexpr float kAfterVoiceSeconds = 0.5f;   // auto mode lets a voice ring out this long
+constexpr float kFadePerFrame = 0.1f;       // window, old windows and visibility: 10 frames
+constexpr float kNamePlatePerFrame = 0.2f;  // the name plate grows and shrinks over 5 frames
+constexpr float kAutoWaitPerChar = 0.05f;   // seconds of auto wait per body character
+constexpr float kAfterVoiceSeconds = 0.5f;  // auto mode lets a voice ring out this long
 constexpr float kOutlinePixels = 2.0f;
 constexpr float kRiseCanvasPixels = 100.0f;  // the window rises this far while it fades in
 constexpr float kWindowTop = 784.0f;
@@ -74,11 +74,14 @@ u32 WithAlpha(u32 rgb, float alpha) {
 }
 
 void SetUniformColor(int location, u32 argb) {
-    glUniform4f(location, static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+    glUniform4f(location, static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                static_cast<float>(argb >> 24) / 255.0f);
 }
 
-bool HasNameLine(int layout) { return layout == MessageLayer::LAYOUT_WINDOW0 || layout == MessageLayer::LAYOUT_WINDOW1; }
+bool HasNameLine(int layout) {
+    return layout == MessageLayer::LAYOUT_WINDOW0 || layout == MessageLayer::LAYOUT_WINDOW1;
+}
 
 // Draws `band` of the bound sprite, whose picture is `pictureWidth` x `pictureHeight`, at the
 // band's own position shifted up by `raise`.
@@ -93,7 +96,8 @@ void DrawBand(const Band& band, float pictureWidth, float pictureHeight, float r
 
 // A laid-out character as the window shows it: the `index`th of its list, after `blockIndex`
 // blocks. The name is laid out to show at once, so it starts shown.
-MessageLayer::Char MakeChar(const MessageTextLayouter::Char& c, const Font* font, bool name, int blockIndex, int index) {
+MessageLayer::Char MakeChar(const MessageTextLayouter::Char& c, const Font* font, bool name, int blockIndex,
+                            int index) {
     MessageLayer::Char ch;
     ch.time = c.time;
     ch.line = c.line;
@@ -110,13 +114,16 @@ MessageLayer::Char MakeChar(const MessageTextLayouter::Char& c, const Font* font
     ch.blockIndex = blockIndex;
     ch.firstVertex = 4 * index;
     if (font && ch.glyph.Create(font, c.code)) {
-        GlyphVertexBuffer::OutlineSamples(*ch.glyph.Get(), ch.scaleX, ch.scale, kOutlinePixels, &ch.dists[0][0]);
+        GlyphVertexBuffer::OutlineSamples(*ch.glyph.Get(), ch.scaleX, ch.scale, kOutlinePixels,
+                                          &ch.dists[0][0]);
     }
     return ch;
 }
 
 // The layouter reports marks in milliseconds, with a value below 1 for "none".
-float MarkSeconds(int ms) { return ms < 1 ? kInfinity : static_cast<float>(ms) * 0.001f; }
+float MarkSeconds(int ms) {
+    return ms < 1 ? kInfinity : static_cast<float>(ms) * 0.001f;
+}
 
 template <class T>
 std::unique_ptr<T> NewBlock(const MessageTextLayouter::Command& command) {
@@ -129,35 +136,35 @@ std::unique_ptr<T> NewBlock(const MessageTextLayouter::Command& command) {
 std::unique_ptr<MessageLayer::Block> MakeBlock(const MessageTextLayouter::Command& command, float autoWait) {
     using L = MessageTextLayouter;
     switch (command.type) {
-    case L::TYPE_WAIT: {
-        auto block = NewBlock<MessageLayer::Wait>(command);
-        block->autoWait = autoWait;
-        block->last = static_cast<const L::Wait&>(command).last != 0;
-        block->event = static_cast<const L::Wait&>(command).event != 0;
-        return block;
-    }
-    case L::TYPE_SECTION: {
-        auto block = NewBlock<MessageLayer::Section>(command);
-        block->number = static_cast<const L::Section&>(command).number;
-        return block;
-    }
-    case L::TYPE_SYNC: {
-        auto block = NewBlock<MessageLayer::Sync>(command);
-        block->number = static_cast<const L::Sync&>(command).number;
-        return block;
-    }
-    case L::TYPE_VOICE: {
-        const auto& voice = static_cast<const L::Voice&>(command);
-        auto block = NewBlock<MessageLayer::Voice>(command);
-        block->name = voice.name;
-        block->volume = voice.volume;
-        block->lipSync = voice.lipSync != 0;
-        block->syncEnd = MarkSeconds(voice.syncEnd);
-        return block;
-    }
-    case L::TYPE_VOICESYNC:
-    case L::TYPE_CHAR:
-        break;
+        case L::TYPE_WAIT: {
+            auto block = NewBlock<MessageLayer::Wait>(command);
+            block->autoWait = autoWait;
+            block->last = static_cast<const L::Wait&>(command).last != 0;
+            block->event = static_cast<const L::Wait&>(command).event != 0;
+            return block;
+        }
+        case L::TYPE_SECTION: {
+            auto block = NewBlock<MessageLayer::Section>(command);
+            block->number = static_cast<const L::Section&>(command).number;
+            return block;
+        }
+        case L::TYPE_SYNC: {
+            auto block = NewBlock<MessageLayer::Sync>(command);
+            block->number = static_cast<const L::Sync&>(command).number;
+            return block;
+        }
+        case L::TYPE_VOICE: {
+            const auto& voice = static_cast<const L::Voice&>(command);
+            auto block = NewBlock<MessageLayer::Voice>(command);
+            block->name = voice.name;
+            block->volume = voice.volume;
+            block->lipSync = voice.lipSync != 0;
+            block->syncEnd = MarkSeconds(voice.syncEnd);
+            return block;
+        }
+        case L::TYPE_VOICESYNC:
+        case L::TYPE_CHAR:
+            break;
     }
     const auto& mark = static_cast<const L::VoiceSync&>(command);
     auto block = NewBlock<MessageLayer::VoiceSync>(command);
@@ -168,7 +175,9 @@ std::unique_ptr<MessageLayer::Block> MakeBlock(const MessageTextLayouter::Comman
 
 }  // namespace
 
-MessageLayer::MessageLayer() : Layer(nullptr), voice_(std::make_unique<VoicePlayer>(false)) { chars_.reserve(1024); }
+MessageLayer::MessageLayer() : Layer(nullptr), voice_(std::make_unique<VoicePlayer>(false)) {
+    chars_.reserve(1024);
+}
 
 MessageLayer::~MessageLayer() = default;
 
@@ -191,7 +200,9 @@ void MessageLayer::Reset() {
     voiceDisabled_ = false;
 }
 
-void MessageLayer::Clear() { DeleteText(); }
+void MessageLayer::Clear() {
+    DeleteText();
+}
 
 void MessageLayer::DeleteText() {
     bodyBuffer_.Destroy();
@@ -267,18 +278,19 @@ void MessageLayer::CreateText(const std::string& text) {
     float pendingAutoWait = 0.0f;
     for (const MessageTextLayouter::Command* command : layouter.GetCommands()) {
         switch (command->type) {
-        case MessageTextLayouter::TYPE_CHAR: {
-            const auto& c = static_cast<const MessageTextLayouter::Char&>(*command);
-            const bool name = nameLine && c.line == 0;
-            std::vector<Char>& list = name ? nameChars_ : chars_;
-            list.push_back(MakeChar(c, font, name, static_cast<int>(blocks_.size()), static_cast<int>(list.size())));
-            if (!name && !c.ruby) pendingAutoWait += kAutoWaitPerChar;
-            break;
-        }
-        default:
-            blocks_.push_back(MakeBlock(*command, pendingAutoWait));
-            if (command->type == MessageTextLayouter::TYPE_WAIT) pendingAutoWait = 0.0f;
-            break;
+            case MessageTextLayouter::TYPE_CHAR: {
+                const auto& c = static_cast<const MessageTextLayouter::Char&>(*command);
+                const bool name = nameLine && c.line == 0;
+                std::vector<Char>& list = name ? nameChars_ : chars_;
+                list.push_back(
+                    MakeChar(c, font, name, static_cast<int>(blocks_.size()), static_cast<int>(list.size())));
+                if (!name && !c.ruby) pendingAutoWait += kAutoWaitPerChar;
+                break;
+            }
+            default:
+                blocks_.push_back(MakeBlock(*command, pendingAutoWait));
+                if (command->type == MessageTextLayouter::TYPE_WAIT) pendingAutoWait = 0.0f;
+                break;
         }
     }
     for (const MessageTextLayouter::LineInfo& info : layouter.GetLines()) {
@@ -304,13 +316,15 @@ void MessageLayer::BuildVertices(const std::vector<Char>& chars, TextBuffer& buf
         const FontTexture::Glyph& glyph = *c.glyph.Get();
         float rTop = 0.0f, rBottom = 0.0f;
         const int lineIndex = c.line;
-        if (!c.ruby && lineIndex >= 0 && lineIndex < static_cast<int>(lines_.size()) && lines_[lineIndex].height > 0.0f) {
+        if (!c.ruby && lineIndex >= 0 && lineIndex < static_cast<int>(lines_.size()) &&
+            lines_[lineIndex].height > 0.0f) {
             const Line& line = lines_[lineIndex];
             const float top = line.baseline + c.scale * static_cast<float>(glyph.offsetY);
             rTop = top / line.height;
             rBottom = (top + c.scale * static_cast<float>(glyph.height)) / line.height;
         }
-        const bool drawn = GlyphVertexBuffer::AppendQuad(vertices, glyph, c.x, c.y, c.scaleX, c.scale, kOutlinePixels, rTop, rBottom);
+        const bool drawn = GlyphVertexBuffer::AppendQuad(vertices, glyph, c.x, c.y, c.scaleX, c.scale,
+                                                         kOutlinePixels, rTop, rBottom);
         keys.push_back({drawn ? glyph.texture : 0u, c.scaleX, c.scale});
     }
     buffer.vertices.Create(vertices);
@@ -363,7 +377,8 @@ bool MessageLayer::Click() {
         const Block* block = blocks_[blockIndex_].get();
         if (block->type == BLOCK_VOICE) {
             StopVoice();
-        } else if (block->type == BLOCK_VOICESYNC && voiceBlock_ >= 0 && blocks_[voiceBlock_]->type == BLOCK_VOICE) {
+        } else if (block->type == BLOCK_VOICESYNC && voiceBlock_ >= 0 &&
+                   blocks_[voiceBlock_]->type == BLOCK_VOICE) {
             PlayVoice(static_cast<const Voice*>(blocks_[voiceBlock_].get()),
                       static_cast<const VoiceSync*>(block)->position, kInfinity);
             ++blockIndex_;
@@ -399,7 +414,9 @@ void MessageLayer::Suspend(bool suspended) {
     voice_->Suspend(suspended);
 }
 
-bool MessageLayer::IsSuspending() const { return suspended_ || visibility_ < 1.0f; }
+bool MessageLayer::IsSuspending() const {
+    return suspended_ || visibility_ < 1.0f;
+}
 
 int MessageLayer::GetStatus() const {
     int status = 0;
@@ -444,7 +461,9 @@ void MessageLayer::StopVoice() {
     afterVoiceDelay_ = 0.0f;
 }
 
-bool MessageLayer::IsVoicePlaying() const { return (voice_->GetStatus() & 2) != 0; }
+bool MessageLayer::IsVoicePlaying() const {
+    return (voice_->GetStatus() & 2) != 0;
+}
 
 bool MessageLayer::GetVoiceTime(unsigned long long& ms) const {
     if (!IsVoicePlaying()) {
@@ -460,9 +479,13 @@ void MessageLayer::DisableVoice() {
     voiceDisabled_ = true;
 }
 
-int MessageLayer::GetMouth(int bustup) const { return voice_->GetMouth(bustup); }
+int MessageLayer::GetMouth(int bustup) const {
+    return voice_->GetMouth(bustup);
+}
 
-float MessageLayer::AutoSpeed() const { return g_saveData ? static_cast<float>(g_saveData->config.autoSpeed) : 0.0f; }
+float MessageLayer::AutoSpeed() const {
+    return g_saveData ? static_cast<float>(g_saveData->config.autoSpeed) : 0.0f;
+}
 
 void MessageLayer::Update(float frames) {
     const bool autoRequest = std::exchange(autoRequest_, false);
@@ -532,40 +555,41 @@ void MessageLayer::WalkBlocks(bool slowSkip) {
         const Block* block = blocks_[blockIndex_].get();
         if (block->time > clock_) return;
         switch (block->type) {
-        case BLOCK_VOICE:
-            if (voicePlaying_) return;
-            if (!slowSkip) PlayVoice(static_cast<const Voice*>(block), 0.0f, kInfinity);
-            voiceBlock_ = blockIndex_;
-            break;
-        case BLOCK_WAIT: {
-            if (waitState_ != WAIT_NONE || IsTextFading()) return;
-            const auto* wait = static_cast<const Wait*>(block);
-            if (slowSkip) {
-                Notify(wait->last);
-            } else if (!wait->event && !(option_.mode & MODE_AUTO_PLAY)) {
-                waitState_ = wait->last ? WAIT_LAST : WAIT_BLOCK;
-                autoWaitLeft_ = wait->autoWait * (100.0f - AutoSpeed()) / 100.0f;
-                iconFrames_ = 0.0f;
-                return;
-            } else {
-                // Nobody taps here: the wait holds only for the voice, and the message still
-                // counts as read once it has played to its end.
+            case BLOCK_VOICE:
                 if (voicePlaying_) return;
-                Notify(wait->last);
+                if (!slowSkip) PlayVoice(static_cast<const Voice*>(block), 0.0f, kInfinity);
+                voiceBlock_ = blockIndex_;
+                break;
+            case BLOCK_WAIT: {
+                if (waitState_ != WAIT_NONE || IsTextFading()) return;
+                const auto* wait = static_cast<const Wait*>(block);
+                if (slowSkip) {
+                    Notify(wait->last);
+                } else if (!wait->event && !(option_.mode & MODE_AUTO_PLAY)) {
+                    waitState_ = wait->last ? WAIT_LAST : WAIT_BLOCK;
+                    autoWaitLeft_ = wait->autoWait * (100.0f - AutoSpeed()) / 100.0f;
+                    iconFrames_ = 0.0f;
+                    return;
+                } else {
+                    // Nobody taps here: the wait holds only for the voice, and the message still
+                    // counts as read once it has played to its end.
+                    if (voicePlaying_) return;
+                    Notify(wait->last);
+                }
+                break;
             }
-            break;
-        }
-        case BLOCK_SECTION:
-            section_ = static_cast<const Section*>(block)->number;
-            break;
-        case BLOCK_SYNC:
-            if (signals_ <= static_cast<const Sync*>(block)->number) return;
-            break;
-        case BLOCK_VOICESYNC:
-            if (voicePlaying_ && static_cast<float>(voice_->GetTime()) < static_cast<const VoiceSync*>(block)->position * 1000.0f) {
-                return;
-            }
-            break;
+            case BLOCK_SECTION:
+                section_ = static_cast<const Section*>(block)->number;
+                break;
+            case BLOCK_SYNC:
+                if (signals_ <= static_cast<const Sync*>(block)->number) return;
+                break;
+            case BLOCK_VOICESYNC:
+                if (voicePlaying_ && static_cast<float>(voice_->GetTime()) <
+                                         static_cast<const VoiceSync*>(block)->position * 1000.0f) {
+                    return;
+                }
+                break;
         }
         ++blockIndex_;
     }
@@ -595,12 +619,12 @@ void MessageLayer::RevealChars(float frames) {
 
 float MessageLayer::GetTextTop() const {
     switch (option_.layout) {
-    case LAYOUT_NOWINDOW:
-        return std::max(32.0f, (kCanvasHeight - height_) * 0.35f);
-    case LAYOUT_TOP:
-        return kTopTextTop;
-    default:
-        return kWindowTextTop + (1.0f - windowAlpha_) * kRiseCanvasPixels;
+        case LAYOUT_NOWINDOW:
+            return std::max(32.0f, (kCanvasHeight - height_) * 0.35f);
+        case LAYOUT_TOP:
+            return kTopTextTop;
+        default:
+            return kWindowTextTop + (1.0f - windowAlpha_) * kRiseCanvasPixels;
     }
 }
 
@@ -617,7 +641,8 @@ void MessageLayer::Render(const RenderParam& parent, int order, bool opaquePass)
 
     if (nameBuffer_ && HasNameLine(option_.layout) && namePlate_.GetCurrentPos() >= 1.0f) {
         BeginMask(order + 2, true, false);
-        RenderChars(canvas, nameChars_, nameBuffer_, kNameLeft, kNameTop + (1.0f - windowAlpha_) * kRiseCanvasPixels, true);
+        RenderChars(canvas, nameChars_, nameBuffer_, kNameLeft,
+                    kNameTop + (1.0f - windowAlpha_) * kRiseCanvasPixels, true);
         EndMask();
     }
     const float textTop = GetTextTop();
@@ -648,7 +673,8 @@ void MessageLayer::RenderWindow(const Matrix& canvas, const Window& window) cons
     }
     const float a = window.alpha * visibility_;
     const float opacity = static_cast<float>(Config().windowOpacity) / 100.0f;
-    const Matrix placed = Matrix::Translation(0.0f, kWindowTop + (1.0f - window.alpha) * kRiseCanvasPixels, 0.0f).Mul(canvas);
+    const Matrix placed =
+        Matrix::Translation(0.0f, kWindowTop + (1.0f - window.alpha) * kRiseCanvasPixels, 0.0f).Mul(canvas);
     const bool style1 = window.layout == LAYOUT_WINDOW1;
 
     Primitive quad;
@@ -673,21 +699,24 @@ void MessageLayer::RenderWindow(const Matrix& canvas, const Window& window) cons
         if (const unsigned texture = g_msgTex->GetTextureByName(style1 ? "name_waku1" : "name_waku0")) {
             Shaders::SetTexture2D(0, texture);
             for (const Band& band : kNameFrameBands) {
-                DrawBand(band, kNameFrameWidth, kNameFrameHeight, kNamePlateRaise, WithAlpha(0xFFFFFF, a * plate));
+                DrawBand(band, kNameFrameWidth, kNameFrameHeight, kNamePlateRaise,
+                         WithAlpha(0xFFFFFF, a * plate));
             }
         }
     }
     if (const unsigned texture = g_msgTex->GetTextureByName(style1 ? "mess_waku1" : "mess_waku0")) {
         Shaders::SetShaderAndWVP(Shaders::SHADER_SPRITE_TEX1, placed);
         Shaders::SetTexture2D(0, texture);
-        for (const Band& band : kWindowFrameBands) DrawBand(band, kWindowWidth, kWindowHeight, 0.0f, WithAlpha(0xFFFFFF, a));
+        for (const Band& band : kWindowFrameBands)
+            DrawBand(band, kWindowWidth, kWindowHeight, 0.0f, WithAlpha(0xFFFFFF, a));
     }
 }
 
-void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer, float x,
-                               float y, bool name) {
+void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer,
+                               float x, float y, bool name) {
     const Matrix placed = Matrix::Translation(x, y, 0.0f).Mul(canvas);
-    const bool read = (option_.mode & MODE_READ) && Config().colorRead && !(name && HasNameLine(option_.layout));
+    const bool read =
+        (option_.mode & MODE_READ) && Config().colorRead && !(name && HasNameLine(option_.layout));
     const u32 fill = read ? kReadColor : kTextColor;
     const u32 outline = name ? kNameOutlineColor : kOutlineColor;
     const float passAlpha = windowAlpha_ * visibility_;
@@ -703,7 +732,8 @@ void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& ch
         const bool border = pass == 0;
         Shaders::SetShaderAndWVP(border ? Shaders::SHADER_FONT_BORDER : Shaders::SHADER_FONT, placed);
         Shaders::SetVertexArray(nullptr);
-        const int colorLocation = Shaders::GetUniformLocation(border ? Shaders::UNIFORM_BORDER_COLOR : Shaders::UNIFORM_COLOR1);
+        const int colorLocation =
+            Shaders::GetUniformLocation(border ? Shaders::UNIFORM_BORDER_COLOR : Shaders::UNIFORM_COLOR1);
         const int color2Location = Shaders::GetUniformLocation(Shaders::UNIFORM_COLOR2);
         const int distsLocation = Shaders::GetUniformLocation(Shaders::UNIFORM_DISTS);
         const u32 baseColor = border ? outline : fill;
@@ -728,11 +758,13 @@ void MessageLayer::RenderChars(const Matrix& canvas, const std::vector<Char>& ch
             setAlpha(1.0f);
             setDists(chars[static_cast<size_t>(group.firstChar)]);
             Shaders::SetTexture2D(0, group.texture);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_SHORT, batches.GetIndices(group));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.indexCount), GL_UNSIGNED_SHORT,
+                           batches.GetIndices(group));
             host::FrameStats::AddDraw(1, static_cast<uint32_t>(group.indexCount / 6 * 4));
         }
         for (const Char& c : chars) {
-            if (c.alpha <= 0.0f || (batched && c.alpha >= 1.0f) || !c.glyph || c.glyph->texture == 0) continue;
+            if (c.alpha <= 0.0f || (batched && c.alpha >= 1.0f) || !c.glyph || c.glyph->texture == 0)
+                continue;
             setAlpha(c.alpha);
             setDists(c);
             Shaders::SetTexture2D(0, c.glyph->texture);

@@ -268,8 +268,8 @@ private:
     void WalkBlocks(bool slowSkip);
     void RevealChars(float frames);
     void RenderWindow(const Matrix& canvas, const Window& window) const;
-    void RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer, float x, float y,
-                     bool name);
+    void RenderChars(const Matrix& canvas, const std::vector<Char>& chars, TextBuffer& buffer, float x,
+                     float y, bool name);
     void RenderIcon(const Matrix& canvas, float textTop) const;
     // False when the band covers nothing of the target.
     bool MarkTextRect(const Matrix& canvas, float top, float height) const;

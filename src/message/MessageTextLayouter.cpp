@@ -24,9 +24,9 @@ static_assert(std::size(kOpening) == 14 && std::size(kClosing) == 57);
 
 constexpr char32_t kFullStop = 0x3002;
 constexpr char32_t kComma = 0x3001;
-constexpr float kOverflowRatio = 1.05f;   // a line may run this far past W and is then compressed
-constexpr float kJustifyRatio = 0.05f;    // a wrapped line this close to W is stretched to it
-constexpr float kTimedStep = 0.001f;      // keeps what follows a wait after the wait when sorted
+constexpr float kOverflowRatio = 1.05f;  // a line may run this far past W and is then compressed
+constexpr float kJustifyRatio = 0.05f;   // a wrapped line this close to W is stretched to it
+constexpr float kTimedStep = 0.001f;     // keeps what follows a wait after the wait when sorted
 
 constexpr u8 kColorRamp[10] = {0, 28, 57, 85, 113, 142, 170, 198, 227, 255};
 
@@ -91,7 +91,9 @@ float MessageTextLayouter::CalcSpeed(int n) {
     return (100 - n) * 0.0001f * 0.25f;
 }
 
-float MessageTextLayouter::CalcFade(int n) { return n < 0 ? 0.0f : n * 0.001f; }
+float MessageTextLayouter::CalcFade(int n) {
+    return n < 0 ? 0.0f : n * 0.001f;
+}
 
 bool MessageTextLayouter::IsNoLineHead(char32_t code) {
     return std::binary_search(std::begin(kClosing), std::end(kClosing), code);
@@ -118,7 +120,9 @@ MessageTextLayouter::MessageTextLayouter(const Font* font, const Config& config,
     fade_ = defaultFade_;
 }
 
-MessageTextLayouter::~MessageTextLayouter() { Clear(); }
+MessageTextLayouter::~MessageTextLayouter() {
+    Clear();
+}
 
 void MessageTextLayouter::Clear() {
     for (Command* command : commands_) delete command;
@@ -212,9 +216,13 @@ void MessageTextLayouter::OnBeginRuby() {
     rubyTime_ = t_;
 }
 
-void MessageTextLayouter::OnEndRuby() { CloseRuby(); }
+void MessageTextLayouter::OnEndRuby() {
+    CloseRuby();
+}
 
-void MessageTextLayouter::OnRubyText(const std::string& text) { rubyText_ = UTF::ToUTF32(text); }
+void MessageTextLayouter::OnRubyText(const std::string& text) {
+    rubyText_ = UTF::ToUTF32(text);
+}
 
 void MessageTextLayouter::CloseRuby() {
     if (!rubyOpen_) return;
@@ -501,21 +509,37 @@ void MessageTextLayouter::OnResetTime() {
     t_ = t0_;
 }
 
-void MessageTextLayouter::OnBeginSkip() { instant_ = true; }
-void MessageTextLayouter::OnEndSkip() { instant_ = false; }
-void MessageTextLayouter::OnEventMode() { event_ = true; }
-void MessageTextLayouter::OnEnableLipSync() { lipSync_ = true; }
-void MessageTextLayouter::OnDisableLipSync() { lipSync_ = false; }
+void MessageTextLayouter::OnBeginSkip() {
+    instant_ = true;
+}
+void MessageTextLayouter::OnEndSkip() {
+    instant_ = false;
+}
+void MessageTextLayouter::OnEventMode() {
+    event_ = true;
+}
+void MessageTextLayouter::OnEnableLipSync() {
+    lipSync_ = true;
+}
+void MessageTextLayouter::OnDisableLipSync() {
+    lipSync_ = false;
+}
 
 void MessageTextLayouter::OnVoiceVolume(int percent) {
     voiceVolume_ = percent >= 0 && percent <= 100 ? percent / 100.0f : 1.0f;
 }
 
-void MessageTextLayouter::OnTextSize(int percent) { scale_ = percent == -1 ? 1.0f : CalcScale(percent); }
+void MessageTextLayouter::OnTextSize(int percent) {
+    scale_ = percent == -1 ? 1.0f : CalcScale(percent);
+}
 void MessageTextLayouter::OnTextColor(int colorCode) {
     color_ = colorCode == -1 ? defaultColor_ : CalcColor(colorCode);
 }
-void MessageTextLayouter::OnTextSpeed(int speed) { speed_ = speed == -1 ? defaultSpeed_ : CalcSpeed(speed); }
-void MessageTextLayouter::OnTextFade(int fadeMs) { fade_ = fadeMs == -1 ? defaultFade_ : CalcFade(fadeMs); }
+void MessageTextLayouter::OnTextSpeed(int speed) {
+    speed_ = speed == -1 ? defaultSpeed_ : CalcSpeed(speed);
+}
+void MessageTextLayouter::OnTextFade(int fadeMs) {
+    fade_ = fadeMs == -1 ? defaultFade_ : CalcFade(fadeMs);
+}
 
 }  // namespace rinto

@@ -26,8 +26,8 @@ class Font;
 class MessageTextLayouter : public TextLayouter {
 public:
     struct Config {
-        float width = 0.0f;      // line width W
-        u32 align = 1;           // 0 left and justified, 1 left, 2 centred, 3 right; others act as 1
+        float width = 0.0f;       // line width W
+        u32 align = 1;            // 0 left and justified, 1 left, 2 centred, 3 right; others act as 1
         float spaceAbove = 0.0f;  // inside every line's height
         float spaceBelow = 0.0f;
         float lineSpacing = 0.0f;  // from one line's bottom to the next line's top
@@ -95,8 +95,8 @@ public:
         u8 noLineTail = 0;  // no line break after it
         float advance = 0.0f;
         float height = 0.0f;
-        float x = 0.0f;      // left edge
-        float y = 0.0f;      // baseline, from the top of the text block
+        float x = 0.0f;       // left edge
+        float y = 0.0f;       // baseline, from the top of the text block
         float scaleX = 0.0f;  // font pixels to screen pixels
         float scale = 0.0f;
         u32 color = 0;      // 0xAARRGGBB

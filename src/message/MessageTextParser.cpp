@@ -26,7 +26,9 @@ int HexDigit(char c) {
     return 0;
 }
 
-int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+int DecimalDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
 
 }  // namespace
 
@@ -98,64 +100,149 @@ void MessageTextParser::Parse(TextLayouter* layouter) {
 bool MessageTextParser::ParseCommand(TextLayouter* layouter, const char*& cursor) {
     const char32_t command = UTF::Read(&cursor);
     switch (command) {
-    case 0: return false;
-    case 'r': OnNewLine(layouter); break;
-    case 'k': OnWaitKey(layouter); break;
-    case 'e': OnEventMode(layouter); break;
-    case 'z': OnTextSize(layouter, ReadValue(cursor)); break;
-    case 'c': OnTextColor(layouter, ReadValue(cursor)); break;
-    case 's': OnTextSpeed(layouter, ReadValue(cursor)); break;
-    case 'a': OnTextFade(layouter, ReadValue(cursor)); break;
-    case 'w': OnWaitTime(layouter, ReadValue(cursor)); break;
-    case 't': OnResetTime(layouter); break;
-    case '|': OnSection(layouter); break;
-    case 'y': OnSync(layouter); break;
-    case '[': OnBeginSkip(layouter); break;
-    case ']': OnEndSkip(layouter); break;
-    case '+': OnEnableLipSync(layouter); break;
-    case '-': OnDisableLipSync(layouter); break;
-    case 'o': OnVoiceVolume(layouter, ReadValue(cursor)); break;
-    case 'v': OnPlayVoice(layouter, ReadString(cursor)); break;
-    case 'x': OnVoiceSync(layouter, ReadValue(cursor)); break;
-    case 'b': OnRubyText(layouter, ReadString(cursor)); break;
-    case '<': OnBeginRuby(layouter); break;
-    case '>': OnEndRuby(layouter); break;
-    case 'U': {
-        // An empty or unterminated argument names no character, so nothing is shown for it.
-        const int code = ReadValue(cursor);
-        if (code >= 0) OnChar(layouter, static_cast<char32_t>(code));
-        break;
-    }
-    default: OnChar(layouter, command); break;
+        case 0:
+            return false;
+        case 'r':
+            OnNewLine(layouter);
+            break;
+        case 'k':
+            OnWaitKey(layouter);
+            break;
+        case 'e':
+            OnEventMode(layouter);
+            break;
+        case 'z':
+            OnTextSize(layouter, ReadValue(cursor));
+            break;
+        case 'c':
+            OnTextColor(layouter, ReadValue(cursor));
+            break;
+        case 's':
+            OnTextSpeed(layouter, ReadValue(cursor));
+            break;
+        case 'a':
+            OnTextFade(layouter, ReadValue(cursor));
+            break;
+        case 'w':
+            OnWaitTime(layouter, ReadValue(cursor));
+            break;
+        case 't':
+            OnResetTime(layouter);
+            break;
+        case '|':
+            OnSection(layouter);
+            break;
+        case 'y':
+            OnSync(layouter);
+            break;
+        case '[':
+            OnBeginSkip(layouter);
+            break;
+        case ']':
+            OnEndSkip(layouter);
+            break;
+        case '+':
+            OnEnableLipSync(layouter);
+            break;
+        case '-':
+            OnDisableLipSync(layouter);
+            break;
+        case 'o':
+            OnVoiceVolume(layouter, ReadValue(cursor));
+            break;
+        case 'v':
+            OnPlayVoice(layouter, ReadString(cursor));
+            break;
+        case 'x':
+            OnVoiceSync(layouter, ReadValue(cursor));
+            break;
+        case 'b':
+            OnRubyText(layouter, ReadString(cursor));
+            break;
+        case '<':
+            OnBeginRuby(layouter);
+            break;
+        case '>':
+            OnEndRuby(layouter);
+            break;
+        case 'U': {
+            // An empty or unterminated argument names no character, so nothing is shown for it.
+            const int code = ReadValue(cursor);
+            if (code >= 0) OnChar(layouter, static_cast<char32_t>(code));
+            break;
+        }
+        default:
+            OnChar(layouter, command);
+            break;
     }
     return true;
 }
 
-void MessageTextParser::OnChar(TextLayouter* layouter, char32_t code) { layouter->OnChar(code); }
-void MessageTextParser::OnNewLine(TextLayouter* layouter) { layouter->OnNewLine(); }
-void MessageTextParser::OnWaitKey(TextLayouter* layouter) { layouter->OnWaitKey(); }
-void MessageTextParser::OnEventMode(TextLayouter* layouter) { layouter->OnEventMode(); }
-void MessageTextParser::OnTextSize(TextLayouter* layouter, int percent) { layouter->OnTextSize(percent); }
-void MessageTextParser::OnTextColor(TextLayouter* layouter, int colorCode) { layouter->OnTextColor(colorCode); }
-void MessageTextParser::OnTextSpeed(TextLayouter* layouter, int speed) { layouter->OnTextSpeed(speed); }
-void MessageTextParser::OnTextFade(TextLayouter* layouter, int fadeMs) { layouter->OnTextFade(fadeMs); }
-void MessageTextParser::OnWaitTime(TextLayouter* layouter, int waitMs) { layouter->OnWaitTime(waitMs); }
-void MessageTextParser::OnResetTime(TextLayouter* layouter) { layouter->OnResetTime(); }
-void MessageTextParser::OnSection(TextLayouter* layouter) { layouter->OnSection(); }
-void MessageTextParser::OnSync(TextLayouter* layouter) { layouter->OnSync(); }
-void MessageTextParser::OnBeginSkip(TextLayouter* layouter) { layouter->OnBeginSkip(); }
-void MessageTextParser::OnEndSkip(TextLayouter* layouter) { layouter->OnEndSkip(); }
-void MessageTextParser::OnEnableLipSync(TextLayouter* layouter) { layouter->OnEnableLipSync(); }
-void MessageTextParser::OnDisableLipSync(TextLayouter* layouter) { layouter->OnDisableLipSync(); }
-void MessageTextParser::OnVoiceVolume(TextLayouter* layouter, int percent) { layouter->OnVoiceVolume(percent); }
+void MessageTextParser::OnChar(TextLayouter* layouter, char32_t code) {
+    layouter->OnChar(code);
+}
+void MessageTextParser::OnNewLine(TextLayouter* layouter) {
+    layouter->OnNewLine();
+}
+void MessageTextParser::OnWaitKey(TextLayouter* layouter) {
+    layouter->OnWaitKey();
+}
+void MessageTextParser::OnEventMode(TextLayouter* layouter) {
+    layouter->OnEventMode();
+}
+void MessageTextParser::OnTextSize(TextLayouter* layouter, int percent) {
+    layouter->OnTextSize(percent);
+}
+void MessageTextParser::OnTextColor(TextLayouter* layouter, int colorCode) {
+    layouter->OnTextColor(colorCode);
+}
+void MessageTextParser::OnTextSpeed(TextLayouter* layouter, int speed) {
+    layouter->OnTextSpeed(speed);
+}
+void MessageTextParser::OnTextFade(TextLayouter* layouter, int fadeMs) {
+    layouter->OnTextFade(fadeMs);
+}
+void MessageTextParser::OnWaitTime(TextLayouter* layouter, int waitMs) {
+    layouter->OnWaitTime(waitMs);
+}
+void MessageTextParser::OnResetTime(TextLayouter* layouter) {
+    layouter->OnResetTime();
+}
+void MessageTextParser::OnSection(TextLayouter* layouter) {
+    layouter->OnSection();
+}
+void MessageTextParser::OnSync(TextLayouter* layouter) {
+    layouter->OnSync();
+}
+void MessageTextParser::OnBeginSkip(TextLayouter* layouter) {
+    layouter->OnBeginSkip();
+}
+void MessageTextParser::OnEndSkip(TextLayouter* layouter) {
+    layouter->OnEndSkip();
+}
+void MessageTextParser::OnEnableLipSync(TextLayouter* layouter) {
+    layouter->OnEnableLipSync();
+}
+void MessageTextParser::OnDisableLipSync(TextLayouter* layouter) {
+    layouter->OnDisableLipSync();
+}
+void MessageTextParser::OnVoiceVolume(TextLayouter* layouter, int percent) {
+    layouter->OnVoiceVolume(percent);
+}
 void MessageTextParser::OnPlayVoice(TextLayouter* layouter, const std::string& name) {
     layouter->OnPlayVoice(name);
 }
-void MessageTextParser::OnVoiceSync(TextLayouter* layouter, int positionMs) { layouter->OnVoiceSync(positionMs); }
+void MessageTextParser::OnVoiceSync(TextLayouter* layouter, int positionMs) {
+    layouter->OnVoiceSync(positionMs);
+}
 void MessageTextParser::OnRubyText(TextLayouter* layouter, const std::string& text) {
     layouter->OnRubyText(text);
 }
-void MessageTextParser::OnBeginRuby(TextLayouter* layouter) { layouter->OnBeginRuby(); }
-void MessageTextParser::OnEndRuby(TextLayouter* layouter) { layouter->OnEndRuby(); }
+void MessageTextParser::OnBeginRuby(TextLayouter* layouter) {
+    layouter->OnBeginRuby();
+}
+void MessageTextParser::OnEndRuby(TextLayouter* layouter) {
+    layouter->OnEndRuby();
+}
 
 }  // namespace rinto

@@ -23,7 +23,7 @@ constexpr float kTextWidth = 816.0f;
 constexpr float kFontSize = 52.0f;
 constexpr float kPlatePadding = 40.0f;  // a plate is its text's height plus this
 constexpr float kGap = 24.0f;
-constexpr float kMarkGap = 60.0f;  // room for the ending marks
+constexpr float kMarkGap = 60.0f;        // room for the ending marks
 constexpr float kBlockPlacement = 0.3f;  // the stack sits at 30 % of the free height
 constexpr float kCanvasCentreX = 960.0f;
 constexpr float kCanvasHeight = 1080.0f;
@@ -49,7 +49,9 @@ void MoveAfter(Mover& mover, float waitFrames, float target, float frames, unsig
     mover.Start(target, frames, filter);
 }
 
-void Press(Mover& press, float target) { press.Start(target, kPressPerFrame, Mover::FLAG_RATE | Mover::FLAG_INTERRUPT); }
+void Press(Mover& press, float target) {
+    press.Start(target, kPressPerFrame, Mover::FLAG_RATE | Mover::FLAG_INTERRUPT);
+}
 
 }  // namespace
 
@@ -68,7 +70,9 @@ void SelectLayer::Reset() {
     keyCursor_ = false;
 }
 
-void SelectLayer::Clear() { items_.clear(); }
+void SelectLayer::Clear() {
+    items_.clear();
+}
 
 void SelectLayer::Start(const std::vector<std::string>& choices, unsigned flags) {
     Clear();
@@ -92,7 +96,10 @@ void SelectLayer::Start(const std::vector<std::string>& choices, unsigned flags)
         item->press.Reset(0.0f);
         if (hash != std::string::npos) {
             const size_t end = choice.find('#', hash + 1);
-            item->mark = std::clamp(ParseSelectAttr(choice.substr(hash + 1, end == std::string::npos ? end : end - hash - 1)).ending, 0, 3);
+            item->mark = std::clamp(
+                ParseSelectAttr(choice.substr(hash + 1, end == std::string::npos ? end : end - hash - 1))
+                    .ending,
+                0, 3);
         }
         items_.push_back(std::move(item));
     }
@@ -119,7 +126,8 @@ void SelectLayer::Start(const std::vector<std::string>& choices, unsigned flags)
 }
 
 void SelectLayer::Layout() {
-    const bool marks = std::any_of(items_.begin(), items_.end(), [](const auto& item) { return item->mark > 0; });
+    const bool marks =
+        std::any_of(items_.begin(), items_.end(), [](const auto& item) { return item->mark > 0; });
     const float gap = marks ? kMarkGap : kGap;
     float total = 0.0f;
     for (const auto& item : items_) {
@@ -136,15 +144,15 @@ void SelectLayer::Layout() {
 
 int SelectLayer::GetStatus() const {
     switch (state_) {
-    case STATE_STARTING:
-    case STATE_APPEARING:
-        return STATUS_APPEARING;
-    case STATE_WAITING:
-        return STATUS_WAITING;
-    case STATE_LEAVING:
-        return STATUS_LEAVING;
-    case STATE_IDLE:
-        break;
+        case STATE_STARTING:
+        case STATE_APPEARING:
+            return STATUS_APPEARING;
+        case STATE_WAITING:
+            return STATUS_WAITING;
+        case STATE_LEAVING:
+            return STATUS_LEAVING;
+        case STATE_IDLE:
+            break;
     }
     return STATUS_IDLE;
 }
@@ -155,7 +163,9 @@ bool SelectLayer::IsItemMoving() const {
     });
 }
 
-bool SelectLayer::IsReady() const { return state_ == STATE_WAITING && !suspended_ && visibility_ >= 1.0f; }
+bool SelectLayer::IsReady() const {
+    return state_ == STATE_WAITING && !suspended_ && visibility_ >= 1.0f;
+}
 
 int SelectLayer::PlaceOf(int index) const {
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -284,28 +294,28 @@ void SelectLayer::Update(float frames) {
     visibility_ = std::min(1.0f, visibility_ + kVisibilityPerFrame * frames);
     if (visibility_ < 1.0f) return;
     switch (state_) {
-    case STATE_STARTING: {
-        float delay = 0.0f;
-        for (const auto& item : items_) {
-            MoveAfter(item->offset, delay, 0.0f, kMoveFrames, kDecel);
-            MoveAfter(item->alpha, delay, 1.0f, kMoveFrames, kLinear);
-            delay += kStaggerFrames;
+        case STATE_STARTING: {
+            float delay = 0.0f;
+            for (const auto& item : items_) {
+                MoveAfter(item->offset, delay, 0.0f, kMoveFrames, kDecel);
+                MoveAfter(item->alpha, delay, 1.0f, kMoveFrames, kLinear);
+                delay += kStaggerFrames;
+            }
+            state_ = IsItemMoving() ? STATE_APPEARING : STATE_WAITING;
+            break;
         }
-        state_ = IsItemMoving() ? STATE_APPEARING : STATE_WAITING;
-        break;
-    }
-    case STATE_APPEARING:
-        if (!IsItemMoving()) state_ = STATE_WAITING;
-        break;
-    case STATE_LEAVING:
-        if (!IsItemMoving()) {
-            Clear();
-            state_ = STATE_IDLE;
-        }
-        break;
-    case STATE_WAITING:
-    case STATE_IDLE:
-        break;
+        case STATE_APPEARING:
+            if (!IsItemMoving()) state_ = STATE_WAITING;
+            break;
+        case STATE_LEAVING:
+            if (!IsItemMoving()) {
+                Clear();
+                state_ = STATE_IDLE;
+            }
+            break;
+        case STATE_WAITING:
+        case STATE_IDLE:
+            break;
     }
     for (const auto& item : items_) {
         item->offset.Update(frames);
@@ -330,9 +340,11 @@ void SelectLayer::Render(const RenderParam& parent, int order, bool opaquePass) 
         const float a = item->alpha.GetCurrentPos() * visibility_;
         if (a <= 0.0f) continue;
         const float s = 1.0f - kPressShrink * item->press.GetCurrentPos();
-        const Matrix placed = Matrix::Scaling(s, s, 1.0f)
-                                  .Mul(Matrix::Translation(kCanvasCentreX, item->top + item->height / 2 + item->offset.GetCurrentPos(), 0.0f))
-                                  .Mul(canvas);
+        const Matrix placed =
+            Matrix::Scaling(s, s, 1.0f)
+                .Mul(Matrix::Translation(kCanvasCentreX,
+                                         item->top + item->height / 2 + item->offset.GetCurrentPos(), 0.0f))
+                .Mul(canvas);
         if (plate) {
             Primitive quad;
             quad.SetXYXY(-kPlateWidth / 2, -kPlateHeight / 2, kPlateWidth / 2, kPlateHeight / 2);

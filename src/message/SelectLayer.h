@@ -33,7 +33,13 @@ public:
         FLAG_CURSOR = 0x8000,   // the cursor starts on the first plate (for keys)
     };
 
-    enum STATE { STATE_IDLE = -1, STATE_STARTING = 0, STATE_APPEARING = 1, STATE_WAITING = 2, STATE_LEAVING = 3 };
+    enum STATE {
+        STATE_IDLE = -1,
+        STATE_STARTING = 0,
+        STATE_APPEARING = 1,
+        STATE_WAITING = 2,
+        STATE_LEAVING = 3
+    };
 
     // GetStatus() values.
     enum : int {
@@ -52,8 +58,8 @@ public:
 
     struct Item {
         Text text;
-        int index = 0;   // the choice's position in the SELECT
-        int mark = 0;    // ending mark 0 none, 1 ... 3
+        int index = 0;  // the choice's position in the SELECT
+        int mark = 0;   // ending mark 0 none, 1 ... 3
         float top = 0.0f;
         float height = 0.0f;
         Mover offset;

@@ -19,7 +19,8 @@ public:
         request.placeholder = param.placeholder;
         request.text = param.text;
         request.maxLength = param.maxLength;
-        return engine->TextInputs().Show(request, [token](const char* text) { TextInput::Notify(token, text); });
+        return engine->TextInputs().Show(request,
+                                         [token](const char* text) { TextInput::Notify(token, text); });
     }
     void Dismiss(int handle) override {
         if (host::Engine* engine = host::Engine::Current()) engine->TextInputs().Dismiss(handle);

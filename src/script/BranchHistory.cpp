@@ -22,8 +22,12 @@ int BranchHistory::ReadSystemValue() {
     return stream_->ReadIntSigned(16);
 }
 
-void BranchHistory::WriteSelectItem(int index) { stream_->WriteInt(4, index); }
+void BranchHistory::WriteSelectItem(int index) {
+    stream_->WriteInt(4, index);
+}
 
-int BranchHistory::ReadSelectItem() { return stream_->ReadInt(4); }
+int BranchHistory::ReadSelectItem() {
+    return stream_->ReadInt(4);
+}
 
 }  // namespace rinto

@@ -59,7 +59,7 @@ private:
     unsigned playerTexture_ = 0;
     unsigned framebuffer_ = 0;
     unsigned frameTextures_[2] = {};  // made at the first size the player knows
-    int frameWidth_ = 0;  // 0 until the frame textures have storage
+    int frameWidth_ = 0;              // 0 until the frame textures have storage
     int frameHeight_ = 0;
     int frameCount_ = 0;
     int current_ = 0;

@@ -16,7 +16,9 @@ namespace {
 // Deeper paths fail; the game's paths have a few levels.
 constexpr int kMaxDepth = 64;
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 // itself is read only by the reader thread (File.cpp).
 #pragma once
 
-#include "base/Types.h"
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Types.h"
 #include "storage/File.h"
 
 namespace rinto {
@@ -52,7 +52,7 @@ public:
     struct WalkItem {
         std::string path;  // Shift-JIS, from the root: "/bg/a.pic"
         bool directory = false;
-        Entry entry;       // files only
+        Entry entry;  // files only
     };
     // Visits every file and directory depth first in index order, parents before children. Blocks
     // that are malformed or reached a second time are skipped; returns false when anything was.
@@ -71,8 +71,7 @@ private:
     bool ReadBlock(u32 offsetBytes, Block& block) const;
     bool ReadEntry(const Block& block, u32 number, u32 words[3]) const;
     // <0, 0, >0 as strcmp; false when the name is not terminated inside the index.
-    bool CompareName(const Block& block, u32 nameOffset, std::string_view component,
-                     int& order) const;
+    bool CompareName(const Block& block, u32 nameOffset, std::string_view component, int& order) const;
     bool NameAt(const Block& block, u32 nameOffset, std::string_view& name) const;
 
     std::string path_;

@@ -31,7 +31,9 @@ AsyncFileReader::AsyncFileReader(std::function<void(Buffer&)> callback, const ch
     Issue();
 }
 
-void AsyncFileReader::Update(float) { Step(); }
+void AsyncFileReader::Update(float) {
+    Step();
+}
 
 void AsyncFileReader::Issue() {
     handle_.Seek(offset_);

@@ -10,13 +10,13 @@
 //     failure flag: a successful read of a non-empty file never gives size 0.
 #pragma once
 
-#include "base/Types.h"
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/Task.h"
 #include "base/Buffer.h"
+#include "base/Types.h"
 #include "storage/File.h"
 
 namespace rinto {

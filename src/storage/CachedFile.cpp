@@ -195,7 +195,8 @@ void CachedFile::Context::CompactLocked() {
                    entries_.end());
 
     std::vector<Entry*> byUse = entries_;
-    std::sort(byUse.begin(), byUse.end(), [](const Entry* a, const Entry* b) { return a->lastUse < b->lastUse; });
+    std::sort(byUse.begin(), byUse.end(),
+              [](const Entry* a, const Entry* b) { return a->lastUse < b->lastUse; });
     u32 stamp = 1;
     for (Entry* entry : byUse) entry->lastUse = stamp++;
     useCounter_ = stamp;
@@ -222,13 +223,15 @@ CachedFile::Stats CachedFile::Context::GetStats() {
     stats.useCounter = useCounter_;
     stats.compactions = compactions_;
     for (Entry* entry : entries_) {
-        stats.entries.push_back(
-            {entry->hash, entry->count, entry->lastUse, PollLocked(entry), entry->fileBytes, entry->buffer.capacity});
+        stats.entries.push_back({entry->hash, entry->count, entry->lastUse, PollLocked(entry),
+                                 entry->fileBytes, entry->buffer.capacity});
     }
     return stats;
 }
 
-void CachedFile::Initialize() { Initialize(kLowWaterBytes, kHighWaterBytes); }
+void CachedFile::Initialize() {
+    Initialize(kLowWaterBytes, kHighWaterBytes);
+}
 
 void CachedFile::Initialize(u64 lowWaterBytes, u64 highWaterBytes) {
     if (g_cache) return;
@@ -244,7 +247,9 @@ void CachedFile::Flush() {
     if (g_cache) g_cache->Flush();
 }
 
-CachedFile::Stats CachedFile::GetStats() { return g_cache ? g_cache->GetStats() : Stats(); }
+CachedFile::Stats CachedFile::GetStats() {
+    return g_cache ? g_cache->GetStats() : Stats();
+}
 
 u32 CachedFile::CreateHash(const char* path) {
     u32 crc = 0;
@@ -276,9 +281,13 @@ CachedFile::Context* Live(const void* entry, u32 generation) {
 
 }  // namespace
 
-CachedFile::EntryRef::EntryRef(const char* path) { Open(path); }
+CachedFile::EntryRef::EntryRef(const char* path) {
+    Open(path);
+}
 
-CachedFile::EntryRef::~EntryRef() { Close(); }
+CachedFile::EntryRef::~EntryRef() {
+    Close();
+}
 
 CachedFile::EntryRef::EntryRef(const EntryRef& other) {
     if (Context* cache = Live(other.entry_, other.generation_)) {
@@ -295,7 +304,8 @@ CachedFile::EntryRef& CachedFile::EntryRef::operator=(const EntryRef& other) {
     return *this;
 }
 
-CachedFile::EntryRef::EntryRef(EntryRef&& other) noexcept : entry_(other.entry_), generation_(other.generation_) {
+CachedFile::EntryRef::EntryRef(EntryRef&& other) noexcept
+    : entry_(other.entry_), generation_(other.generation_) {
     other.entry_ = nullptr;
 }
 

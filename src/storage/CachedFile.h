@@ -14,8 +14,9 @@
 // STATUS_FAILED: a missing path, a cancelled load or an archive file that ends inside the entry.
 #pragma once
 
-#include "base/Types.h"
 #include <vector>
+
+#include "base/Types.h"
 
 namespace rinto {
 

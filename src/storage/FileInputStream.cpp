@@ -9,11 +9,17 @@ void FileInputStream::Close() {
     position_ = 0;
 }
 
-u32 FileInputStream::Size() { return handle_.Size(); }
+u32 FileInputStream::Size() {
+    return handle_.Size();
+}
 
-bool FileInputStream::IsEOS() { return handle_.Tell() >= handle_.Size(); }
+bool FileInputStream::IsEOS() {
+    return handle_.Tell() >= handle_.Size();
+}
 
-void FileInputStream::Seek(u32 pos) { position_ = pos; }
+void FileInputStream::Seek(u32 pos) {
+    position_ = pos;
+}
 
 u32 FileInputStream::Read(void* dst, u32 len) {
     if (!handle_.IsOpen()) return 0;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "base/Types.h"
-
 #include "storage/File.h"
 #include "storage/InputStream.h"
 

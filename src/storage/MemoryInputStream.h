@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/Types.h"
-
 #include "storage/InputStream.h"
 
 namespace rinto {

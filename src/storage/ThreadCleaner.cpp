@@ -23,7 +23,9 @@ thread_local Cleanups t_cleanups;
 
 }  // namespace
 
-ThreadCleaner::~ThreadCleaner() { t_cleanups.Run(); }
+ThreadCleaner::~ThreadCleaner() {
+    t_cleanups.Run();
+}
 
 void ThreadCleaner::AtThreadEnd(Cleanup cleanup, void* user) {
     if (cleanup) t_cleanups.list.emplace_back(cleanup, user);

@@ -73,8 +73,9 @@ BGMMode::BGMMode() : recognizer_(this) {
     for (int i = 0; script && script->GetMusicTable(i); ++i) {
         Entry entry;
         entry.table = script->GetMusicTable(i);
-        entry.available = g_saveData && entry.table->music >= 0 &&
-                          AchieveData::IsMarked(g_saveData->achieve.musicFlags, static_cast<u32>(entry.table->music));
+        entry.available =
+            g_saveData && entry.table->music >= 0 &&
+            AchieveData::IsMarked(g_saveData->achieve.musicFlags, static_cast<u32>(entry.table->music));
         if (entry.available) {
             // A negative number would pick a sprite row before the first.
             entry.titleImage = std::max<int>(entry.table->titleImage, 0);
@@ -174,7 +175,8 @@ void BGMMode::Flash() {
 }
 
 bool BGMMode::Play(int entry) {
-    if (entry < 0 || entry >= static_cast<int>(entries_.size()) || !entries_[static_cast<size_t>(entry)].available) {
+    if (entry < 0 || entry >= static_cast<int>(entries_.size()) ||
+        !entries_[static_cast<size_t>(entry)].available) {
         PlaySysSound(SYSSE_ERROR, 1);
         return false;
     }
@@ -248,7 +250,8 @@ void BGMMode::MoveFocus(int position) {
     const int count = static_cast<int>(entries_.size());
     // A whole row at a time, so that the focused row stays fully inside the window.
     while (RowTop(focus_) < static_cast<float>(position) && focus_ + 2 < count) focus_ += 2;
-    while (RowTop(focus_) > static_cast<float>(position) + kListHeight - kPlateHeight && focus_ >= 2) focus_ -= 2;
+    while (RowTop(focus_) > static_cast<float>(position) + kListHeight - kPlateHeight && focus_ >= 2)
+        focus_ -= 2;
 }
 
 float BGMMode::CalcY(int entry, float position) const {
@@ -393,7 +396,8 @@ void BGMMode::Update(float frames) {
         velocity_ *= std::pow(kFlingDecay, frames);
         if (std::fabs(velocity_) < kFlingStop) velocity_ = 0;
     }
-    if (atlas_ && IsScrollBarShown()) scrollBar_.SetInfo({scroll_.GetCurrentPos(), kListHeight, 0, GetContentLength()});
+    if (atlas_ && IsScrollBarShown())
+        scrollBar_.SetInfo({scroll_.GetCurrentPos(), kListHeight, 0, GetContentLength()});
     scroll_.Update(frames);
     if (playing_ >= 0 && g_bgmPlayer) {
         if (g_bgmPlayer->GetTime() > 0) playingHeard_ = true;
@@ -430,8 +434,8 @@ void BGMMode::RenderPlates() const {
                    Shaders::BLEND_ALPHA);
         std::snprintf(name, sizeof name, "title%d", entry.titleImage / kTitlesPerSprite);
         const float v = static_cast<float>(entry.titleImage % kTitlesPerSprite) / kTitlesPerSprite;
-        DrawSprite(OmakeSprite(atlas, name), Rect(x + 45, y + 35, 760, 56), UVRect{0, v, 1, v + 1.0f / kTitlesPerSprite},
-                   kTitleColor, Shaders::BLEND_ALPHA);
+        DrawSprite(OmakeSprite(atlas, name), Rect(x + 45, y + 35, 760, 56),
+                   UVRect{0, v, 1, v + 1.0f / kTitlesPerSprite}, kTitleColor, Shaders::BLEND_ALPHA);
     }
 }
 
@@ -458,17 +462,20 @@ void BGMMode::Render() {
     Shaders::SetWVP(ScreenProjection());
     if (atlas_) {
         const TXA4* atlas = atlas_.get();
-        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_OPAQUE);
         RenderPlates();
         if (IsScrollBarShown()) scrollBar_.Render(Size(1920, 1080));
         DrawRoomFrame(atlas, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f));
         for (const Ctrl& ctrl : ctrls_) {
             const float u = 0.2f * static_cast<float>(ctrl.index);
             DrawSprite(OmakeSprite(atlas, IsLit(ctrl.index) ? "ctrl_on" : "ctrl_off"),
-                       Rect(kCtrlLeft + kCtrlPitch * static_cast<float>(ctrl.index), kCtrlTop, kCtrlPitch, kCtrlHeight),
+                       Rect(kCtrlLeft + kCtrlPitch * static_cast<float>(ctrl.index), kCtrlTop, kCtrlPitch,
+                            kCtrlHeight),
                        UVRect{u, 0, u + 0.2f, 1}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
         }
-        DrawSprite(OmakeSprite(atlas, "now_waku"), Rect(1118, 992, 802, 80), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+        DrawSprite(OmakeSprite(atlas, "now_waku"), Rect(1118, 992, 802, 80), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_ALPHA);
         if (playing_ >= 0) RenderNowPlaying();
     }
     pool_.Render();

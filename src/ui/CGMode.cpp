@@ -26,7 +26,8 @@
 
 namespace rinto {
 
-#define RINTO_TAB(code, i) {"bg_" code, "tab_" code "_on", "tab_" code "_off", 13 + 237 * (i), 997, 234, 70}
+#define RINTO_TAB(code, i) \
+    { "bg_" code, "tab_" code "_on", "tab_" code "_off", 13 + 237 * (i), 997, 234, 70 }
 const CGMode::TabInfo CGMode::_tabInfos[kTabCount] = {
     RINTO_TAB("ka", 0), RINTO_TAB("ke", 1), RINTO_TAB("ki", 2), RINTO_TAB("ku", 3),
     RINTO_TAB("ko", 4), RINTO_TAB("ma", 5), RINTO_TAB("mi", 6), RINTO_TAB("mu", 7),
@@ -175,7 +176,8 @@ void CGMode::ChangeChar(int tab) {
 
 void CGMode::Decide() {
     const std::vector<Set>& sets = tabs_[current_].sets;
-    if (focus_ < 0 || focus_ >= static_cast<int>(sets.size()) || sets[static_cast<size_t>(focus_)].seen.empty()) {
+    if (focus_ < 0 || focus_ >= static_cast<int>(sets.size()) ||
+        sets[static_cast<size_t>(focus_)].seen.empty()) {
         PlaySysSound(SYSSE_ERROR, 1);
         return;
     }
@@ -216,7 +218,8 @@ int CGMode::GetTouchItem(int x, int y) const {
     const float scroll = scroll_.GetCurrentPos();
     const int count = static_cast<int>(tabs_[current_].sets.size());
     for (int i = 0; i < count; ++i) {
-        if (Inside(fx, fy + scroll - kListTop, ThumbX(i), ThumbContentY(i), kThumbWidth, kThumbHeight)) return i;
+        if (Inside(fx, fy + scroll - kListTop, ThumbX(i), ThumbContentY(i), kThumbWidth, kThumbHeight))
+            return i;
     }
     return -1;
 }
@@ -297,8 +300,8 @@ void CGMode::RenderCount(const Set& set, float right, float top) const {
         const char* glyph = std::strchr(kDigitGlyphs, c);
         if (glyph && *glyph) {
             const float u = static_cast<float>(glyph - kDigitGlyphs) / kDigitGlyphCount;
-            DrawSprite(digits, Rect(x, top, kDigitWidth, kDigitHeight), UVRect{u, 0, u + 1.0f / kDigitGlyphCount, 1},
-                       0xFFFFFFFF, Shaders::BLEND_ALPHA);
+            DrawSprite(digits, Rect(x, top, kDigitWidth, kDigitHeight),
+                       UVRect{u, 0, u + 1.0f / kDigitGlyphCount, 1}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
         }
         x += kDigitWidth;
     }
@@ -323,8 +326,8 @@ void CGMode::Render() {
             if (y + kThumbHeight < kListTop - kThumbPitchY || y > kListBottom) continue;
             const Rect rect(x, y, kThumbWidth, kThumbHeight);
             const float lit = index == focus_ ? 0.25f : 0.0f;
-            DrawBlendedSprite(OmakeSprite(atlas, sets[i].thumbnail.c_str()), flash, rect, UVRect{}, 0xFFFFFFFF, lit,
-                              Shaders::BLEND_ALPHA);
+            DrawBlendedSprite(OmakeSprite(atlas, sets[i].thumbnail.c_str()), flash, rect, UVRect{},
+                              0xFFFFFFFF, lit, Shaders::BLEND_ALPHA);
             DrawSprite(frame, rect, UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
             RenderCount(sets[i], x + 382, y + 166);
         }
@@ -336,7 +339,8 @@ void CGMode::Render() {
             DrawSprite(OmakeSprite(atlas, i == current_ ? info.on : info.off), rect, UVRect{}, 0xFFFFFFFF,
                        Shaders::BLEND_ALPHA);
             if (touched_ == kTabBase + i) {
-                DrawSprite(OmakeSprite(atlas, "tab_flash"), rect, UVRect{}, AlphaColor(0.5f), Shaders::BLEND_ADD);
+                DrawSprite(OmakeSprite(atlas, "tab_flash"), rect, UVRect{}, AlphaColor(0.5f),
+                           Shaders::BLEND_ADD);
             }
             DrawSprite(OmakeSprite(atlas, "tab_waku"), rect, UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
         }

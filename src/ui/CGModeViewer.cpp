@@ -72,7 +72,8 @@ void CGMode::Viewer::Update(float frames) {
             if (g_frameTex) dissolver_.SetSource(g_frameTex->Clone());
             const std::string path = PicturePath(pictures_[index_]);
             if (path.empty()) {
-                host::Log("Gallery : picture %d is not in the scenario; the viewer closes", pictures_[index_]);
+                host::Log("Gallery : picture %d is not in the scenario; the viewer closes",
+                          pictures_[index_]);
                 state_ = STATE_DONE;
                 return;
             }

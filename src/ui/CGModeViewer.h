@@ -21,7 +21,14 @@ class LayerLoader;
 
 class CGMode::Viewer : public Task, public GestureRecognizer::Listener {
 public:
-    enum STATE { STATE_SNAPSHOT = 0, STATE_LOADING = 1, STATE_DISSOLVE = 2, STATE_SHOWN = 3, STATE_FADE = 4, STATE_DONE = -1 };
+    enum STATE {
+        STATE_SNAPSHOT = 0,
+        STATE_LOADING = 1,
+        STATE_DISSOLVE = 2,
+        STATE_SHOWN = 3,
+        STATE_FADE = 4,
+        STATE_DONE = -1
+    };
 
     static constexpr unsigned kDissolveFrames = 20;
     static constexpr float kFadeFrames = 20;

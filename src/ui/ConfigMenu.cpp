@@ -153,7 +153,8 @@ void ConfigMenu::InitMenu() {
         };
         switch (spec.kind) {
             case KIND_SLIDER:
-                AddItem(std::make_unique<SliderMenuItem>(this, y, spec.row, spec.style, config.*spec.field, write));
+                AddItem(std::make_unique<SliderMenuItem>(this, y, spec.row, spec.style, config.*spec.field,
+                                                         write));
                 break;
             case KIND_ON_OFF:
                 AddItem(std::make_unique<ButtonMenuItem>(
@@ -166,8 +167,7 @@ void ConfigMenu::InitMenu() {
                 }));
                 break;
             case KIND_SYSTEM_VOICE:
-                AddItem(
-                    std::make_unique<SystemVoiceMenuItem>(this, y, spec.row, config.*spec.field, write));
+                AddItem(std::make_unique<SystemVoiceMenuItem>(this, y, spec.row, config.*spec.field, write));
                 break;
         }
     }
@@ -509,7 +509,8 @@ void ConfigMenu::DrawBase(int top, int height, bool focused) const {
     const float t = static_cast<float>(top);
     const float xs[2] = {128, 1792};
     const float us[2] = {0, 1};
-    const float ys[4] = {t, t + kItemCap, t + static_cast<float>(height) - kItemCap, t + static_cast<float>(height)};
+    const float ys[4] = {t, t + kItemCap, t + static_cast<float>(height) - kItemCap,
+                         t + static_cast<float>(height)};
     const float vs[4] = {0, kItemCapShare, 1 - kItemCapShare, 1};
     DrawSpriteGrid(sprites_.item, xs, us, 2, ys, vs, 4, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
     if (focused) DrawSpriteGrid(sprites_.itemFocus, xs, us, 2, ys, vs, 4, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
@@ -529,8 +530,8 @@ void ConfigMenu::DrawCategory(const Header& header, float scroll) const {
     float t = static_cast<float>(header.top) - title - scroll;
     if (t < -title) t = std::min(static_cast<float>(header.end) - title - scroll, -title);
     const float v0 = static_cast<float>(header.group) * kCategoryPitch / kCategoryRows;
-    DrawSprite(sprites_.category, Rect(128, scroll + t, 1664, title), UVRect{0, v0, 1, v0 + title / kCategoryRows},
-               0xFFFFFFFF, Shaders::BLEND_ALPHA);
+    DrawSprite(sprites_.category, Rect(128, scroll + t, 1664, title),
+               UVRect{0, v0, 1, v0 + title / kCategoryRows}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
 }
 
 void ConfigMenu::RenderList(const Matrix& shifted) const {
@@ -574,11 +575,12 @@ void ConfigMenu::Render() {
     Shaders::SetWVP(screen);
     const float top = 160 * open_;
     DrawSprite(sprites_.caption, Rect(0, top - 160, 1920, 160), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
-    DrawBlendedSprite(sprites_.back, sprites_.backFlash, Rect(kBackLeft, top - 132, 112, 112), UVRect{}, 0xFFFFFFFF,
-                      0.5f * backHighlight_.GetCurrentPos(), Shaders::BLEND_ALPHA);
-    DrawBlendedSprite(sprites_.defaults, sprites_.defaultsFlash, Rect(kDefaultLeft, top - 132, 288, 112), UVRect{},
-                      0xFFFFFFFF, 0.5f * defaultHighlight_.GetCurrentPos(), Shaders::BLEND_ALPHA);
-    DrawSprite(sprites_.obi, Rect(0, 1080 - 96 * open_, 1920, 96), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(sprites_.back, sprites_.backFlash, Rect(kBackLeft, top - 132, 112, 112), UVRect{},
+                      0xFFFFFFFF, 0.5f * backHighlight_.GetCurrentPos(), Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(sprites_.defaults, sprites_.defaultsFlash, Rect(kDefaultLeft, top - 132, 288, 112),
+                      UVRect{}, 0xFFFFFFFF, 0.5f * defaultHighlight_.GetCurrentPos(), Shaders::BLEND_ALPHA);
+    DrawSprite(sprites_.obi, Rect(0, 1080 - 96 * open_, 1920, 96), UVRect{}, 0xFFFFFFFF,
+               Shaders::BLEND_ALPHA);
     pool_.Render();
 }
 

@@ -1,7 +1,7 @@
 // The configuration menu's loading step: reads "/config.txa" through the file cache, gives the
 // menu its atlas and starts it. Takes the input away while it waits. When the atlas cannot be
-// read the menu closes at once with the error sound (its owner hears 0 and 1) instead of leaving the screen waiting
-// for a menu that never comes. GL thread only.
+// read the menu closes at once with the error sound (its owner hears 0 and 1) instead of leaving the screen
+// waiting for a menu that never comes. GL thread only.
 #pragma once
 
 #include "app/Task.h"

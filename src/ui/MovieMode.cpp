@@ -121,7 +121,8 @@ void MovieMode::Decide(int item) {
             Start();
             return false;
         }
-        auto viewer = std::make_unique<Viewer>(this, Script::CreateMoviePath(UTF::ToUTF8(SJIS::ToUTF16(info->name))));
+        auto viewer =
+            std::make_unique<Viewer>(this, Script::CreateMoviePath(UTF::ToUTF8(SJIS::ToUTF16(info->name))));
         viewer_ = viewer.get();
         pool_.AddTask(std::move(viewer));
         return false;
@@ -150,7 +151,8 @@ int MovieMode::GetTouchItem(int x, int y) const {
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
     for (const Item& item : items_) {
-        if (Inside(fx, fy, item.x + kThumbLeft, item.y + kThumbTop, kThumbWidth, kThumbHeight)) return item.index;
+        if (Inside(fx, fy, item.x + kThumbLeft, item.y + kThumbTop, kThumbWidth, kThumbHeight))
+            return item.index;
     }
     return -1;
 }
@@ -214,7 +216,8 @@ void MovieMode::Render() {
     Shaders::SetWVP(ScreenProjection());
     if (atlas_) {
         const TXA4* atlas = atlas_.get();
-        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_OPAQUE);
         for (const Item& item : items_) {
             const float press = std::clamp(item.press.GetCurrentPos(), 0.0f, 1.0f);
             SetZoom(Point(item.x + 266, item.y + 382), 1 + kPressZoom * press);
@@ -223,8 +226,8 @@ void MovieMode::Render() {
                               Rect(item.x, item.y, kFrameWidth, kFrameHeight), UVRect{}, 0xFFFFFFFF,
                               std::max(lit, press), Shaders::BLEND_ALPHA);
             DrawSprite(OmakeSprite(atlas, _thumbnails[item.index]),
-                       Rect(item.x + kThumbLeft, item.y + kThumbTop, kThumbWidth, kThumbHeight), UVRect{}, 0xFFFFFFFF,
-                       Shaders::BLEND_ALPHA);
+                       Rect(item.x + kThumbLeft, item.y + kThumbTop, kThumbWidth, kThumbHeight), UVRect{},
+                       0xFFFFFFFF, Shaders::BLEND_ALPHA);
         }
         Shaders::SetWVP(ScreenProjection());
         DrawRoomFrame(atlas, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f));

@@ -38,10 +38,11 @@ constexpr float kScreenWidth = 1920;
 constexpr u32 kNameColor = 0xff4d230b;
 const Point kNameLocations[2] = {Point(304, 380), Point(304, 528)};
 constexpr const char* kDialogTitle = "名前変更";
-constexpr const char* kDialogMessages[2] = {"姓を入力してください（最大４文字）", "名を入力してください（最大４文字）"};
+constexpr const char* kDialogMessages[2] = {"姓を入力してください（最大４文字）",
+                                            "名を入力してください（最大４文字）"};
 // The keys' cursor walks the screen top down.
-constexpr int kKeyOrder[] = {NameEntry::BUTTON_FAMILY_NAME, NameEntry::BUTTON_GIVEN_NAME, NameEntry::BUTTON_DECIDE,
-                             NameEntry::BUTTON_INIT, NameEntry::BUTTON_BACK};
+constexpr int kKeyOrder[] = {NameEntry::BUTTON_FAMILY_NAME, NameEntry::BUTTON_GIVEN_NAME,
+                             NameEntry::BUTTON_DECIDE, NameEntry::BUTTON_INIT, NameEntry::BUTTON_BACK};
 // How much the cursor's button is lit.
 constexpr float kCursorGlow = 0.4f;
 
@@ -119,8 +120,10 @@ void NameEntry::Fail() {
 int NameEntry::GetTouchButton(int x, int y) {
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         const Rect& rect = _btnInfos[i].rect;
-        if (static_cast<float>(x) >= rect.origin.x && static_cast<float>(x) < rect.origin.x + rect.size.width &&
-            static_cast<float>(y) >= rect.origin.y && static_cast<float>(y) < rect.origin.y + rect.size.height)
+        if (static_cast<float>(x) >= rect.origin.x &&
+            static_cast<float>(x) < rect.origin.x + rect.size.width &&
+            static_cast<float>(y) >= rect.origin.y &&
+            static_cast<float>(y) < rect.origin.y + rect.size.height)
             return i;
     }
     return -1;
@@ -266,7 +269,8 @@ void NameEntry::ReadKeys() {
 
 void NameEntry::Release() {
     if (pressed_ < 0) return;
-    buttons_[static_cast<size_t>(pressed_)].press.Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    buttons_[static_cast<size_t>(pressed_)].press.Start(0, kPressRate,
+                                                        Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
     pressed_ = -1;
 }
 
@@ -336,8 +340,8 @@ void NameEntry::Render() {
                 continue;
             }
             Shaders::SetWVP(Scaling(info.rect, press, info.pivot).Mul(shift).Mul(projection));
-            DrawBlendedSprite(atlas_->GetTextureByName(info.sprite), flash, info.rect, UVRect{}, 0xFFFFFFFF, lit,
-                              Shaders::BLEND_ALPHA);
+            DrawBlendedSprite(atlas_->GetTextureByName(info.sprite), flash, info.rect, UVRect{}, 0xFFFFFFFF,
+                              lit, Shaders::BLEND_ALPHA);
         }
         Shaders::SetWVP(projection);
     }

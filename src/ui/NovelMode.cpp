@@ -12,6 +12,8 @@
 #include "base/Color.h"
 #include "base/Matrix.h"
 #include "base/Rect.h"
+#include "base/SJIS.h"
+#include "base/UTF.h"
 #include "graphics/Font.h"
 #include "graphics/RenderState.h"
 #include "graphics/RenderTexture.h"
@@ -21,8 +23,6 @@
 #include "script/Script.h"
 #include "sound/BGMPlayer.h"
 #include "sound/SystemSound.h"
-#include "base/SJIS.h"
-#include "base/UTF.h"
 #include "ui/AlertDialog.h"
 #include "ui/AlertDialogParam.h"
 #include "ui/OmakeModeDraw.h"
@@ -244,8 +244,8 @@ void NovelMode::Render() {
     if (atlas_) {
         const TXA4* atlas = atlas_.get();
         const unsigned paper = OmakeSprite(atlas, "bg");
-        DrawSprite(OmakeSprite(atlas, reading_ ? "bg" : "title"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
-                   Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, reading_ ? "bg" : "title"), Rect(0, 0, 1920, 1080), UVRect{},
+                   0xFFFFFFFF, Shaders::BLEND_OPAQUE);
         const Size screen(1920, 1080);
         if (!reading_) {
             title_.Render(screen);

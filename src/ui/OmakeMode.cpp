@@ -109,7 +109,8 @@ void OmakeMode::StartInput() {
 }
 
 bool OmakeMode::IsMenuMoving() const {
-    return std::any_of(items_.begin(), items_.end(), [](const MenuItem& item) { return item.slide.IsMoving(); });
+    return std::any_of(items_.begin(), items_.end(),
+                       [](const MenuItem& item) { return item.slide.IsMoving(); });
 }
 
 bool OmakeMode::Main(bool& active) {
@@ -236,7 +237,8 @@ void OmakeMode::OnEnd(GestureRecognizer*) {
 }
 
 void OmakeMode::OnShowPress(GestureRecognizer*, int, int) {
-    if (Mover* press = PressOf(pressed_)) press->Start(1, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    if (Mover* press = PressOf(pressed_))
+        press->Start(1, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
     if (pressed_ >= 0 && pressed_ < kItemCount) SetCursor(pressed_);
 }
 
@@ -249,7 +251,8 @@ void OmakeMode::OnTap(GestureRecognizer*, int, int) {
 void OmakeMode::OnLongPress(GestureRecognizer*, int, int) {}
 
 void OmakeMode::OnScroll(GestureRecognizer*, int, int, int, int) {
-    if (Mover* press = PressOf(pressed_)) press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    if (Mover* press = PressOf(pressed_))
+        press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
     pressed_ = -1;
 }
 
@@ -257,7 +260,8 @@ void OmakeMode::OnFling(GestureRecognizer*, int, int) {}
 
 void OmakeMode::OnCancel(GestureRecognizer*) {
     if (menuOut_) return;
-    if (Mover* press = PressOf(pressed_)) press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    if (Mover* press = PressOf(pressed_))
+        press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
 }
 
 // ---- Frame ----------------------------------------------------------------------------------
@@ -280,7 +284,8 @@ void OmakeMode::Render() {
     Shaders::SetWVP(ScreenProjection());
     if (atlas_) {
         const TXA4* atlas = atlas_.get();
-        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_OPAQUE);
         char flash[32];
         for (const MenuItem& item : items_) {
             const float top = item.slide.GetCurrentPos();
@@ -296,7 +301,8 @@ void OmakeMode::Render() {
         }
         Shaders::SetWVP(ScreenProjection());
         DrawBlendedSprite(OmakeSprite(atlas, "back"), OmakeSprite(atlas, "back_flash"), kBackRect, UVRect{},
-                          0xFFFFFFFF, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f), Shaders::BLEND_ALPHA);
+                          0xFFFFFFFF, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f),
+                          Shaders::BLEND_ALPHA);
     }
     pool_.Render();
 }

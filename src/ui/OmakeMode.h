@@ -24,7 +24,14 @@ class OmakeMode : public Scene, public GestureRecognizer::Listener {
 public:
     class First;
 
-    enum TYPE { TYPE_GALLERY = 0, TYPE_REPLAY = 1, TYPE_MUSIC = 2, TYPE_MOVIE = 3, TYPE_SPECIAL = 4, TYPE_TIPS = 5 };
+    enum TYPE {
+        TYPE_GALLERY = 0,
+        TYPE_REPLAY = 1,
+        TYPE_MUSIC = 2,
+        TYPE_MOVIE = 3,
+        TYPE_SPECIAL = 4,
+        TYPE_TIPS = 5
+    };
 
     struct MenuItem {
         int type = 0;

@@ -31,7 +31,8 @@ void SetZoom(const Point& centre, float amount) {
 }
 
 void DrawRoomFrame(const TXA4* atlas, float backPress) {
-    DrawSprite(OmakeSprite(atlas, "caption"), Rect(0, 0, 1920, 160), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+    DrawSprite(OmakeSprite(atlas, "caption"), Rect(0, 0, 1920, 160), UVRect{}, 0xFFFFFFFF,
+               Shaders::BLEND_ALPHA);
     DrawBlendedSprite(OmakeSprite(atlas, "back"), OmakeSprite(atlas, "back_flash"), Rect(1744, 28, 112, 112),
                       UVRect{}, 0xFFFFFFFF, backPress * 0.5f, Shaders::BLEND_ALPHA);
     DrawSprite(OmakeSprite(atlas, "obi"), Rect(0, 984, 1920, 96), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);

@@ -43,7 +43,8 @@ bool OmakeMode::First::TakeFiles() {
         const u8* bytes = Arrived(atlas_, size, failed);
         if (!bytes && !failed) return false;
         if (bytes && hooks_.setAtlas) hooks_.setAtlas(std::make_unique<TXA4>(bytes, size));
-        if (failed) host::Log("Omake : %s could not be read; the scene shows no pictures", hooks_.atlasPath.c_str());
+        if (failed)
+            host::Log("Omake : %s could not be read; the scene shows no pictures", hooks_.atlasPath.c_str());
         atlas_.Close();
     }
     if (!hooks_.withMask) {

@@ -28,27 +28,24 @@ namespace rinto {
 const ReplayMode::ItemInfo ReplayMode::_itemInfos[kItemCount] = {
     {0, "ka01", 150, 100}, {0, "ka02", 151, 101}, {0, "ka03", 152, 102}, {0, "ka04", 153, 103},
     {0, "ka05", 154, 104}, {0, "ka06", 156, 106}, {0, "ka07", 157, 107}, {0, "ka08", 155, 105},
-    {0, "ka09", 158, 108}, {0, "ka10", 159, 109},
-    {1, "ke01", 160, 110}, {1, "ke02", 161, 111}, {1, "ke03", 162, 112}, {1, "ke04", 163, 113},
-    {1, "ke05", 164, 114}, {1, "ke06", 166, 116}, {1, "ke07", 165, 115}, {1, "ke08", 167, 117},
-    {1, "ke09", 168, 118},
-    {2, "ki01", 169, 119}, {2, "ki02", 170, 120}, {2, "ki03", 171, 121}, {2, "ki04", 172, 122},
-    {2, "ki05", 173, 123}, {2, "ki06", 175, 125}, {2, "ki07", 174, 124}, {2, "ki08", 176, 126},
-    {2, "ki09", 177, 127},
+    {0, "ka09", 158, 108}, {0, "ka10", 159, 109}, {1, "ke01", 160, 110}, {1, "ke02", 161, 111},
+    {1, "ke03", 162, 112}, {1, "ke04", 163, 113}, {1, "ke05", 164, 114}, {1, "ke06", 166, 116},
+    {1, "ke07", 165, 115}, {1, "ke08", 167, 117}, {1, "ke09", 168, 118}, {2, "ki01", 169, 119},
+    {2, "ki02", 170, 120}, {2, "ki03", 171, 121}, {2, "ki04", 172, 122}, {2, "ki05", 173, 123},
+    {2, "ki06", 175, 125}, {2, "ki07", 174, 124}, {2, "ki08", 176, 126}, {2, "ki09", 177, 127},
     {3, "ku01", 178, 128}, {3, "ku02", 179, 129}, {3, "ku03", 180, 130}, {3, "ku04", 181, 131},
     {3, "ku05", 182, 132}, {3, "ku06", 183, 133}, {3, "ku07", 185, 135}, {3, "ku08", 184, 134},
-    {3, "ku09", 186, 136}, {3, "ku10", 187, 137},
-    {4, "ko01", 188, 138}, {4, "ko02", 189, 139}, {4, "ko03", 190, 140}, {4, "ko04", 191, 141},
-    {4, "ko05", 192, 142}, {4, "ko06", 193, 143}, {4, "ko07", 194, 144}, {4, "ko08", 195, 146},
-    {4, "ko09", 196, 145}, {4, "ko10", 197, 147}, {4, "ko11", 198, 148},
-    {5, "ma01", 199, 149}, {5, "ma02", 200, 150}, {5, "ma03", 201, 151}, {5, "ma04", 202, 152},
-    {5, "ma05", 204, 154}, {5, "ma06", 203, 153}, {5, "ma07", 205, 155}, {5, "ma08", 206, 156},
-    {6, "mi01", 207, 157}, {6, "mi02", 208, 158}, {6, "mi03", 209, 159}, {6, "mi04", 210, 160},
-    {6, "mi05", 211, 161}, {6, "mi06", 212, 162}, {6, "mi07", 213, 163}, {6, "mi08", 214, 164},
-    {6, "mi09", 216, 166}, {6, "mi10", 215, 165}, {6, "mi11", 217, 167}, {6, "mi12", 218, 168},
-    {7, "mu01", 219, 169}, {7, "mu02", 220, 170}, {7, "mu03", 221, 171}, {7, "mu04", 222, 172},
-    {7, "mu05", 223, 173}, {7, "mu06", 224, 174}, {7, "mu07", 225, 175}, {7, "mu08", 227, 177},
-    {7, "mu09", 228, 178}, {7, "mu10", 226, 176}, {7, "mu11", 229, 179},
+    {3, "ku09", 186, 136}, {3, "ku10", 187, 137}, {4, "ko01", 188, 138}, {4, "ko02", 189, 139},
+    {4, "ko03", 190, 140}, {4, "ko04", 191, 141}, {4, "ko05", 192, 142}, {4, "ko06", 193, 143},
+    {4, "ko07", 194, 144}, {4, "ko08", 195, 146}, {4, "ko09", 196, 145}, {4, "ko10", 197, 147},
+    {4, "ko11", 198, 148}, {5, "ma01", 199, 149}, {5, "ma02", 200, 150}, {5, "ma03", 201, 151},
+    {5, "ma04", 202, 152}, {5, "ma05", 204, 154}, {5, "ma06", 203, 153}, {5, "ma07", 205, 155},
+    {5, "ma08", 206, 156}, {6, "mi01", 207, 157}, {6, "mi02", 208, 158}, {6, "mi03", 209, 159},
+    {6, "mi04", 210, 160}, {6, "mi05", 211, 161}, {6, "mi06", 212, 162}, {6, "mi07", 213, 163},
+    {6, "mi08", 214, 164}, {6, "mi09", 216, 166}, {6, "mi10", 215, 165}, {6, "mi11", 217, 167},
+    {6, "mi12", 218, 168}, {7, "mu01", 219, 169}, {7, "mu02", 220, 170}, {7, "mu03", 221, 171},
+    {7, "mu04", 222, 172}, {7, "mu05", 223, 173}, {7, "mu06", 224, 174}, {7, "mu07", 225, 175},
+    {7, "mu08", 227, 177}, {7, "mu09", 228, 178}, {7, "mu10", 226, 176}, {7, "mu11", 229, 179},
 };
 
 namespace {
@@ -128,7 +125,8 @@ float ReplayMode::GetContentLength() const {
 }
 
 float ReplayMode::GetScrollMax() const {
-    return std::max(0.0f, static_cast<float>(tabs_[current_].rows) * kPitchY - (kListHeight + kPitchY - kThumbHeight));
+    return std::max(
+        0.0f, static_cast<float>(tabs_[current_].rows) * kPitchY - (kListHeight + kPitchY - kThumbHeight));
 }
 
 float ReplayMode::SaturateY(int y) const {
@@ -139,7 +137,8 @@ float ReplayMode::CalcY(int item, int position) const {
     const float top = kPitchY * static_cast<float>(item / kColumns);
     const float pos = static_cast<float>(position);
     if (top < pos) return top;
-    if (top + kThumbHeight > pos + kListHeight) return std::min(top - (kListHeight - kThumbHeight), GetScrollMax());
+    if (top + kThumbHeight > pos + kListHeight)
+        return std::min(top - (kListHeight - kThumbHeight), GetScrollMax());
     return pos;
 }
 
@@ -187,7 +186,8 @@ void ReplayMode::ReadKeys() {
         return;
     }
     if (const int wheel = Pad::GetWheelDelta()) {
-        scroll_.Reset(SaturateY(static_cast<int>(scroll_.GetCurrentPos() - kPitchY / 2 * static_cast<float>(wheel))));
+        scroll_.Reset(
+            SaturateY(static_cast<int>(scroll_.GetCurrentPos() - kPitchY / 2 * static_cast<float>(wheel))));
     }
     if (Pad::IsKeyPressed(Pad::KEY_DECIDE)) Decide();
 }
@@ -240,7 +240,8 @@ int ReplayMode::GetTouchMenu(int x, int y) const {
     if (y > kListBottom) {
         for (int i = 0; i < kTabCount; ++i) {
             const CGMode::TabInfo& info = TabInfos()[i];
-            if (Inside(x, y, info.x, info.y, info.width, info.height)) return i == current_ ? 0 : kMenuTabBase + i;
+            if (Inside(x, y, info.x, info.y, info.width, info.height))
+                return i == current_ ? 0 : kMenuTabBase + i;
         }
         return 0;
     }
@@ -262,7 +263,8 @@ int ReplayMode::GetTouchItem(int x, int y) const {
 
 Mover* ReplayMode::PressOf(int target) {
     if (target == kMenuBack) return &backPress_;
-    if (target >= kMenuTabBase && target < kMenuTabBase + kTabCount) return &tabs_[target - kMenuTabBase].press;
+    if (target >= kMenuTabBase && target < kMenuTabBase + kTabCount)
+        return &tabs_[target - kMenuTabBase].press;
     return nullptr;
 }
 
@@ -334,7 +336,8 @@ void ReplayMode::Update(float frames) {
         if (std::fabs(velocity_) < kFlingStop) velocity_ = 0;
     }
     const float content = GetContentLength();
-    if (atlas_ && content > kListHeight - 1) scrollBar_.SetInfo({scroll_.GetCurrentPos(), kListHeight, 0, content});
+    if (atlas_ && content > kListHeight - 1)
+        scrollBar_.SetInfo({scroll_.GetCurrentPos(), kListHeight, 0, content});
     black_.Update(frames);
     bands_.Update(frames);
     scroll_.Update(frames);
@@ -351,9 +354,10 @@ void ReplayMode::Render() {
     Shaders::SetWVP(ScreenProjection());
     if (atlas_) {
         const TXA4* atlas = atlas_.get();
-        DrawSprite(OmakeSprite(atlas, "bg"), Rect(704, 0, 1216, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
-        DrawSprite(OmakeSprite(atlas, TabInfos()[current_].background), Rect(0, 0, 720, 1080), UVRect{}, 0xFFFFFFFF,
+        DrawSprite(OmakeSprite(atlas, "bg"), Rect(704, 0, 1216, 1080), UVRect{}, 0xFFFFFFFF,
                    Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, TabInfos()[current_].background), Rect(0, 0, 720, 1080), UVRect{},
+                   0xFFFFFFFF, Shaders::BLEND_OPAQUE);
         const float scroll = scroll_.GetCurrentPos();
         const unsigned flash = OmakeSprite(atlas, "flash");
         const unsigned frame = OmakeSprite(atlas, "waku");
@@ -361,8 +365,10 @@ void ReplayMode::Render() {
         for (size_t i = 0; i < items.size(); ++i) {
             const int k = static_cast<int>(i);
             const Rect rect(kThumbLeft + kPitchX * static_cast<float>(k % kColumns),
-                            kPitchY * static_cast<float>(k / kColumns) - scroll + kListTop, kThumbWidth, kThumbHeight);
-            DrawBlendedSprite(OmakeSprite(atlas, items[i].thumbnail.c_str()), flash, rect, UVRect{}, 0xFFFFFFFF,
+                            kPitchY * static_cast<float>(k / kColumns) - scroll + kListTop, kThumbWidth,
+                            kThumbHeight);
+            DrawBlendedSprite(OmakeSprite(atlas, items[i].thumbnail.c_str()), flash, rect, UVRect{},
+                              0xFFFFFFFF,
                               std::max(std::clamp(items[i].press.GetCurrentPos(), 0.0f, 1.0f) * 0.5f,
                                        k == focus_ ? kFocusLight : 0.0f),
                               Shaders::BLEND_ALPHA);
@@ -372,9 +378,10 @@ void ReplayMode::Render() {
         DrawRoomFrame(atlas, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f));
         for (int i = 0; i < kTabCount; ++i) {
             const CGMode::TabInfo& info = TabInfos()[i];
-            DrawBlendedSprite(OmakeSprite(atlas, i == current_ ? info.on : info.off), OmakeSprite(atlas, "tab_flash"),
-                              Rect(info.x, info.y, info.width, info.height), UVRect{}, 0xFFFFFFFF,
-                              std::clamp(tabs_[i].press.GetCurrentPos(), 0.0f, 1.0f) * 0.5f, Shaders::BLEND_ALPHA);
+            DrawBlendedSprite(
+                OmakeSprite(atlas, i == current_ ? info.on : info.off), OmakeSprite(atlas, "tab_flash"),
+                Rect(info.x, info.y, info.width, info.height), UVRect{}, 0xFFFFFFFF,
+                std::clamp(tabs_[i].press.GetCurrentPos(), 0.0f, 1.0f) * 0.5f, Shaders::BLEND_ALPHA);
         }
         DrawSprite(OmakeSprite(atlas, "tab_waku"), Rect(10, 994, 1899, 76), UVRect{}, 0xFFFFFFFF,
                    Shaders::BLEND_ALPHA);

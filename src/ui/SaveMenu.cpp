@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "adv/ADV.h"
-#include "ui/SaveGame.h"
 #include "adv/StoryFlags.h"
 #include "app/Application.h"
 #include "app/Pad.h"
@@ -32,6 +31,7 @@
 #include "sound/SystemSound.h"
 #include "sound/SystemVoice.h"
 #include "ui/AlertDialog.h"
+#include "ui/SaveGame.h"
 #include "ui/SaveTitleParser.h"
 #include "ui/SpriteDraw.h"
 
@@ -325,7 +325,8 @@ float SaveMenu::ScrollToShow(int slot, float scroll) {
     const float target = static_cast<float>(slot) * kPitch;
     if (target < scroll) return std::max(target, 0.0f);
     if (target - scroll + kSlotHeight > kViewLength)
-        return target >= kMaxScroll + kViewLength - kSlotHeight ? kMaxScroll : target - (kViewLength - kSlotHeight);
+        return target >= kMaxScroll + kViewLength - kSlotHeight ? kMaxScroll
+                                                                : target - (kViewLength - kSlotHeight);
     return scroll;
 }
 
@@ -395,7 +396,9 @@ void SaveMenu::Save() {
     const int slot = focus_;
     const bool over = g_saveData->slots[slot].used;
     PlaySysSound(SYSSE_DECIDE, 1);
-    Ask(ACTION_SAVE, over ? "セーブを行います。@r内容は上書きされますが、よろしいですか？" : "セーブを行います。よろしいですか？",
+    Ask(ACTION_SAVE,
+        over ? "セーブを行います。@r内容は上書きされますが、よろしいですか？"
+             : "セーブを行います。よろしいですか？",
         over ? VOICE_SAVE_OVER : VOICE_SAVE_EMPTY, false, [this, slot] {
             GameData old = g_saveData->slots[slot];
             const u8 oldLast = g_saveData->lastSlot;
@@ -673,8 +676,8 @@ void SaveMenu::RenderSlot(int slot, float x, float y) {
     Shaders::SetWVP(world.Mul(ScreenProjection()));
     const float right = kThumbX + ThumbMaker::kLogicalWidth;
     if (entry.thumbnail) {
-        DrawSprite(entry.thumbnail->GetTexture(), Span(kThumbX, 0, right, ThumbMaker::kLogicalHeight), UVRect{},
-                   AlphaColor(1), Shaders::BLEND_OPAQUE);
+        DrawSprite(entry.thumbnail->GetTexture(), Span(kThumbX, 0, right, ThumbMaker::kLogicalHeight),
+                   UVRect{}, AlphaColor(1), Shaders::BLEND_OPAQUE);
         DrawAtlas(info.frame, kThumbX, 0, right, ThumbMaker::kLogicalHeight, AlphaColor(1));
     } else {
         DrawAtlas(info.noData, kThumbX, 0, right, ThumbMaker::kLogicalHeight, AlphaColor(1));
@@ -696,8 +699,8 @@ void SaveMenu::RenderList(float shift) {
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    DrawSprite(atlas_->GetTextureByName("black"), Span(0, kListTop, 1920, kListBottom), UVRect{}, AlphaColor(1),
-               Shaders::BLEND_NO_COLOR);
+    DrawSprite(atlas_->GetTextureByName("black"), Span(0, kListTop, 1920, kListBottom), UVRect{},
+               AlphaColor(1), Shaders::BLEND_NO_COLOR);
     glStencilFunc(GL_LEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     const float scroll = scroll_.GetCurrentPos();
@@ -724,8 +727,8 @@ void SaveMenu::Render() {
     const float v = opening_ * 160 - 160;
     DrawAtlas(info.caption, 0, v, 1920, v + 160, AlphaColor(1));
     const Rect back(kBackX, v + kBackY, kBackSize, kBackSize);
-    DrawBlendedSprite(atlas_->GetTextureByName("back"), atlas_->GetTextureByName("back_flash"), back, UVRect{},
-                      AlphaColor(1), backPress_.GetCurrentPos() * 0.5f, Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(atlas_->GetTextureByName("back"), atlas_->GetTextureByName("back_flash"), back,
+                      UVRect{}, AlphaColor(1), backPress_.GetCurrentPos() * 0.5f, Shaders::BLEND_ALPHA);
     const float obi = 1080 - 96 * opening_;
     DrawAtlas("obi", 0, obi, 1920, obi + 96, AlphaColor(1));
     pool_.Render();

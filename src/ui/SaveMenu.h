@@ -22,9 +22,9 @@
 #include "graphics/Text.h"
 #include "message/DefaultPronouner.h"
 #include "save/GameData.h"
-#include "ui/ThumbMaker.h"
 #include "storage/CachedFile.h"
 #include "ui/ScrollBar.h"
+#include "ui/ThumbMaker.h"
 
 namespace rinto {
 
@@ -137,7 +137,9 @@ public:
     void SetScript(const Script* script) { script_ = script; }
 
     // The top of slot `slot` on the screen for a scroll position.
-    static float SlotTop(int slot, float scroll) { return static_cast<float>(slot) * kPitch - (scroll - kListTop); }
+    static float SlotTop(int slot, float scroll) {
+        return static_cast<float>(slot) * kPitch - (scroll - kListTop);
+    }
     // Where a focus at `slot` needs the list: the position ChangeFocus scrolls to from `scroll`.
     static float ScrollToShow(int slot, float scroll);
 

@@ -22,7 +22,10 @@ constexpr float kCaptionRows = 48;
 }  // namespace
 
 SliderMenuItem::SliderMenuItem(ConfigMenu* menu, int y, int row, int style, int value, Changed changed)
-    : MenuItem(menu, y, std::move(changed)), row_(row), style_(style), value_(std::clamp(value, 0, kMaxValue)) {}
+    : MenuItem(menu, y, std::move(changed)),
+      row_(row),
+      style_(style),
+      value_(std::clamp(value, 0, kMaxValue)) {}
 
 bool SliderMenuItem::OnKnob(int x, int y) const {
     return x >= KnobLeft() && x < KnobLeft() + kKnobTouchWidth && Contains(y);
@@ -87,8 +90,8 @@ void SliderMenuItem::Render() {
                Shaders::BLEND_ALPHA);
     DrawSprite(sprites.slider, Rect(1584, t + 10, 160, 48), UVRect{0.45f, v0, 0.7f, v1}, 0xFFFFFFFF,
                Shaders::BLEND_ALPHA);
-    DrawSprite(sprites.slider, Rect(1104, t + 28, 640, 64), UVRect{0, 0, 1, kTrackRows / kSliderRows}, 0xFFFFFFFF,
-               Shaders::BLEND_ALPHA);
+    DrawSprite(sprites.slider, Rect(1104, t + 28, 640, 64), UVRect{0, 0, 1, kTrackRows / kSliderRows},
+               0xFFFFFFFF, Shaders::BLEND_ALPHA);
     DrawSprite(sprites.slider, Rect(static_cast<float>(KnobLeft()), t + 16, kKnobSize, kKnobSize),
                UVRect{0.1f, 128 / kSliderRows, 0.2f, 192 / kSliderRows}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
 }

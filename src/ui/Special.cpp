@@ -28,14 +28,46 @@ namespace rinto {
 const char* const Special::_chrtbl[kCharCount] = {"ka", "ke", "ki", "ku", "ko", "ma", "mi", "mu"};
 
 const Special::Row Special::_table[kCharCount] = {
-    {{9, 10, 25, 43, 51, 9, 10, 72, 64}, {"SYS_A0003", "SYS_A0004", "SYS_A0005"}, {10, 11}, "FREETALK_KAV", 12},
-    {{11, 12, 25, 44, 51, 11, 12, 73, 65}, {"SYS_B0003", "SYS_B0004", "SYS_B0005"}, {13, 14}, "FREETALK_KES", 15},
-    {{13, 14, 26, 45, 52, 13, 14, 74, 66}, {"SYS_C0003", "SYS_C0004", "SYS_C0005"}, {16, 17}, "FREETALK_KIM", 18},
-    {{15, 16, 26, 46, 52, 15, 16, 75, 67}, {"SYS_D0003", "SYS_D0004", "SYS_D0005"}, {19, 20}, "FREETALK_KUR", 21},
-    {{17, 18, 27, 47, 53, 17, 18, 76, 68}, {"SYS_F0003", "SYS_F0004", "SYS_F0005"}, {22, 23}, "FREETALK_KOL", 24},
-    {{19, 20, 27, 48, 53, 19, 20, 77, 69}, {"SYS_E0003", "SYS_E0004", "SYS_E0005"}, {25, 26}, "FREETALK_MAW", 27},
-    {{23, 24, 29, 50, 55, 23, 24, 79, 71}, {"SYS_H0003", "SYS_H0004", "SYS_H0005"}, {28, 29}, "FREETALK_MIZ", 30},
-    {{21, 22, 28, 49, 54, 21, 22, 78, 70}, {"SYS_G0003B", "SYS_G0005", "SYS_G0006"}, {31, 32}, "FREETALK_MUQ", 33},
+    {{9, 10, 25, 43, 51, 9, 10, 72, 64},
+     {"SYS_A0003", "SYS_A0004", "SYS_A0005"},
+     {10, 11},
+     "FREETALK_KAV",
+     12},
+    {{11, 12, 25, 44, 51, 11, 12, 73, 65},
+     {"SYS_B0003", "SYS_B0004", "SYS_B0005"},
+     {13, 14},
+     "FREETALK_KES",
+     15},
+    {{13, 14, 26, 45, 52, 13, 14, 74, 66},
+     {"SYS_C0003", "SYS_C0004", "SYS_C0005"},
+     {16, 17},
+     "FREETALK_KIM",
+     18},
+    {{15, 16, 26, 46, 52, 15, 16, 75, 67},
+     {"SYS_D0003", "SYS_D0004", "SYS_D0005"},
+     {19, 20},
+     "FREETALK_KUR",
+     21},
+    {{17, 18, 27, 47, 53, 17, 18, 76, 68},
+     {"SYS_F0003", "SYS_F0004", "SYS_F0005"},
+     {22, 23},
+     "FREETALK_KOL",
+     24},
+    {{19, 20, 27, 48, 53, 19, 20, 77, 69},
+     {"SYS_E0003", "SYS_E0004", "SYS_E0005"},
+     {25, 26},
+     "FREETALK_MAW",
+     27},
+    {{23, 24, 29, 50, 55, 23, 24, 79, 71},
+     {"SYS_H0003", "SYS_H0004", "SYS_H0005"},
+     {28, 29},
+     "FREETALK_MIZ",
+     30},
+    {{21, 22, 28, 49, 54, 21, 22, 78, 70},
+     {"SYS_G0003B", "SYS_G0005", "SYS_G0006"},
+     {31, 32},
+     "FREETALK_MUQ",
+     33},
 };
 
 namespace {
@@ -134,7 +166,8 @@ void Special::BringIn() {
     hanging_.Reset(0);
     hanging_.Start(0, kHangHoldFrames, 0);
     hanging_.Start(1, kHangFrames, kDecelerate);
-    pool_.AddTask(std::make_unique<UpdateTask>([this](float) { return page_.IsMoving() || hanging_.IsMoving(); }));
+    pool_.AddTask(
+        std::make_unique<UpdateTask>([this](float) { return page_.IsMoving() || hanging_.IsMoving(); }));
 }
 
 void Special::Start() {
@@ -299,7 +332,8 @@ void Special::OnEnd(GestureRecognizer*) {
 }
 
 void Special::OnShowPress(GestureRecognizer*, int, int) {
-    if (Mover* press = PressOf(target_)) press->Start(1, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    if (Mover* press = PressOf(target_))
+        press->Start(1, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
 }
 
 void Special::OnTap(GestureRecognizer*, int, int) {
@@ -310,7 +344,8 @@ void Special::OnTap(GestureRecognizer*, int, int) {
 void Special::OnLongPress(GestureRecognizer*, int, int) {}
 
 void Special::OnScroll(GestureRecognizer*, int, int, int, int) {
-    if (Mover* press = PressOf(target_)) press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
+    if (Mover* press = PressOf(target_))
+        press->Start(0, kPressRate, Mover::FLAG_INTERRUPT | Mover::FLAG_RATE);
     target_ = -1;
 }
 
@@ -358,8 +393,8 @@ void Special::RenderPage(const TXA4* atlas) const {
     const uint32_t white = AlphaColor(std::clamp(alpha, 0.0f, 1.0f));
     DrawSprite(OmakeSprite(atlas, ("prof_" + prefix).c_str()), Rect(200 + dx, 40, 984, 648), UVRect{}, white,
                Shaders::BLEND_ALPHA);
-    DrawSprite(OmakeSprite(atlas, ("char_" + prefix).c_str()), Rect(816 + 900 * (1 - s), 0, 1104, 1080), UVRect{},
-               white, Shaders::BLEND_ALPHA);
+    DrawSprite(OmakeSprite(atlas, ("char_" + prefix).c_str()), Rect(816 + 900 * (1 - s), 0, 1104, 1080),
+               UVRect{}, white, Shaders::BLEND_ALPHA);
     const PageInfo& page = pages_[current_];
     for (int i = 0; i < kButtonCount; ++i) {
         const Button& button = page.buttons[i];
@@ -391,7 +426,8 @@ void Special::Render() {
     Shaders::SetWVP(ScreenProjection());
     if (atlas_ && current_ >= 0) {
         const TXA4* atlas = atlas_.get();
-        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_OPAQUE);
+        DrawSprite(OmakeSprite(atlas, "bg"), Rect(0, 0, 1920, 1080), UVRect{}, 0xFFFFFFFF,
+                   Shaders::BLEND_OPAQUE);
         RenderPage(atlas);
         DrawSprite(OmakeSprite(atlas, "waku_left"), Rect(0, 0, 160, 1080), UVRect{}, 0xFFFFFFFF,
                    Shaders::BLEND_OPAQUE);
@@ -405,8 +441,8 @@ void Special::Render() {
         }
         DrawSprite(OmakeSprite(atlas, "tab_waku"), Rect(22, 44, 116, 907), UVRect{}, 0xFFFFFFFF,
                    Shaders::BLEND_ALPHA);
-        DrawZoomed(OmakeSprite(atlas, "back"), Rect(kBackX, kBackY, kBackSize, kBackSize), UVRect{}, 0xFFFFFFFF,
-                   std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f));
+        DrawZoomed(OmakeSprite(atlas, "back"), Rect(kBackX, kBackY, kBackSize, kBackSize), UVRect{},
+                   0xFFFFFFFF, std::clamp(backPress_.GetCurrentPos(), 0.0f, 1.0f));
     }
     DrawStoryCurtain(bands_.GetCurrentPos(), black_.GetCurrentPos());
     pool_.Render();

@@ -35,8 +35,8 @@ void Steady(int (&properties)[ThumbMaker::kProperties], const int (&defaults)[Th
 // without a story command, or without ever reaching the position, would keep the worker.
 class ThumbMaker::StateBuilder::Watch : public ADV::Context {
 public:
-    Watch(Scripter::Listener* listener, const Script* script, const GameData& data, const std::atomic<bool>& abort,
-          std::atomic<bool>& stop)
+    Watch(Scripter::Listener* listener, const Script* script, const GameData& data,
+          const std::atomic<bool>& abort, std::atomic<bool>& stop)
         : Context(listener, script, data), abort_(abort), stop_(stop) {}
 
     void Parse() override {
@@ -49,8 +49,8 @@ public:
         idle_ = GetCommand() ? 0 : idle_ + 1;
         if (idle_ >= kIdleBudgets || ++commands_ >= kCommandBudget) {
             if (!stop_.load(std::memory_order_relaxed))
-                host::Log("Thumb : the replay to position %u stopped at %d (no end in sight)", GetTargetPosition(),
-                          GetState().position);
+                host::Log("Thumb : the replay to position %u stopped at %d (no end in sight)",
+                          GetTargetPosition(), GetState().position);
             stop_.store(true, std::memory_order_relaxed);
         }
     }
@@ -63,7 +63,8 @@ private:
 };
 
 ThumbMaker::StateBuilder::StateBuilder(const GameData& data, const Script* script,
-                                       std::shared_ptr<const StoryFlags> flags, const std::atomic<bool>& abort)
+                                       std::shared_ptr<const StoryFlags> flags,
+                                       const std::atomic<bool>& abort)
     : abort_(abort) {
     if (!script) return;
     context_ = std::make_unique<Watch>(&commands_, script, data, abort_, stop_);
@@ -82,7 +83,7 @@ std::unique_ptr<ThumbMaker::State> ThumbMaker::StateBuilder::GetState() const {
     auto result = std::make_unique<State>();
     ADV::GameState defaults;
     const ADV::GameState& state = context_ ? context_->GetState() : defaults;
-    const int (&neutral)[kProperties] = defaults.screenProperties;
+    const int(&neutral)[kProperties] = defaults.screenProperties;
     for (int i = 0; i < ADV::GameState::kSlots; ++i) {
         const ADV::GameState::LayerRecord& record = state.slots[i].front;
         if (record.type < 0) continue;

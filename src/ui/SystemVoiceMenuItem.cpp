@@ -87,12 +87,12 @@ void SystemVoiceMenuItem::Render() {
     DrawSprite(sprites.sysVoice, Rect(1250, t + 14, 494, 72), UVRect{0, 0, 1, kFrameRows / kSysVoiceRows},
                0xFFFFFFFF, Shaders::BLEND_ALPHA);
     const float v0 = (static_cast<float>(value_) * kNameRows + kNameTop) / kSysVoiceRows;
-    DrawSprite(sprites.sysVoice, Rect(1322, t + 26, 350, 48), UVRect{0, v0, kNameShare, v0 + kNameRows / kSysVoiceRows},
-               0xFFFFFFFF, Shaders::BLEND_ALPHA);
-    DrawBlendedSprite(sprites.lr, sprites.lrFlash, Rect(1268, t + 18, 32, 64), UVRect{0, 0, 0.5f, 1}, 0xFFFFFFFF,
-                      0.5f * highlights_[ARROW_LEFT].GetCurrentPos(), Shaders::BLEND_ALPHA);
-    DrawBlendedSprite(sprites.lr, sprites.lrFlash, Rect(1694, t + 18, 32, 64), UVRect{0.5f, 0, 1, 1}, 0xFFFFFFFF,
-                      0.5f * highlights_[ARROW_RIGHT].GetCurrentPos(), Shaders::BLEND_ALPHA);
+    DrawSprite(sprites.sysVoice, Rect(1322, t + 26, 350, 48),
+               UVRect{0, v0, kNameShare, v0 + kNameRows / kSysVoiceRows}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(sprites.lr, sprites.lrFlash, Rect(1268, t + 18, 32, 64), UVRect{0, 0, 0.5f, 1},
+                      0xFFFFFFFF, 0.5f * highlights_[ARROW_LEFT].GetCurrentPos(), Shaders::BLEND_ALPHA);
+    DrawBlendedSprite(sprites.lr, sprites.lrFlash, Rect(1694, t + 18, 32, 64), UVRect{0.5f, 0, 1, 1},
+                      0xFFFFFFFF, 0.5f * highlights_[ARROW_RIGHT].GetCurrentPos(), Shaders::BLEND_ALPHA);
 }
 
 }  // namespace rinto

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <utility>
 
-#include "adv/commands/LAYERLOAD.h"
 #include "adv/StoryFlags.h"
+#include "adv/commands/LAYERLOAD.h"
 #include "app/Application.h"
 #include "graphics/RenderTexture.h"
 #include "layers/AnimationLayer.h"
 #include "layers/LayerGroup.h"
 #include "layers/LayerLoader.h"
 #include "layers/ScreenLayer.h"
-#include "ui/StateBuilder.h"
 #include "script/Script.h"
+#include "ui/StateBuilder.h"
 
 namespace rinto {
 namespace {
@@ -22,7 +22,8 @@ constexpr int kMovieType = 6;
 
 void ResetProperties(Layer* layer, const int (&values)[ThumbMaker::kProperties]) {
     if (!layer) return;
-    for (int i = 0; i < ThumbMaker::kProperties; ++i) layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
+    for (int i = 0; i < ThumbMaker::kProperties; ++i)
+        layer->GetProperty(i)->Reset(static_cast<float>(values[i]));
 }
 
 unsigned Scaled(unsigned display, float design, float logical) {
@@ -52,7 +53,8 @@ unsigned ThumbMaker::PixelHeight() {
     return Scaled(g_frameTex ? g_frameTex->GetHeight() : 540, 1080, kLogicalHeight);
 }
 
-ThumbMaker::ThumbMaker(unsigned width, unsigned height) : screen_(std::make_unique<ScreenLayer>(width, height)) {}
+ThumbMaker::ThumbMaker(unsigned width, unsigned height)
+    : screen_(std::make_unique<ScreenLayer>(width, height)) {}
 
 ThumbMaker::~ThumbMaker() = default;
 

@@ -370,9 +370,11 @@ void WordList::Render() {
         description_.Render(shift, Size(1920, 1080));
         Shaders::SetWVP(wvp);
         DrawSprite(sprite("caption"), Rect(0, 0, 1920, 160), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
-        if (IsCompleted()) DrawSprite(sprite("completed"), kCompleted, UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
-        DrawBlendedSprite(sprite("back"), sprite("back_flash"), Rect(kBackLeft, kBackTop, kBackSize, kBackSize),
-                          UVRect{}, 0xFFFFFFFF, backPress_.GetCurrentPos() * 0.5f, Shaders::BLEND_ALPHA);
+        if (IsCompleted())
+            DrawSprite(sprite("completed"), kCompleted, UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
+        DrawBlendedSprite(sprite("back"), sprite("back_flash"),
+                          Rect(kBackLeft, kBackTop, kBackSize, kBackSize), UVRect{}, 0xFFFFFFFF,
+                          backPress_.GetCurrentPos() * 0.5f, Shaders::BLEND_ALPHA);
         DrawSprite(sprite("obi"), Rect(0, 984, 1920, 96), UVRect{}, 0xFFFFFFFF, Shaders::BLEND_ALPHA);
         // Nothing to scroll, nothing to show where the list is.
         if (IsScrollBarShown()) scrollBar_.RenderWithWVP(wvp);
@@ -395,8 +397,8 @@ void WordList::RenderList(const Matrix& shift, const Matrix& projection) {
         const float top = static_cast<float>(row) * kPitch;
         if (top + offset + kPitch < kListTop || top + offset >= kListTop + kListHeight) continue;
         Entry& entry = entries_[static_cast<size_t>(row)];
-        DrawSprite(separator, Rect(kRowLeft - 10, top + kRowHeight, kRowWidth + 20, kLastGap), UVRect{}, 0xFFFFFFFF,
-                   Shaders::BLEND_ALPHA);
+        DrawSprite(separator, Rect(kRowLeft - 10, top + kRowHeight, kRowWidth + 20, kLastGap), UVRect{},
+                   0xFFFFFFFF, Shaders::BLEND_ALPHA);
         const float fresh = entry.fresh.GetCurrentPos();
         if (fresh > 0) {
             DrawSprite(mark, Rect(48, top + 18, 52, 52), UVRect{}, AlphaColor(fresh), Shaders::BLEND_ALPHA);
@@ -407,8 +409,8 @@ void WordList::RenderList(const Matrix& shift, const Matrix& projection) {
         }
         const float press = entry.press.GetCurrentPos();
         if (press > 0) {
-            DrawSprite(flash, Rect(kRowLeft, top, kListRight - kRowLeft, kRowHeight), UVRect{}, AlphaColor(press * 0.5f),
-                       Shaders::BLEND_ALPHA);
+            DrawSprite(flash, Rect(kRowLeft, top, kListRight - kRowLeft, kRowHeight), UVRect{},
+                       AlphaColor(press * 0.5f), Shaders::BLEND_ALPHA);
         }
         entry.label.SetLocation(Point(kRowLeft + 24, top + kRowHeight / 2));
         entry.label.Render(list, Size(1920, 1080));

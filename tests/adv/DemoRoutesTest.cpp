@@ -69,18 +69,19 @@ TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryHasItsAssets) {
 
 TEST_F(DemoRoutesTest, EveryRouteOfTheDemoStoryRebuildsAsPlayed) {
     // The check compares layer properties, not pixels: a small window plays it faster.
-    const std::string command =
-        std::string(RINTO_BINARY_DIR) + "/rinto-game --headless --size 320x180 --frames 2000000 --data-dir " +
-        (temp_->path() / "data").string() + " --set asset-dir=" + archives_ + " --log " +
-        (temp_->path() / "log.txt").string() + " --route-all > " + (temp_->path() / "out.txt").string() +
-        " 2>&1";
+    const std::string command = std::string(RINTO_BINARY_DIR) +
+                                "/rinto-game --headless --size 320x180 --frames 2000000 --data-dir " +
+                                (temp_->path() / "data").string() + " --set asset-dir=" + archives_ +
+                                " --log " + (temp_->path() / "log.txt").string() + " --route-all > " +
+                                (temp_->path() / "out.txt").string() + " 2>&1";
     const int played = std::system(command.c_str());
     std::ifstream out(temp_->path() / "out.txt");
     const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0) << text;
     // The check's fast settings are its own: the player's come back before the save.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunToolCommand({"save", "dump", (temp_->path() / "data" / "Documents" / "SAVEDATA").string()}), 0);
+    EXPECT_EQ(RunToolCommand({"save", "dump", (temp_->path() / "data" / "Documents" / "SAVEDATA").string()}),
+              0);
     const std::string dump = testing::internal::GetCapturedStdout();
     EXPECT_NE(dump.find("config.textSpeed = 70\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("config.voiceMask = 0xffffffff\n"), std::string::npos) << dump;

@@ -46,9 +46,11 @@ void DemoSceneFixture::SetUpTestSuite() {
     File::Initialize();
     CachedFile::Initialize();
     MountAll((*g_assets / "assets").string());
-    ReadWhole("/matisse.fnt", [](const u8* data, u32 size) { g_sysFont = std::make_unique<Font>(data, size); });
+    ReadWhole("/matisse.fnt",
+              [](const u8* data, u32 size) { g_sysFont = std::make_unique<Font>(data, size); });
     ReadWhole("/msgtex.txa", [](const u8* data, u32 size) { g_msgTex = std::make_unique<TXA4>(data, size); });
-    ReadWhole("/effects.txa", [](const u8* data, u32 size) { g_effectTex = std::make_unique<TXA4>(data, size); });
+    ReadWhole("/effects.txa",
+              [](const u8* data, u32 size) { g_effectTex = std::make_unique<TXA4>(data, size); });
     ReadWhole("/sdtex.txa", [](const u8* data, u32 size) { g_sdTex = std::make_unique<TXA4>(data, size); });
 }
 

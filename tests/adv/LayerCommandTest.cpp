@@ -32,8 +32,8 @@
 #include "message/MessageLayer.h"
 #include "message/SelectLayer.h"
 #include "save/SaveData.h"
-#include "sound/Movie.h"
 #include "script/Script.h"
+#include "sound/Movie.h"
 
 namespace rinto::test {
 namespace {
@@ -96,7 +96,8 @@ protected:
 
     // The screen rebuilt from the game state as a loaded game would be.
     void Rebuild() {
-        auto context = std::make_unique<ADV::Context>(scene_.get(), g_script.get(), Context()->GetLiveGameData());
+        auto context =
+            std::make_unique<ADV::Context>(scene_.get(), g_script.get(), Context()->GetLiveGameData());
         context->SetTargetPosition(0);
         context->GetState() = State();
         scene_->Jump(context, ADV::SceneLoader::MODE_JUMP);
@@ -157,7 +158,8 @@ TEST_F(LayerCommandTest, LoadOfAKindWithoutALayerEmptiesTheSlotLiveAndRebuilt) {
         Rebuild();
         EXPECT_EQ(LayerOf(1), nullptr);
         size_t lines = 0;
-        for (size_t at = log.Text().find(c.logged); at != std::string::npos; at = log.Text().find(c.logged, at + 1))
+        for (size_t at = log.Text().find(c.logged); at != std::string::npos;
+             at = log.Text().find(c.logged, at + 1))
             ++lines;
         EXPECT_EQ(lines, 2u) << "one line live, one on the rebuild:\n" << log.Text();
     }
@@ -188,7 +190,7 @@ TEST_F(LayerCommandTest, WipeBringsTheBackPageToTheFront) {
         bool skipping;
         // Frames until WIPE has finished; a mask read from the archives takes what it takes.
         int minFrames, maxFrames;
-        WIPER wiper;               // what runs once it has started
+        WIPER wiper;  // what runs once it has started
         float vague;
         const char* logged;
     };
@@ -262,10 +264,15 @@ TEST_F(LayerCommandTest, ControlMovesEveryLayerItsTargetAddresses) {
     const std::vector<Case> cases = {
         {"the screen", Ctrl(-1, Layer::PROP_Y, 40), {scene_->GetScreenLayer()}, {40}},
         {"the front page group", Ctrl(-2, Layer::PROP_ALPHA, 500), {scene_->GetFrontLayer()}, {500}},
-        {"the window and the choices", Ctrl(-3, Layer::PROP_ALPHA, 300, 10),
-         {scene_->GetMessageLayer(), scene_->GetSelectLayer()}, {300, 300}},
+        {"the window and the choices",
+         Ctrl(-3, Layer::PROP_ALPHA, 300, 10),
+         {scene_->GetMessageLayer(), scene_->GetSelectLayer()},
+         {300, 300}},
         {"one id, over 30 frames", Ctrl(1, Layer::PROP_Y, 60, 30), {LayerOf(1)}, {60}},
-        {"the selected ids, relative", Ctrl(-4, Layer::PROP_X, 10, 0, 0x80), {LayerOf(1), LayerOf(2)}, {10, 15}},
+        {"the selected ids, relative",
+         Ctrl(-4, Layer::PROP_X, 10, 0, 0x80),
+         {LayerOf(1), LayerOf(2)},
+         {10, 15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,8 +364,9 @@ TEST_F(LayerCommandTest, MovieWaitWaitsForItsKindOnly) {
     Play<ADV::LAYERLOAD>(Scripter::ArgsLAYERLOAD{5, 0, 0, {}});
     auto movie = std::make_shared<FakeMovie>();
     FakeMovie* fake = movie.get();
-    scene_->GetFrontLayer()->SetLayer(State().allocator.Find(5),
-                                      std::make_unique<MovieLayer>(std::move(movie), MovieLayer::Param(), nullptr));
+    scene_->GetFrontLayer()->SetLayer(
+        State().allocator.Find(5),
+        std::make_unique<MovieLayer>(std::move(movie), MovieLayer::Param(), nullptr));
     struct Case {
         const char* name;
         Scripter::ArgsMOVIEWAIT args;
@@ -366,9 +374,12 @@ TEST_F(LayerCommandTest, MovieWaitWaitsForItsKindOnly) {
         bool waits;
     };
     const Case cases[] = {
-        {"preparing, kind 1", {5, 1}, true, true, true},   {"prepared, kind 1", {5, 1}, false, true, false},
-        {"playing, kind 2", {5, 2}, false, true, true},    {"ended, kind 2", {5, 2}, false, false, false},
-        {"another kind", {5, 3}, true, true, false},       {"the screen", {-1, 2}, true, true, false},
+        {"preparing, kind 1", {5, 1}, true, true, true},
+        {"prepared, kind 1", {5, 1}, false, true, false},
+        {"playing, kind 2", {5, 2}, false, true, true},
+        {"ended, kind 2", {5, 2}, false, false, false},
+        {"another kind", {5, 3}, true, true, false},
+        {"the screen", {-1, 2}, true, true, false},
         {"an id without a layer", {6, 2}, true, true, false},
     };
     for (const Case& c : cases) {

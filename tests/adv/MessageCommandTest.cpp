@@ -92,7 +92,8 @@ TEST_F(MessageCommandTest, ChoiceCountsWhenShownOnlyWithoutAMessage) {
         EXPECT_EQ(State().position, before + c.shown);
         ASSERT_TRUE(RunUntil([&] { return !Current<ADV::SELECT>(); }, 900));
         EXPECT_EQ(State().position, before + c.shown + 1) << "taken";
-        EXPECT_EQ(g_saveData->last.position, static_cast<u32>(State().position)) << "the last stop is the choice";
+        EXPECT_EQ(g_saveData->last.position, static_cast<u32>(State().position))
+            << "the last stop is the choice";
     }
 }
 

@@ -27,16 +27,10 @@ PlayerRun::~PlayerRun() {
 }
 
 bool PlayerRun::Start(const std::vector<std::string>& flags) {
-    std::vector<std::string> args = {std::string(RINTO_BINARY_DIR) + "/rinto-game",
-                                     "--headless",
+    std::vector<std::string> args = {std::string(RINTO_BINARY_DIR) + "/rinto-game", "--headless",
                                      // Small frames: what these runs check is the save file and the mix.
-                                     "--size",
-                                     "320x180",
-                                     "--data-dir",
-                                     DataDir().string(),
-                                     "--set",
-                                     "asset-dir=" + (dir_ / "assets").string(),
-                                     "--log",
+                                     "--size", "320x180", "--data-dir", DataDir().string(), "--set",
+                                     "asset-dir=" + (dir_ / "assets").string(), "--log",
                                      (dir_ / "log.txt").string()};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;

@@ -2,9 +2,8 @@
 // routes, and a game loaded at every position it counts shows, at its first stop, the screen live
 // play showed there: the front page with the message window and the choices, the back page, and
 // the properties of every layer.
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,7 +129,8 @@ protected:
         back->PreRender(
             [&] {
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.GetName());
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_->GetTexture(), 0);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                       back_->GetTexture(), 0);
                 backDepth_->Attach();
                 glViewport(0, 0, kFrameWidth, kFrameHeight);
                 glClearColor(0, 0, 0, 1);
@@ -177,7 +177,7 @@ protected:
         const Screen& live = stop->second;
         ASSERT_EQ(loaded.position, live.position) << "the load stops where live play stopped next";
         for (const auto& [name, a, b] : {std::tuple{"front", &live.front, &loaded.front},
-                                          std::tuple{"back", &live.back, &loaded.back}}) {
+                                         std::tuple{"back", &live.back, &loaded.back}}) {
             const Difference difference = Compare(*a, *b);
             EXPECT_EQ(difference.pixels, 0u) << name << " page: largest difference " << difference.largest;
         }

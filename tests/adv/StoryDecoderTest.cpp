@@ -36,7 +36,8 @@ protected:
     Targets Load(int target, int type, int flags = 0, int param = 0) {
         Targets targets;
         u32 keep = 0;
-        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERLOAD{target, type, flags, {param}}, targets, keep);
+        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERLOAD{target, type, flags, {param}}, targets,
+                             keep);
         keepMask_ = keep;
         return targets;
     }
@@ -47,8 +48,8 @@ protected:
     }
     Targets Ctrl(int target, int property, int value, int flags = 0) {
         Targets targets;
-        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERCTRL{target, property, {value, 0, flags}}, targets,
-                             values_);
+        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERCTRL{target, property, {value, 0, flags}},
+                             targets, values_);
         return targets;
     }
     Targets Back(int target) {
@@ -63,7 +64,9 @@ protected:
         StoryDecoder::Decode(state_, hooks_, Scripter::ArgsWIPE{}, commit);
         return commit;
     }
-    void Select(int low, int high) { StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERSELECT{low, high}); }
+    void Select(int low, int high) {
+        StoryDecoder::Decode(state_, hooks_, Scripter::ArgsLAYERSELECT{low, high});
+    }
     const GameState::LayerSlot& SlotOf(int id) { return state_.slots[state_.allocator.Find(id)]; }
 
     GameState state_;
@@ -78,7 +81,8 @@ TEST_F(StoryDecoderTest, SelectionIsClampedToTheLayerIdsLowFirst) {
         int low, high;
         int wantLow, wantHigh;
     };
-    const Case cases[] = {{900, 5, 5, 900}, {-3, 2000, 0, 1023}, {7, 7, 7, 7}, {1024, -1, 0, 1023}, {0, 0, 0, 0}};
+    const Case cases[] = {
+        {900, 5, 5, 900}, {-3, 2000, 0, 1023}, {7, 7, 7, 7}, {1024, -1, 0, 1023}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + ", " + std::to_string(c.high));
         Select(c.low, c.high);
@@ -196,8 +200,8 @@ TEST_F(StoryDecoderTest, ControlStoresOrAddsTheValue) {
         int want;  // stored afterwards
     };
     const Case cases[] = {
-        {9, 100, 0, 100}, {9, 25, 0x80, 125}, {9, -50, 0x80 | 0x100 | 3, 75}, {-1, 30, 0, 30}, {-1, 12, 0x80, 42},
-        {-2, 500, 0, 500}, {-3, 800, 0x80, 1800},  // the window's alpha starts at 1000
+        {9, 100, 0, 100},   {9, 25, 0x80, 125}, {9, -50, 0x80 | 0x100 | 3, 75}, {-1, 30, 0, 30},
+        {-1, 12, 0x80, 42}, {-2, 500, 0, 500},  {-3, 800, 0x80, 1800},  // the window's alpha starts at 1000
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("target " + std::to_string(c.target) + " value " + std::to_string(c.value));
@@ -329,7 +333,8 @@ TEST_F(StoryDecoderTest, WipeCommitsTheBackPageAndLeavesItEmpty) {
     EXPECT_EQ(state_.slots[slot2].front.params[0], 5);
     EXPECT_EQ(state_.slots[slot3].front.type, 1);
     for (const GameState::LayerSlot& slot : state_.slots) EXPECT_FALSE(slot.backUsed || slot.backOwn);
-    EXPECT_TRUE(std::all_of(std::begin(state_.pageOfId), std::end(state_.pageOfId), [](u8 p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(state_.pageOfId), std::end(state_.pageOfId), [](u8 p) { return p == 0; }));
     EXPECT_FALSE(state_.pageSelect);
     EXPECT_EQ(state_.frontProperties[Layer::PROP_ALPHA], 400);
     EXPECT_EQ(state_.backProperties[Layer::PROP_ALPHA], 400) << "the new back page copies the new front";

@@ -18,8 +18,8 @@
 #include "app/Application.h"
 #include "graphics/RenderTexture.h"
 #include "layers/ScreenLayer.h"
-#include "ui/ThumbMaker.h"
 #include "script/Script.h"
+#include "ui/ThumbMaker.h"
 
 namespace rinto::test {
 namespace {
@@ -37,7 +37,8 @@ Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     double sum = 0;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         for (int shift : {0, 8, 16}) {
-            const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+            const int d =
+                std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
             sum += d;
             difference.largest = std::max(difference.largest, d);
         }
@@ -47,7 +48,8 @@ Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
 }
 
 // Area average of a picture to a smaller size (top row first).
-std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels, int width, int height, int toWidth, int toHeight) {
+std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels, int width, int height, int toWidth,
+                             int toHeight) {
     std::vector<uint32_t> result(static_cast<size_t>(toWidth * toHeight));
     for (int y = 0; y < toHeight; ++y) {
         for (int x = 0; x < toWidth; ++x) {
@@ -168,8 +170,9 @@ exit
 }
 
 TEST_F(ThumbMakerTest, TakingTheTextureFreesTheMakerForTheNext) {
-    g_script = CompileStory("picture hills \"bg_hills\"\nLAYERLOAD target=10 type=2 params=[hills]\n"
-                            "MSGSET text=\"一\" wait=true\nexit\n");
+    g_script = CompileStory(
+        "picture hills \"bg_hills\"\nLAYERLOAD target=10 type=2 params=[hills]\n"
+        "MSGSET text=\"一\" wait=true\nexit\n");
     ASSERT_TRUE(g_script);
     GameData data;
     data.used = true;

@@ -54,8 +54,8 @@ protected:
         const fs::path trace = temp_ / "trace.txt";
         fs::remove_all(temp_ / "data");
         // The trace does not depend on the size of the picture; a small one is drawn sooner.
-        ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers " + gameAnswers + " --trace " + trace.string() +
-                       " --quit-after-story"),
+        ASSERT_EQ(Play("--size 480x270 --new-game --auto --answers " + gameAnswers + " --trace " +
+                       trace.string() + " --quit-after-story"),
                   0)
             << ReadTextFile((temp_ / "log.txt").string());
         const std::vector<std::string> all = Lines(ReadTextFile(trace.string()));

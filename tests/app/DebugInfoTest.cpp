@@ -1,9 +1,7 @@
-#include "app/DebugInfo.h"
-
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
+#include "app/DebugInfo.h"
 #include "graphics/Shaders.h"
 #include "host/FrameStats.h"
 #include "support/GLTest.h"

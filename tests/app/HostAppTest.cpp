@@ -25,7 +25,9 @@ public:
         host::Engine::Current()->Events().AddListener(EVENT_SUSPEND, [] { g_trace.push_back("suspend"); });
         host::Engine::Current()->Events().AddListener(EVENT_RESUME, [] { g_trace.push_back("resume"); });
     }
-    void Update(float) override { g_trace.push_back("update " + std::to_string(host::Engine::Current()->Tick())); }
+    void Update(float) override {
+        g_trace.push_back("update " + std::to_string(host::Engine::Current()->Tick()));
+    }
     void Render() override {}
 };
 
@@ -49,7 +51,7 @@ TEST(HostAppTest, BackgroundSuspendsFramesAndForegroundResumesThem) {
 
     EXPECT_EQ(status, 0);
     const std::vector<std::string> expected = {
-        "update 1", "update 2", "update 3", "suspend", "Enter Background",
+        "update 1", "update 2",         "update 3", "suspend",  "Enter Background",
         "resume",   "Enter Foreground", "update 8", "update 9",
     };
     EXPECT_EQ(g_trace, expected);

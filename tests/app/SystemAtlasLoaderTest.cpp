@@ -1,5 +1,3 @@
-#include "app/SystemAtlasLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "RomWriter.h"
 #include "TXAWriter.h"
+#include "app/SystemAtlasLoader.h"
 #include "graphics/RenderFixture.h"
 #include "graphics/TXA4.h"
 #include "storage/CachedFile.h"

@@ -1,5 +1,3 @@
-#include "app/TaskPool.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TaskPool.h"
 #include "app/UITask.h"
 #include "app/UpdateTask.h"
 
@@ -80,7 +79,8 @@ TEST(TaskPoolTest, FrameOrder) {
              Add(pool, "C", trace);
          },
          1,
-         {"P:A", "P:B", "P:C", "I:C:1", "I:B:1", "I:A:1", "pool:1", "U:A", "U:B", "U:C", "R:A", "R:B", "R:C", "|"}},
+         {"P:A", "P:B", "P:C", "I:C:1", "I:B:1", "I:A:1", "pool:1", "U:A", "U:B", "U:C", "R:A", "R:B", "R:C",
+          "|"}},
         {"a modal task shuts out what lies beneath and the owner",
          [](TaskPool& pool, Trace& trace) {
              Add(pool, "A", trace);
@@ -88,7 +88,8 @@ TEST(TaskPoolTest, FrameOrder) {
              Add(pool, "C", trace);
          },
          1,
-         {"P:A", "P:B", "P:C", "I:C:1", "I:B:1", "I:A:0", "pool:0", "U:A", "U:B", "U:C", "R:A", "R:B", "R:C", "|"}},
+         {"P:A", "P:B", "P:C", "I:C:1", "I:B:1", "I:A:0", "pool:0", "U:A", "U:B", "U:C", "R:A", "R:B", "R:C",
+          "|"}},
         {"killed in Update: drawn once more, prepared once more, then deleted and never called",
          [](TaskPool& pool, Trace& trace) {
              Recorder* a = Add(pool, "A", trace);
@@ -96,8 +97,8 @@ TEST(TaskPoolTest, FrameOrder) {
              Add(pool, "B", trace);
          },
          2,
-         {"P:A", "P:B", "I:B:1", "I:A:1", "pool:1", "U:A", "U:B", "R:A", "R:B", "|",
-          "P:A", "P:B", "D:A", "I:B:1", "pool:1", "U:B", "R:B", "|"}},
+         {"P:A", "P:B", "I:B:1", "I:A:1", "pool:1", "U:A", "U:B", "R:A", "R:B", "|", "P:A", "P:B", "D:A",
+          "I:B:1", "pool:1", "U:B", "R:B", "|"}},
         {"added from Update: first runs after the next Prepare",
          [](TaskPool& pool, Trace& trace) {
              Recorder* a = Add(pool, "A", trace);
@@ -107,8 +108,8 @@ TEST(TaskPoolTest, FrameOrder) {
              };
          },
          2,
-         {"P:A", "I:A:1", "pool:1", "U:A", "R:A", "|",
-          "P:A", "P:N", "I:N:1", "I:A:1", "pool:1", "U:A", "U:N", "R:A", "R:N", "|"}},
+         {"P:A", "I:A:1", "pool:1", "U:A", "R:A", "|", "P:A", "P:N", "I:N:1", "I:A:1", "pool:1", "U:A", "U:N",
+          "R:A", "R:N", "|"}},
         {"added from Prepare: not part of that frame",
          [](TaskPool& pool, Trace& trace) {
              Recorder* a = Add(pool, "A", trace);
@@ -118,8 +119,8 @@ TEST(TaskPoolTest, FrameOrder) {
              };
          },
          2,
-         {"P:A", "I:A:1", "pool:1", "U:A", "R:A", "|",
-          "P:A", "P:N", "I:N:1", "I:A:1", "pool:1", "U:A", "U:N", "R:A", "R:N", "|"}},
+         {"P:A", "I:A:1", "pool:1", "U:A", "R:A", "|", "P:A", "P:N", "I:N:1", "I:A:1", "pool:1", "U:A", "U:N",
+          "R:A", "R:N", "|"}},
         {"killed before its first frame: prepared once, removed in the same Prepare, order kept",
          [](TaskPool& pool, Trace& trace) {
              Add(pool, "A", trace);
@@ -212,7 +213,8 @@ TEST(TaskPoolTest, NestedPoolRunsItsChildren) {
     outer.AddTask(std::move(inner));
     Add(outer, "Top", trace);
     RunFrame(outer, trace);
-    EXPECT_EQ(trace, (Trace{"P:X", "P:Top", "I:Top:1", "I:X:1", "pool:1", "U:X", "U:Top", "R:X", "R:Top", "|"}));
+    EXPECT_EQ(trace,
+              (Trace{"P:X", "P:Top", "I:Top:1", "I:X:1", "pool:1", "U:X", "U:Top", "R:X", "R:Top", "|"}));
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST(TouchEffectFrameTest, TapAndDragShowOverTheFinishedFrame) {
     auto count = [](const host::PngImage& image, uint32_t wanted) {
         int n = 0;
         for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-            const uint32_t c = uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2];
+            const uint32_t c =
+                uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2];
             n += c == wanted;
         }
         return n;

@@ -1,8 +1,5 @@
-#include "app/TouchEffect.h"
-
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -11,6 +8,7 @@
 
 #include "TXAWriter.h"
 #include "TouchFixture.h"
+#include "app/TouchEffect.h"
 #include "base/Matrix.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"

@@ -1,8 +1,8 @@
-#include "base/BitStream.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "base/BitStream.h"
 
 namespace rinto {
 namespace {
@@ -43,7 +43,8 @@ TEST(BitStreamTest, ReadsSignedValues) {
         int bits;
         int value;
     };
-    const Case cases[] = {{1, -1}, {4, -8}, {4, 7}, {12, -1000}, {16, -32768}, {31, -1}, {32, -5}, {32, 0x7FFFFFFF}};
+    const Case cases[] = {{1, -1},      {4, -8},  {4, 7},   {12, -1000},
+                          {16, -32768}, {31, -1}, {32, -5}, {32, 0x7FFFFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits of " << c.value);
         std::vector<u8> bytes;

@@ -1,10 +1,10 @@
-#include "base/Buffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include "base/Buffer.h"
 
 namespace rinto {
 namespace {
@@ -15,7 +15,8 @@ TEST(BufferTest, SizesCapacityAndAlignment) {
         u32 size;
         u32 capacity;
     };
-    const Case cases[] = {{0, 1, 256}, {1, 1, 256}, {256, 256, 256}, {257, 257, 512}, {100000, 100000, 100096}};
+    const Case cases[] = {
+        {0, 1, 256}, {1, 1, 256}, {256, 256, 256}, {257, 257, 512}, {100000, 100000, 100096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         Buffer buffer(c.n);

@@ -1,12 +1,10 @@
-#include "base/CRC.h"
-
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vector>
 
 #include "base/Bits.h"
+#include "base/CRC.h"
 
 namespace rinto {
 namespace {
@@ -30,9 +28,9 @@ TEST(CRCTest, MatchesZlibAtEveryLengthAndSplit) {
             const u32 expected = u32(crc32(0, data.data() + start, len));
             ASSERT_EQ(CalcCRC(data.data() + start, len, 0), expected);
             const u32 split = len / 3;
-            ASSERT_EQ(CalcCRC(data.data() + start + split, len - split,
-                              CalcCRC(data.data() + start, split, 0)),
-                      expected);
+            ASSERT_EQ(
+                CalcCRC(data.data() + start + split, len - split, CalcCRC(data.data() + start, split, 0)),
+                expected);
         }
     }
 }
@@ -43,8 +41,9 @@ TEST(BitsTest, CountsBits) {
         u32 bits;
         u32 trailingZeros;
     };
-    const Case cases[] = {{0, 0, 32},          {1, 1, 0},           {0x80000000u, 1, 31},
-                          {0xFFFF0001u, 17, 0}, {0xFFFFFFFFu, 32, 0}, {0x00F0F000u, 8, 12}};
+    const Case cases[] = {{0, 0, 32},           {1, 1, 0},
+                          {0x80000000u, 1, 31}, {0xFFFF0001u, 17, 0},
+                          {0xFFFFFFFFu, 32, 0}, {0x00F0F000u, 8, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.x);
         EXPECT_EQ(BitCount(c.x), c.bits);

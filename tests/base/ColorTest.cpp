@@ -27,8 +27,7 @@ TEST(ColorTest, PacksByTruncatingAndClamping) {
         {{INFINITY, -INFINITY, 0, 1}, 0xFFFF0000u, 0xFF0000FFu},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.in.r << ", " << c.in.g << ", " << c.in.b << ", "
-                                        << c.in.a);
+        SCOPED_TRACE(testing::Message() << c.in.r << ", " << c.in.g << ", " << c.in.b << ", " << c.in.a);
         EXPECT_EQ(Color::ToARGB(c.in), c.argb);
         EXPECT_EQ(Color::ToRGBA(c.in), c.rgba);
     }

@@ -1,9 +1,9 @@
-#include "base/Half.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "base/Half.h"
 
 namespace rinto {
 namespace {
@@ -25,8 +25,8 @@ TEST(HalfTest, ConvertsByTruncation) {
         {-1e-8f, 0x8000},
         {0.0f, 0x0000},
         {-0.0f, 0x8000},
-        {std::ldexp(1.0f, -14), 0x0400},   // smallest normal
-        {std::ldexp(1.0f, -15), 0x0200},   // subnormals
+        {std::ldexp(1.0f, -14), 0x0400},  // smallest normal
+        {std::ldexp(1.0f, -15), 0x0200},  // subnormals
         {std::ldexp(1.0f, -24), 0x0001},
         {std::ldexp(1.0f, -25), 0x0000},
         {std::ldexp(3.0f, -24), 0x0003},

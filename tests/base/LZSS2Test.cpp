@@ -1,11 +1,11 @@
-#include "base/LZSS2.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "base/LZSS2.h"
 
 namespace rinto {
 namespace {
@@ -14,8 +14,7 @@ using Bytes = std::vector<u8>;
 
 // Decodes into an allocation of exactly dstSize bytes, so that AddressSanitizer catches any
 // write past it, and returns what was written.
-Bytes DecodeExact(const Bytes& src, u32 dstSize, u32 offsetBits,
-                  LZSS2::DecodeStatus* status = nullptr) {
+Bytes DecodeExact(const Bytes& src, u32 dstSize, u32 offsetBits, LZSS2::DecodeStatus* status = nullptr) {
     std::unique_ptr<u8[]> dst(new u8[dstSize == 0 ? 1 : dstSize]);
     // The source is copied into an exact allocation too.
     std::unique_ptr<u8[]> in(new u8[src.size() == 0 ? 1 : src.size()]);
@@ -25,7 +24,9 @@ Bytes DecodeExact(const Bytes& src, u32 dstSize, u32 offsetBits,
     return Bytes(dst.get(), dst.get() + std::min(written, dstSize));
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 struct DecodeCase {
     const char* name;
@@ -41,14 +42,20 @@ TEST(LZSS2Test, DecodesByteSequences) {
         {"literal then overlapping reference", 12, {0x02, 'A', 0x10, 0x00}, 64, "AAAAA"},
         {"empty input", 12, {}, 64, ""},
         {"flag byte alone", 12, {0x00}, 64, ""},
-        {"eight literals then a second group", 12,
-         {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x01, 0x00, 0x07}, 64, "abcdefghabc"},
+        {"eight literals then a second group",
+         12,
+         {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x01, 0x00, 0x07},
+         64,
+         "abcdefghabc"},
         {"reference at distance 3, length 3", 12, {0x08, 'x', 'y', 'z', 0x00, 0x02}, 64, "xyzxyz"},
         {"longest reference with 12 bits", 12, {0x02, 'q', 0xF0, 0x00}, 64, std::string(19, 'q')},
         {"longest reference with 10 bits", 10, {0x02, 'q', 0xFC, 0x00}, 100, std::string(67, 'q')},
-        {"10-bit length and distance fields", 10, {0x0C, 'a', 'b', 0x00, 0x01, 0x04, 0x01}, 64,
-         "ababababa"},
-        {"reference cut by the end of input", 12, {0x06, 'A', 0x10, 0x00, 0x10}, 64, "AAAAA",
+        {"10-bit length and distance fields", 10, {0x0C, 'a', 'b', 0x00, 0x01, 0x04, 0x01}, 64, "ababababa"},
+        {"reference cut by the end of input",
+         12,
+         {0x06, 'A', 0x10, 0x00, 0x10},
+         64,
+         "AAAAA",
          LZSS2::DECODE_TRUNCATED},
         {"literal missing at the end", 12, {0x00, 'A'}, 64, "A"},
     };
@@ -65,11 +72,23 @@ TEST(LZSS2Test, DecodesByteSequences) {
 TEST(LZSS2Test, MalformedStreamsStopCleanly) {
     const DecodeCase cases[] = {
         {"reference before any output", 12, {0x01, 0x10, 0x00}, 64, "", LZSS2::DECODE_BAD_REFERENCE},
-        {"reference further back than the output", 12, {0x02, 'A', 0x00, 0x01}, 64, "A",
+        {"reference further back than the output",
+         12,
+         {0x02, 'A', 0x00, 0x01},
+         64,
+         "A",
          LZSS2::DECODE_BAD_REFERENCE},
-        {"reference at the window's far end before the start", 12, {0x02, 'A', 0x0F, 0xFF}, 64, "A",
+        {"reference at the window's far end before the start",
+         12,
+         {0x02, 'A', 0x0F, 0xFF},
+         64,
+         "A",
          LZSS2::DECODE_BAD_REFERENCE},
-        {"destination too small for a reference", 12, {0x02, 'A', 0xF0, 0x00}, 7, "AAAAAAA",
+        {"destination too small for a reference",
+         12,
+         {0x02, 'A', 0xF0, 0x00},
+         7,
+         "AAAAAAA",
          LZSS2::DECODE_OUTPUT_FULL},
         {"destination too small for literals", 12, Text(std::string(1, '\0') + "abcdefgh"), 3, "abc",
          LZSS2::DECODE_OUTPUT_FULL},

@@ -1,9 +1,9 @@
-#include "base/MD5.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "base/MD5.h"
 
 namespace rinto {
 namespace {

@@ -1,9 +1,9 @@
-#include "base/RunSeed.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
+
+#include "base/RunSeed.h"
 
 namespace rinto {
 namespace {

@@ -1,11 +1,10 @@
-#include "base/SHA256.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/SHA256.h"
 #include "support/TempDir.h"
 
 namespace rinto {
@@ -20,7 +19,9 @@ std::string Digest(const std::vector<u8>& bytes, size_t chunk) {
     return SHA256::ToHex(sha.Finish());
 }
 
-std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+std::vector<u8> Bytes(const std::string& text) {
+    return std::vector<u8>(text.begin(), text.end());
+}
 
 // The standard's examples, and lengths on both sides of the padding boundaries (55/56 bytes
 // leave room for the length in the same block or not), each fed whole and in pieces that

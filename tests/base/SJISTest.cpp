@@ -1,13 +1,11 @@
-#include "base/SJIS.h"
-
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "base/SJIS.h"
 #include "base/SJISTables.h"
 
 namespace rinto {
@@ -20,12 +18,10 @@ struct CodeCase {
 
 TEST(SJISTest, DecodesCodes) {
     const CodeCase cases[] = {
-        {0x41, u'A'},        {0xB1, 0xFF71},   {0x8160, 0xFF5E}, {0x815C, 0x2015},
-        {0x8740, 0x2460},    {0x81AD, 0x30FB}, {0x5C, 0x5C},     {0x7E, 0x7E},
-        {0xA0, 0xF8F0},      {0xF040, 0xE000}, {0xF9FC, 0xE757}, {0x0A, 0x0A},
-        {0x00, 0x00},        {0x80, 0},        {0xE0, 0},        {0xFD, 0},
-        {0x817F, 0},         {0x81FD, 0},      {0x813F, 0},      {0xA040, 0},
-        {0xFD40, 0},         {0x8145, 0x30FB}, {0xFC4B, 0x9ED1}, {0x889F, 0x4E9C},
+        {0x41, u'A'}, {0xB1, 0xFF71}, {0x8160, 0xFF5E}, {0x815C, 0x2015}, {0x8740, 0x2460}, {0x81AD, 0x30FB},
+        {0x5C, 0x5C}, {0x7E, 0x7E},   {0xA0, 0xF8F0},   {0xF040, 0xE000}, {0xF9FC, 0xE757}, {0x0A, 0x0A},
+        {0x00, 0x00}, {0x80, 0},      {0xE0, 0},        {0xFD, 0},        {0x817F, 0},      {0x81FD, 0},
+        {0x813F, 0},  {0xA040, 0},    {0xFD40, 0},      {0x8145, 0x30FB}, {0xFC4B, 0x9ED1}, {0x889F, 0x4E9C},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "code 0x" << c.code);
@@ -35,10 +31,10 @@ TEST(SJISTest, DecodesCodes) {
 
 TEST(SJISTest, EncodesUnits) {
     const CodeCase cases[] = {
-        {0x41, u'A'},      {0x8790, 0x2252}, {0x8160, 0xFF5E}, {0, 0x00A5},  {0x8795, 0x221A},
-        {0xEEF9, 0xFFE2},  {0x8145, 0x30FB}, {0x5C, 0x5C},     {0x7E, 0x7E}, {0xA0, 0xF8F0},
-        {0xF040, 0xE000},  {0xF0FC, 0xE0BB}, {0, 0xE0BC},      {0, 0xE757},  {0x1F, 0x1F},
-        {0xB1, 0xFF71},    {0, 0xD83D},      {0xED40, 0x7E8A},
+        {0x41, u'A'},     {0x8790, 0x2252}, {0x8160, 0xFF5E}, {0, 0x00A5},  {0x8795, 0x221A},
+        {0xEEF9, 0xFFE2}, {0x8145, 0x30FB}, {0x5C, 0x5C},     {0x7E, 0x7E}, {0xA0, 0xF8F0},
+        {0xF040, 0xE000}, {0xF0FC, 0xE0BB}, {0, 0xE0BC},      {0, 0xE757},  {0x1F, 0x1F},
+        {0xB1, 0xFF71},   {0, 0xD83D},      {0xED40, 0x7E8A},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "unit U+" << unsigned(c.unit));
@@ -49,9 +45,14 @@ TEST(SJISTest, EncodesUnits) {
 TEST(SJISTest, ConvertsStrings) {
     // A lead followed by a non-trail drops both; a lone lead at the end is dropped; a byte
     // outside the table becomes the reference mark.
-    EXPECT_EQ(SJIS::ToUTF16(std::string("\x82\xA0" "A\x81\x20" "B\x80\x82")), u"\u3042AB\u203B");
+    EXPECT_EQ(SJIS::ToUTF16(std::string("\x82\xA0"
+                                        "A\x81\x20"
+                                        "B\x80\x82")),
+              u"\u3042AB\u203B");
     EXPECT_EQ(SJIS::ToUTF16(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
-    EXPECT_EQ(SJIS::FromUTF16(u"\u3042A\u00A5"), "\x82\xA0" "A\x81\xA6");
+    EXPECT_EQ(SJIS::FromUTF16(u"\u3042A\u00A5"),
+              "\x82\xA0"
+              "A\x81\xA6");
     EXPECT_EQ(SJIS::FromUTF16(u"\U0001F600"), "\x81\xA6\x81\xA6");
     const std::string text = "\x83\x5C\x83\x74\x83\x67 \x95\x5C\x8E\xA6 abc \xB1\xB2";
     EXPECT_EQ(SJIS::FromUTF16(SJIS::ToUTF16(text)), text);
@@ -59,7 +60,9 @@ TEST(SJISTest, ConvertsStrings) {
 
 TEST(SJISTest, WalksCharacters) {
     // 0x835C (katakana so) ends in '\\': it must stay one character.
-    const char* text = "\x83\x5C" "\\a\x81";
+    const char* text =
+        "\x83\x5C"
+        "\\a\x81";
     EXPECT_TRUE(SJIS::IsLead(text[0]));
     EXPECT_TRUE(SJIS::IsTrail(text[1]));
     EXPECT_FALSE(SJIS::IsTrail('\x7F'));
@@ -117,8 +120,8 @@ TEST(SJISTest, DecodingTableMatchesSystemConverter) {
             size_t inLeft = code >= 0x100 ? 2 : 1;
             size_t outLeft = sizeof(out);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) &&
-                            sizeof(out) - outLeft == 2;
+            const bool ok =
+                iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && sizeof(out) - outLeft == 2;
             expected = ok ? char16_t(out[0] | out[1] << 8) : char16_t(0x30FB);
         }
         if (SJIS::ToUTF16(code) != expected && ++mismatches <= 10) {
@@ -154,8 +157,8 @@ TEST(SJISTest, EncodingTableIsInverseOfDecoding) {
             expected = f->second;
         }
         if (SJIS::FromUTF16(unit) != expected && ++mismatches <= 10) {
-            ADD_FAILURE() << std::hex << "U+" << u << ": 0x" << SJIS::FromUTF16(unit)
-                          << ", expected 0x" << expected;
+            ADD_FAILURE() << std::hex << "U+" << u << ": 0x" << SJIS::FromUTF16(unit) << ", expected 0x"
+                          << expected;
         }
         // Whatever has a code decodes back to itself.
         if (expected != 0) {

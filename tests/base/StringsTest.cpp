@@ -1,10 +1,9 @@
-#include "base/Strings.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "base/SJIS.h"
+#include "base/Strings.h"
 
 namespace rinto {
 namespace {
@@ -25,9 +24,9 @@ TEST(StringsTest, CompareVersion) {
         int sign;
     };
     const Case cases[] = {
-        {"1.2", "1.2.0", 0},   {"2", "10", -1},       {"1.10", "1.9", 1}, {"1.0", "1", 0},
-        {"1.2.3", "1.2.4", -1}, {"", "0.0", 0},        {"1..2", "1.2", 0}, {"01.5", "1.5", 0},
-        {"1.0.1", "1", 1},      {"1.a", "1.b", -1},   {"3", "2.99", 1},
+        {"1.2", "1.2.0", 0},    {"2", "10", -1},    {"1.10", "1.9", 1}, {"1.0", "1", 0},
+        {"1.2.3", "1.2.4", -1}, {"", "0.0", 0},     {"1..2", "1.2", 0}, {"01.5", "1.5", 0},
+        {"1.0.1", "1", 1},      {"1.a", "1.b", -1}, {"3", "2.99", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
@@ -71,23 +70,38 @@ TEST(StringsTest, IsMatchWildcard) {
         {"*\\", "\x83\x5C", false, true, false},
         {"*\\", "\x83\x5C", false, false, true},
         // A lead byte before '*' or '?' pairs with it, so that byte is no wildcard.
-        {"\x81*", "\x81" "abc", false, true, false},
+        {"\x81*",
+         "\x81"
+         "abc",
+         false, true, false},
         {"\x81*", "\x81*", false, true, true},
-        {"\x81*", "\x81" "abc", false, false, true},
-        {"\x81?", "\x81" "A", false, true, false},
-        {"\x81?", "\x81" "A", false, false, true},
+        {"\x81*",
+         "\x81"
+         "abc",
+         false, false, true},
+        {"\x81?",
+         "\x81"
+         "A",
+         false, true, false},
+        {"\x81?",
+         "\x81"
+         "A",
+         false, false, true},
         // Trails in the ASCII letter range are not folded: 0x8341 and 0x8361 are different.
         {"\x83\x41", "\x83\x61", true, true, false},
         {"\x83\x41", "\x83\x61", true, false, true},
-        {"*\x83\x5C*", "ab\x83\x5C" "cd", true, true, true},
+        {"*\x83\x5C*",
+         "ab\x83\x5C"
+         "cd",
+         true, true, true},
         // Only ASCII letters fold.
         {"[", "{", true, true, false},
         {"Z", "z", true, true, true},
     };
     for (const WildcardCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pattern \"" << c.pattern << "\", text \"" << c.text
-                                        << "\", ignoreCase " << c.ignoreCase << ", multiByte "
-                                        << c.multiByte);
+        SCOPED_TRACE(testing::Message()
+                     << "pattern \"" << c.pattern << "\", text \"" << c.text << "\", ignoreCase "
+                     << c.ignoreCase << ", multiByte " << c.multiByte);
         EXPECT_EQ(IsMatchWildcard(c.pattern, c.text, c.ignoreCase, c.multiByte), c.matches);
     }
 }

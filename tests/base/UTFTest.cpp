@@ -1,6 +1,6 @@
-#include "base/UTF.h"
-
 #include <gtest/gtest.h>
+
+#include "base/UTF.h"
 
 namespace rinto {
 namespace {
@@ -14,8 +14,14 @@ struct UTF8DecodeCase {
 TEST(UTFTest, DecodesUTF8Leniently) {
     const UTF8DecodeCase cases[] = {
         {"three-byte hiragana", "\xE3\x81\x82", U"\u3042"},
-        {"stray continuation at the start is skipped", "\x80" "A", U"A"},
-        {"broken sequence drops the breaking byte", "\xE3" "AB", U"B"},
+        {"stray continuation at the start is skipped",
+         "\x80"
+         "A",
+         U"A"},
+        {"broken sequence drops the breaking byte",
+         "\xE3"
+         "AB",
+         U"B"},
         {"truncated at the end", "A\xE3\x81", U"A"},
         {"four-byte form", "\xF0\x9F\x98\x80", U"\U0001F600"},
         {"over-long form is not rejected", "\xC1\x81", U"A"},
@@ -46,9 +52,8 @@ TEST(UTFTest, EncodesAcrossAllForms) {
     EXPECT_EQ(UTF::ToUTF8(emoji), "\xF0\x9F\x98\x80");
 
     // Every boundary of the UTF-8 lengths survives a round trip through each form.
-    const std::u32string boundaries = {0x7F,    0x80,     0x7FF,    0x800,     0xFFFF,
-                                       0x10000, 0x10FFFF, 0x1FFFFF, 0x200000, 0x3FFFFFF,
-                                       0x4000000, 0x7FFFFFFF};
+    const std::u32string boundaries = {0x7F,     0x80,     0x7FF,    0x800,     0xFFFF,    0x10000,
+                                       0x10FFFF, 0x1FFFFF, 0x200000, 0x3FFFFFF, 0x4000000, 0x7FFFFFFF};
     const std::string utf8 = UTF::ToUTF8(boundaries);
     EXPECT_EQ(utf8.size(), 1u + 2 + 2 + 3 + 3 + 4 + 4 + 4 + 5 + 5 + 6 + 6);
     EXPECT_EQ(UTF::ToUTF32(utf8), boundaries);
@@ -61,7 +66,9 @@ TEST(UTFTest, EncodesAcrossAllForms) {
 TEST(UTFTest, DropsWhatAFormCannotHold) {
     // UTF-16 ends at U+10FFFF; UTF-8 (with its long forms) at 0x7FFFFFFF.
     EXPECT_EQ(UTF::ToUTF16(std::u32string{'a', 0x110000, 'b'}), u"ab");
-    EXPECT_EQ(UTF::ToUTF16(std::string("a\xF4\x90\x80\x80" "b")), u"ab");
+    EXPECT_EQ(UTF::ToUTF16(std::string("a\xF4\x90\x80\x80"
+                                       "b")),
+              u"ab");
     EXPECT_EQ(UTF::ToUTF8(std::u32string{'a', 0x80000000, 'b'}), "ab");
 }
 
@@ -87,7 +94,10 @@ TEST(UTFTest, DecodesUTF16Surrogates) {
 }
 
 TEST(UTFTest, ReadWalksAndSkipsInvalidSequences) {
-    const char* text = "\x80\xE3\x81\x82" "A\xE3" "B\xC3";
+    const char* text =
+        "\x80\xE3\x81\x82"
+        "A\xE3"
+        "B\xC3";
     const char* cursor = text;
     EXPECT_EQ(UTF::Peek(cursor), U'\u3042');
     EXPECT_EQ(UTF::Advance(cursor), text + 4);

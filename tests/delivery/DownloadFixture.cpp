@@ -21,7 +21,9 @@ RecordingDownloader::RecordingDownloader(Config config)
           },
           std::move(config)) {}
 
-RecordingDownloader::~RecordingDownloader() { AbortThread(); }
+RecordingDownloader::~RecordingDownloader() {
+    AbortThread();
+}
 
 void RecordingDownloader::OnDownloadProgress(unsigned long long downloaded, unsigned long long total) {
     Add("progress " + std::to_string(downloaded) + "/" + std::to_string(total));
@@ -94,7 +96,8 @@ std::vector<u8> SolidAtlas(const std::vector<SolidSprite>& sprites) {
     for (const SolidSprite& sprite : sprites) {
         tool::TXAWriter::Sprite s{sprite.name, 4, 4, {}};
         for (int i = 0; i < 16; ++i) {
-            s.rgba.insert(s.rgba.end(), {u8(sprite.argb >> 16), u8(sprite.argb >> 8), u8(sprite.argb), u8(sprite.argb >> 24)});
+            s.rgba.insert(s.rgba.end(), {u8(sprite.argb >> 16), u8(sprite.argb >> 8), u8(sprite.argb),
+                                         u8(sprite.argb >> 24)});
         }
         built.push_back(std::move(s));
     }
@@ -135,9 +138,13 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
     return files;
 }
 
-void DownloadTest::SetUp() { Downloader::ForgetServerList(); }
+void DownloadTest::SetUp() {
+    Downloader::ForgetServerList();
+}
 
-void DownloadTest::TearDown() { Downloader::ForgetServerList(); }
+void DownloadTest::TearDown() {
+    Downloader::ForgetServerList();
+}
 
 Downloader::Config DownloadTest::MakeConfig(int level) const {
     Downloader::Config config;
@@ -175,8 +182,8 @@ void DownloadTest::Publish(const std::string& version, bool withDigests) {
     };
     server_.SetFile("/a.rom", a_);
     server_.SetFile("/b.rom", b_);
-    server_.SetFile("/resources.xml",
-                    ServerList({{"a.rom", "a.rom", version, digest(a_)}, {"b.rom", "b.rom", version, digest(b_)}}));
+    server_.SetFile("/resources.xml", ServerList({{"a.rom", "a.rom", version, digest(a_)},
+                                                  {"b.rom", "b.rom", version, digest(b_)}}));
 }
 
 }  // namespace rinto::test

@@ -1,10 +1,9 @@
-#include "delivery/DownloadPanel.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
+#include "delivery/DownloadPanel.h"
 #include "delivery/HostFixture.h"
 #include "host/ButtonWidget.h"
 #include "host/TextWidget.h"
@@ -16,8 +15,9 @@ namespace {
 class DownloadPanelTest : public HostedTest {
 protected:
     DownloadPanel MakePanel(bool testBuild = false) {
-        return DownloadPanel(&scene_->Root(), "http://content.example/", testBuild,
-                             [this](std::function<void()> function) { posted_.push_back(std::move(function)); });
+        return DownloadPanel(
+            &scene_->Root(), "http://content.example/", testBuild,
+            [this](std::function<void()> function) { posted_.push_back(std::move(function)); });
     }
     void RunPosted() {
         std::vector<std::function<void()>> posted;
@@ -32,9 +32,9 @@ TEST_F(DownloadPanelTest, AButtonsHandlerRunsAfterItsTouchAndMayRemoveThePanel) 
     const size_t before = scene_->Root().Children().size();
     int clicks = 0;
     panel.ShowMessage("通信エラー", {{"再試行", [&] {
-                                      ++clicks;
-                                      panel.Remove();
-                                  }}});
+                                          ++clicks;
+                                          panel.Remove();
+                                      }}});
     ASSERT_TRUE(panel.Shown());
     EXPECT_EQ(scene_->Root().Children().size(), before + 1);
     EXPECT_EQ(panel.MessageText(), "通信エラー");
@@ -98,7 +98,8 @@ TEST_F(DownloadPanelTest, TestBuildsNameTheServer) {
     for (bool testBuild : {false, true}) {
         DownloadPanel panel = MakePanel(testBuild);
         panel.ShowMessage("x", {});
-        EXPECT_EQ(FindText(*panel.BaseLayer(), "Download Server : http://content.example/") != nullptr, testBuild);
+        EXPECT_EQ(FindText(*panel.BaseLayer(), "Download Server : http://content.example/") != nullptr,
+                  testBuild);
     }
 }
 

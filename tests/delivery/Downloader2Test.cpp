@@ -1,14 +1,12 @@
-#include "delivery/Downloader2.h"
-
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "delivery/DownloadFixture.h"
+#include "delivery/Downloader2.h"
 #include "delivery/HostFixture.h"
 #include "storage/File.h"
 
@@ -21,8 +19,8 @@ TEST(Downloader2LayoutTest, TheHeroineWalksToTheShopAndOnTurningAtHalfWay) {
         float offset;
         bool returns;
     } cases[] = {
-        {0, 0, false},        {0.24f, 321, false}, {0.48f, 642, false}, {0.499f, 642, false},
-        {0.5f, 642, true},    {0.52f, 642, true},  {0.76f, 963, true},  {1, 1284, true},
+        {0, 0, false},     {0.24f, 321, false}, {0.48f, 642, false}, {0.499f, 642, false},
+        {0.5f, 642, true}, {0.52f, 642, true},  {0.76f, 963, true},  {1, 1284, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.p);

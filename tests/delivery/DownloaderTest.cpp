@@ -1,5 +1,3 @@
-#include "delivery/Downloader.h"
-
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "delivery/DownloadFixture.h"
+#include "delivery/Downloader.h"
 #include "graphics/RenderFixture.h"
 
 namespace rinto::test {
@@ -26,7 +25,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string LocalList(const std::vector<std::tuple<std::string, unsigned, size_t>>& files, unsigned level = 2) {
+std::string LocalList(const std::vector<std::tuple<std::string, unsigned, size_t>>& files,
+                      unsigned level = 2) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources timestamp=\"\" reslevel=\"" +
                       std::to_string(level) + "\"";
     // An empty element is written closed in itself, as the XML writer does.
@@ -44,7 +44,7 @@ TEST(DownloaderFoldersTest, DigDirMakesTheParentsAndDeleteDirOnlyFlatFolders) {
     const std::string root = dir.path().string();
     Downloader::DigDir(root + "/a/b\\c/file.rom");
     EXPECT_TRUE(fs::is_directory(root + "/a/b\\c"));
-    Downloader::DigDir("file.rom");  // no folder to make
+    Downloader::DigDir("file.rom");                 // no folder to make
     Downloader::DigDir(root + "/a/b\\c/file.rom");  // exists already
 
     Downloader::DigDir(root + "/w\\file.rom");  // a backslash separates as well
@@ -84,7 +84,8 @@ TEST_F(DownloadTest, InstallsWhatTheListNamesInOrderAndRecordsIt) {
               (Requests{"GET /resources.xml", "HEAD /a.rom", "HEAD /b.rom", "GET /a.rom", "GET /b.rom"}));
     EXPECT_EQ(ReadText(Caches("a.rom")), a_);
     EXPECT_EQ(ReadText(Caches("b.rom")), b_);
-    EXPECT_EQ(ReadText(Caches("resources.xml")), LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
+    EXPECT_EQ(ReadText(Caches("resources.xml")),
+              LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
     const std::string digests = ReadText(Caches("resources.sha256"));
     EXPECT_NE(digests.find("  a.rom\n"), std::string::npos) << digests;
     EXPECT_NE(digests.find("  b.rom\n"), std::string::npos) << digests;
@@ -105,7 +106,8 @@ TEST_F(DownloadTest, LaterAttemptsFetchOnlyWhatChanged) {
     EXPECT_EQ(again.Events(), std::vector<std::string>{"complete"}) << "no download begins";
     EXPECT_TRUE(again.Finished());
     EXPECT_EQ(server_.Requests(), Requests{});
-    EXPECT_EQ(ReadText(Caches("resources.xml")), LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
+    EXPECT_EQ(ReadText(Caches("resources.xml")),
+              LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
 
     // A new process fetches the list again and then only the archive published since.
     Downloader::ForgetServerList();
@@ -117,7 +119,8 @@ TEST_F(DownloadTest, LaterAttemptsFetchOnlyWhatChanged) {
     RunAttempt(patch);
     EXPECT_EQ(server_.Requests(), (Requests{"GET /resources.xml", "HEAD /b.rom", "GET /b.rom"}));
     EXPECT_EQ(ReadText(Caches("b.rom")), b_);
-    EXPECT_EQ(ReadText(Caches("resources.xml")), LocalList({{"a.rom", 1, a1.size()}, {"b.rom", 2, b_.size()}}));
+    EXPECT_EQ(ReadText(Caches("resources.xml")),
+              LocalList({{"a.rom", 1, a1.size()}, {"b.rom", 2, b_.size()}}));
 }
 
 // Each fault: the attempt fails with the server message (and its detail) before anything is
@@ -216,10 +219,13 @@ TEST_F(DownloadTest, ListsThatAreNotResourceListsAreRefused) {
         std::string body;
         std::string message;
     } cases[] = {
-        {"malformed", "<resources><file name=\"a.rom\"", "tinyxml2::XMLDocument::Parse() failed.\n(ErrorCode="},
+        {"malformed", "<resources><file name=\"a.rom\"",
+         "tinyxml2::XMLDocument::Parse() failed.\n(ErrorCode="},
         {"empty", "", "tinyxml2::XMLDocument::Parse() failed.\n(ErrorCode="},
-        {"another root", "<html><body>maintenance</body></html>", "tinyxml2::XMLDocument::RootElement() failed."},
-        {"oversized", ServerList(std::vector<ListEntry>(100, {"a.rom", "a.rom", "1", ""})), "is larger than 2048 bytes"},
+        {"another root", "<html><body>maintenance</body></html>",
+         "tinyxml2::XMLDocument::RootElement() failed."},
+        {"oversized", ServerList(std::vector<ListEntry>(100, {"a.rom", "a.rom", "1", ""})),
+         "is larger than 2048 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,7 +324,8 @@ TEST_F(DownloadTest, ARenameOntoAFolderFailsTheInstallAndDropsTheAttemptsEntries
     RecordingDownloader next(MakeConfig());
     RunAttempt(next);
     EXPECT_TRUE(next.Finished());
-    EXPECT_EQ(ReadText(Caches("resources.xml")), LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
+    EXPECT_EQ(ReadText(Caches("resources.xml")),
+              LocalList({{"a.rom", 1, a_.size()}, {"b.rom", 1, b_.size()}}));
 }
 
 TEST_F(DownloadTest, AProcessKilledWhileInstallingIsRepairedByTheNextStart) {
@@ -353,7 +360,8 @@ TEST_F(DownloadTest, AProcessKilledWhileInstallingIsRepairedByTheNextStart) {
         << "without a list everything is fetched again";
     EXPECT_EQ(ReadText(Caches("a.rom")), a_);
     EXPECT_EQ(ReadText(Caches("b.rom")), b_);
-    EXPECT_EQ(ReadText(Caches("resources.xml")), LocalList({{"a.rom", 2, a_.size()}, {"b.rom", 2, b_.size()}}));
+    EXPECT_EQ(ReadText(Caches("resources.xml")),
+              LocalList({{"a.rom", 2, a_.size()}, {"b.rom", 2, b_.size()}}));
     EXPECT_FALSE(fs::exists(Caches("DownloadFiles")));
 }
 
@@ -361,7 +369,8 @@ TEST_F(DownloadTest, ContentForANewerApplicationIsRefusedWithoutRetry) {
     struct Case {
         const char* required;
         bool refused;
-    } cases[] = {{"1.3", true}, {"1.10", true}, {"1.2.1", true}, {"1.2.0", false}, {"1.2", false}, {"0.9", false}};
+    } cases[] = {{"1.3", true},    {"1.10", true}, {"1.2.1", true},
+                 {"1.2.0", false}, {"1.2", false}, {"0.9", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.required);
         TempDir caches("rinto-caches");

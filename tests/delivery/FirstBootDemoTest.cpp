@@ -55,10 +55,12 @@ class FirstBootDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(RINTO_DEFAULT_ASSET_DIR "first-res.rom")) {
-            GTEST_FAIL() << "the demo's archives are not in " << RINTO_DEFAULT_ASSET_DIR << " (build rinto-game-assets)";
+            GTEST_FAIL() << "the demo's archives are not in " << RINTO_DEFAULT_ASSET_DIR
+                         << " (build rinto-game-assets)";
         }
         for (const auto& entry : fs::directory_iterator(RINTO_DEFAULT_ASSET_DIR)) {
-            if (entry.path().extension() == ".rom") fs::copy_file(entry.path(), assets_.path() / entry.path().filename());
+            if (entry.path().extension() == ".rom")
+                fs::copy_file(entry.path(), assets_.path() / entry.path().filename());
         }
         ASSERT_EQ(RunToolCommand({"publish", assets_.path().string(), tree_.path().string()}), 0);
         server_ = std::make_unique<tool::ContentServer>(tree_.path().string());
@@ -99,19 +101,23 @@ protected:
     // What the server was asked, without the statuses and sizes.
     std::vector<std::string> Requests() const {
         std::vector<std::string> requests;
-        for (const std::string& line : server_->Log()) requests.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+        for (const std::string& line : server_->Log())
+            requests.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
         return requests;
     }
     // The HEADs and then the GETs the list's entries matching `patterns` should bring, at level 2.
-    std::vector<std::string> Phase(const std::vector<std::string>& patterns, const std::vector<std::string>& skip) {
+    std::vector<std::string> Phase(const std::vector<std::string>& patterns,
+                                   const std::vector<std::string>& skip) {
         std::vector<std::string> paths;
         const std::string list = ReadText((tree_.path() / "release/resources.xml").string());
         for (size_t at = list.find("name=\""); at != std::string::npos; at = list.find("name=\"", at + 1)) {
             std::string name = list.substr(at + 6, list.find('"', at + 6) - at - 6);
             const std::string target = name.substr(name.rfind('/') + 1);
             bool wanted = false;
-            for (const std::string& pattern : patterns) wanted = wanted || IsMatchWildcard(pattern, target, true);
-            for (const std::string& skipped : skip) wanted = wanted && !IsMatchWildcard(skipped, target, true);
+            for (const std::string& pattern : patterns)
+                wanted = wanted || IsMatchWildcard(pattern, target, true);
+            for (const std::string& skipped : skip)
+                wanted = wanted && !IsMatchWildcard(skipped, target, true);
             if (!wanted) continue;
             for (char& c : name) c = c == '*' ? '2' : c;
             paths.push_back("/release/" + name);
@@ -143,20 +149,23 @@ TEST_F(FirstBootDemoTest, AFirstRunInstallsEverythingALaterOneNothingAndAPatchOv
     EXPECT_EQ(RunToolCommand({"verify", caches}), 0);
 
     Play();
-    EXPECT_EQ(Requests(), std::vector<std::string>{"GET /release/resources.xml"}) << "everything is installed";
+    EXPECT_EQ(Requests(), std::vector<std::string>{"GET /release/resources.xml"})
+        << "everything is installed";
 
     // A patch published later: only it is fetched, and it serves the system atlas from then on.
     WriteArchive((assets_.path() / "patch-common.rom").string(),
                  {{"/systex.txa", SolidAtlas({{"touch", 0xFF80C0FF}})}});
     ASSERT_EQ(RunToolCommand({"publish", assets_.path().string(), tree_.path().string()}), 0);
     Play();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"GET /release/resources.xml", "HEAD /release/patch-common.rom",
-                                                    "GET /release/patch-common.rom"}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{"GET /release/resources.xml", "HEAD /release/patch-common.rom",
+                                        "GET /release/patch-common.rom"}));
     EXPECT_EQ(g_arrival.atlasArchive, "patch-common");
 
     const std::string game = RINTO_BINARY_DIR "/rinto-game";
     if (fs::exists(game)) {
-        const std::string command = game + " --data-dir " + data_.path().string() + " --which /systex.txa 2>/dev/null";
+        const std::string command =
+            game + " --data-dir " + data_.path().string() + " --which /systex.txa 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[256] = {};

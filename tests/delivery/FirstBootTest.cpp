@@ -1,5 +1,3 @@
-#include "delivery/FirstBoot.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,10 +6,11 @@
 
 #include "app/Application.h"
 #include "app/SceneAfterFirstBoot.h"
-#include "base/Settings.h"
 #include "app/TouchEffect.h"
+#include "base/Settings.h"
 #include "delivery/DownloadFixture.h"
 #include "delivery/Downloader.h"
+#include "delivery/FirstBoot.h"
 #include "delivery/HostFixture.h"
 #include "graphics/TXA4.h"
 #include "host/AppServices.h"
@@ -69,7 +68,8 @@ protected:
         const std::string dir = published_.path().string() + "/";
         WriteArchive(dir + "first-common.rom", {{"/systex.txa", SolidAtlas({{"touch", 0xFFFFFFFF}})}});
         std::map<std::string, std::vector<u8>> firstRes = {{"/readme.txt", {'x'}}};
-        if (withSplash) firstRes["/splash.txa"] = SolidAtlas({{"ovril", 0xFFFF0000}, {"vesta&dune", 0xFF0000FF}});
+        if (withSplash)
+            firstRes["/splash.txa"] = SolidAtlas({{"ovril", 0xFFFF0000}, {"vesta&dune", 0xFF0000FF}});
         WriteArchive(dir + "first-res.rom", firstRes);
         server_.SetFile("/first-common.rom", ReadText(dir + "first-common.rom"));
         server_.SetFile("/first-res.rom", ReadText(dir + "first-res.rom"));
@@ -139,7 +139,8 @@ TEST_F(FirstBootTest, WithoutASplashGoesOnToTheSaveDataWhichSetTheTouchEffect) {
         const char* what;
         int touchEffect;  // -1: no file, -2: a damaged one
         unsigned setting;
-    } cases[] = {{"no save file", -1, 1}, {"touch effect off", 0, 0}, {"touch effect on", 1, 1}, {"damaged", -2, 1}};
+    } cases[] = {
+        {"no save file", -1, 1}, {"touch effect off", 0, 0}, {"touch effect on", 1, 1}, {"damaged", -2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_arrival = Arrival();
@@ -179,7 +180,8 @@ TEST_F(FirstBootTest, ATestBuildWaitsForTheNoticeToBeConfirmed) {
     FramesUntil([&] { return Boot() && Boot()->GetState() == 2; });
     const host::ButtonWidget* confirm = FindButton(scene_->Root(), "確認");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_NE(FindText(scene_->Root(), "このアプリはテストバージョンです。\n誤って提出されないよう、ご注意ください。"),
+    EXPECT_NE(FindText(scene_->Root(),
+                       "このアプリはテストバージョンです。\n誤って提出されないよう、ご注意ください。"),
               nullptr);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(g_arrival.reached);

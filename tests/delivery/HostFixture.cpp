@@ -39,7 +39,8 @@ void HostedTest::Tap(const host::Widget& widget) {
 }
 
 const host::Widget* HostedTest::FindText(const host::Widget& root, const std::string& text) {
-    if (const auto* label = dynamic_cast<const host::TextWidget*>(&root); label && label->Text() == text) return &root;
+    if (const auto* label = dynamic_cast<const host::TextWidget*>(&root); label && label->Text() == text)
+        return &root;
     for (const auto& child : root.Children()) {
         if (const host::Widget* found = FindText(*child, text)) return found;
     }
@@ -48,7 +49,8 @@ const host::Widget* HostedTest::FindText(const host::Widget& root, const std::st
 
 const host::ButtonWidget* HostedTest::FindButton(const host::Widget& root, const std::string& caption) {
     for (const auto& child : root.Children()) {
-        if (const auto* button = dynamic_cast<const host::ButtonWidget*>(child.get()); button && FindText(*button, caption)) {
+        if (const auto* button = dynamic_cast<const host::ButtonWidget*>(child.get());
+            button && FindText(*button, caption)) {
             return button;
         }
         if (const host::ButtonWidget* found = FindButton(*child, caption)) return found;

@@ -4,16 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/HostScene.h"
 #include "support/GLTest.h"
 
-#include <string>
-
 namespace host {
 class ButtonWidget;
 class Widget;
-}
+}  // namespace host
 
 namespace rinto::test {
 

@@ -1,10 +1,9 @@
-#include "delivery/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "delivery/DownloadFixture.h"
+#include "delivery/HttpClient.h"
 
 namespace rinto::test {
 namespace {
@@ -35,7 +34,8 @@ TEST(HttpClientTest, ProtocolsFollowTheBaseURL) {
     HttpClient files("file://" + dir.path().string() + "/");
     EXPECT_EQ(Get(files, "file://" + local), "from a file");
     EXPECT_NE(Get(files, server.BaseURL() + "a.rom").find("failed: "), std::string::npos);
-    EXPECT_NE(Get(files, "file://" + dir.path().string() + "/missing.rom").find("failed: "), std::string::npos);
+    EXPECT_NE(Get(files, "file://" + dir.path().string() + "/missing.rom").find("failed: "),
+              std::string::npos);
 }
 
 TEST(HttpClientTest, RedirectsAreFollowedOnlyWithinTheProtocol) {

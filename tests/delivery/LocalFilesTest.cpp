@@ -1,11 +1,10 @@
-#include "delivery/LocalFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "delivery/DownloadFixture.h"
+#include "delivery/LocalFiles.h"
 #include "graphics/RenderFixture.h"
 #include "support/TempDir.h"
 
@@ -52,7 +51,9 @@ TEST(LocalFilesTest, MissingBrokenAndSparseListsReadAsWhatTheyHold) {
     } cases[] = {
         {"no file", nullptr, "file not found.", 0},
         {"not XML", "<resources><file", "parse error : ", 0},
-        {"sparse", "<resources><file name=\"a.rom\"/><file version=\"2\"/><file name=\"b.rom\" size=\"9\"/></resources>",
+        {"sparse",
+         "<resources><file name=\"a.rom\"/><file version=\"2\"/><file name=\"b.rom\" "
+         "size=\"9\"/></resources>",
          nullptr, 2},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,8 @@ TEST(LocalFilesTest, AListThatCannotBeWrittenLeavesTheOldOne) {
     const TempDir dir("rinto-local");
     LocalFiles list;
     list.files = {{"a.rom", 1, 2}};
-    EXPECT_FALSE(list.Write((dir / "missing/resources.xml").string(), (dir / "missing/resources.sha256").string()));
+    EXPECT_FALSE(
+        list.Write((dir / "missing/resources.xml").string(), (dir / "missing/resources.sha256").string()));
     const std::string path = (dir / "resources.xml").string();
     WriteText(path, "old");
     // A folder in the way of the temporary file.

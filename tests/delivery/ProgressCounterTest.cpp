@@ -1,6 +1,6 @@
-#include "delivery/ProgressCounter.h"
-
 #include <gtest/gtest.h>
+
+#include "delivery/ProgressCounter.h"
 
 namespace rinto {
 namespace {

@@ -1,5 +1,3 @@
-#include "delivery/ServerFiles.h"
-
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "delivery/DownloadFixture.h"
+#include "delivery/ServerFiles.h"
 
 namespace rinto::test {
 namespace {
@@ -39,12 +38,18 @@ TEST(ServerFilesTest, ChoosesOneEntryPerTarget) {
         {"5 and 5", {{"first", "a.rom", "5", ""}, {"later", "a.rom", "5", ""}}, false, "a.rom=later@5 "},
         {"no version is 0", {{"v", "a.rom", "", ""}, {"w", "a.rom", "0", ""}}, false, "a.rom=w@0 "},
         {"document order", {{"b", "b.rom", "1", ""}, {"a", "a.rom", "1", ""}}, false, "b.rom=b@1 a.rom=a@1 "},
-        {"required above the app", {{"a1", "a.rom", "1", ""}, {"a9", "a.rom", "9", "required=\"1.3\""}}, false,
+        {"required above the app",
+         {{"a1", "a.rom", "1", ""}, {"a9", "a.rom", "9", "required=\"1.3\""}},
+         false,
          "a.rom=a1@1 "},
-        {"required equal to the app", {{"a1", "a.rom", "1", ""}, {"a9", "a.rom", "9", "required=\"1.2\""}}, false,
+        {"required equal to the app",
+         {{"a1", "a.rom", "1", ""}, {"a9", "a.rom", "9", "required=\"1.2\""}},
+         false,
          "a.rom=a9@9 "},
-        {"test entry, release build", {{"t", "t.rom", "1", "test=\"true\""}, {"r", "r.rom", "1", "test=\"false\""}},
-         false, "r.rom=r@1 "},
+        {"test entry, release build",
+         {{"t", "t.rom", "1", "test=\"true\""}, {"r", "r.rom", "1", "test=\"false\""}},
+         false,
+         "r.rom=r@1 "},
         {"test entry, test build", {{"t", "t.rom", "1", "test=\"true\""}}, true, "t.rom=t@1 "},
     };
     for (const Case& c : cases) {

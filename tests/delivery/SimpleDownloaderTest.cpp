@@ -1,5 +1,3 @@
-#include "delivery/SimpleDownloader.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "delivery/DownloadFixture.h"
 #include "delivery/HostFixture.h"
+#include "delivery/SimpleDownloader.h"
 #include "host/ButtonWidget.h"
 
 namespace rinto::test {

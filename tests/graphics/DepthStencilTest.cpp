@@ -12,8 +12,7 @@
 namespace rinto::test {
 namespace {
 
-class DepthStencilTest : public RenderFixture,
-                         public testing::WithParamInterface<DepthStencil::LAYOUT> {};
+class DepthStencilTest : public RenderFixture, public testing::WithParamInterface<DepthStencil::LAYOUT> {};
 
 // A clip mask as layers draw it: stencil written with colour off, then a fill that passes only
 // inside the mask, and a depth-tested fill.
@@ -33,8 +32,7 @@ TEST_P(DepthStencilTest, MasksByStencilAndTestsDepth) {
         EXPECT_EQ(log, "");
     } else if (buffers.IsPacked()) {
         // This driver cannot combine the two buffers; the packed one stands in.
-        EXPECT_NE(log.find("DepthStencil : separate depth and stencil unsupported"),
-                  std::string::npos);
+        EXPECT_NE(log.find("DepthStencil : separate depth and stencil unsupported"), std::string::npos);
     }
     BindTarget(colour, &buffers);
     GLint bits = 0;
@@ -58,9 +56,9 @@ TEST_P(DepthStencilTest, MasksByStencilAndTestsDepth) {
     quad.DrawTile(Shaders::BLEND_OPAQUE);
     glDisable(GL_STENCIL_TEST);
 
-    EXPECT_EQ(Hex(ReadPixel(2, 2)), Hex(0xFFFF0000u));    // inside the mask
-    EXPECT_EQ(Hex(ReadPixel(12, 2)), Hex(0xFF000000u));   // outside it
-    EXPECT_EQ(Hex(ReadPixel(2, 12)), Hex(0xFF000000u));   // masked but not drawn
+    EXPECT_EQ(Hex(ReadPixel(2, 2)), Hex(0xFFFF0000u));   // inside the mask
+    EXPECT_EQ(Hex(ReadPixel(12, 2)), Hex(0xFF000000u));  // outside it
+    EXPECT_EQ(Hex(ReadPixel(2, 12)), Hex(0xFF000000u));  // masked but not drawn
 
     // Depth: a quad at z = 0 (depth 0.5) passes against 1.0 and fails against 0.25.
     glEnable(GL_DEPTH_TEST);

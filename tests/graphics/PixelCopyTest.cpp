@@ -1,9 +1,9 @@
-#include "graphics/PixelCopy.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "graphics/PixelCopy.h"
 
 namespace rinto {
 namespace {
@@ -17,9 +17,9 @@ TEST(PixelCopyTest, CopyBitsKeepsEachStrideAndLeavesPaddingAlone) {
 
 TEST(PixelCopyTest, DiffCopyBitsAddsEachRowToTheOneAboveModulo256) {
     // One pixel wide, source stride 8 (4 bytes of padding a row), destination stride 4.
-    const std::vector<uint8_t> src = {250, 10, 0, 255, 0, 0, 0, 0,  //
-                                      10, 0xFF, 0, 1, 0, 0, 0, 0,   //
-                                      0, 0, 0, 0, 7, 7, 7, 7};
+    const std::vector<uint8_t> src = {250, 10,   0, 255, 0, 0, 0, 0,  //
+                                      10,  0xFF, 0, 1,   0, 0, 0, 0,  //
+                                      0,   0,    0, 0,   7, 7, 7, 7};
     std::vector<uint8_t> dst(12, 0);
     DiffCopyBits(dst.data(), 4, src.data(), 8, 1, 3);
     EXPECT_EQ(dst, (std::vector<uint8_t>{250, 10, 0, 255, 4, 9, 0, 0, 4, 9, 0, 0}));
@@ -47,14 +47,15 @@ TEST(PixelCopyTest, ExtCopyBitsLooksUpThePaletteAndTakesTheAlphaPlane) {
         palette[4 * i + 3] = 0x80;
     }
     // Width 5 reads with a stride of 8; the padding bytes must not show.
-    const std::vector<uint8_t> indices = {0, 1, 2, 3, 255, 99, 99, 99,  //
-                                          255, 254, 7, 0, 1, 99, 99, 99};
+    const std::vector<uint8_t> indices = {0,   1,   2, 3, 255, 99, 99, 99,  //
+                                          255, 254, 7, 0, 1,   99, 99, 99};
     const std::vector<uint8_t> alpha = {10, 11, 12, 13, 14, 0, 0, 0,  //
                                         20, 21, 22, 23, 24, 0, 0, 0};
     for (bool withAlpha : {false, true}) {
         SCOPED_TRACE(withAlpha ? "alpha plane" : "palette alpha");
         std::vector<uint8_t> dst(2 * 5 * 4, 0);
-        ExtCopyBits(dst.data(), 20, palette.data(), indices.data(), withAlpha ? alpha.data() : nullptr, 8, 5, 2);
+        ExtCopyBits(dst.data(), 20, palette.data(), indices.data(), withAlpha ? alpha.data() : nullptr, 8, 5,
+                    2);
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 5; ++x) {
                 const uint8_t index = indices[y * 8 + x];

@@ -73,14 +73,14 @@ TEST_F(PrimitiveTest, DrawsTheVertexColourAndTheTexture) {
     Primitive quad;
     quad.SetXYXY(0, 0, 16, 16);
     quad.SetColor(0xFF336699u);
-    std::vector<uint32_t> tile =
-        Render(target, [](const Primitive& q) { q.DrawTile(Shaders::BLEND_OPAQUE); }, quad);
+    std::vector<uint32_t> tile = Render(
+        target, [](const Primitive& q) { q.DrawTile(Shaders::BLEND_OPAQUE); }, quad);
     EXPECT_EQ(Hex(tile[5 * 16 + 5]), Hex(0xFF336699u));
 
     // Vertex colour modulates the texture: half-intensity white halves every channel.
     quad.SetColor(0x80808080u);
-    std::vector<uint32_t> sprite =
-        Render(target, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_OPAQUE); }, quad);
+    std::vector<uint32_t> sprite = Render(
+        target, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_OPAQUE); }, quad);
     EXPECT_TRUE(Near(sprite[2 * 16 + 2], 0x80081018u)) << Hex(sprite[2 * 16 + 2]);
     EXPECT_TRUE(Near(sprite[13 * 16 + 13], 0x80505860u)) << Hex(sprite[13 * 16 + 13]);
 }
@@ -119,8 +119,8 @@ TEST_F(PrimitiveTest, ZeroBlendWordsDrawExactlyLikeDrawSprite) {
     quad.SetBlend(0);
 
     const host::FrameCounts before = host::FrameStats::Current();
-    const std::vector<uint32_t> sprite =
-        Render(target, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_ALPHA); }, quad);
+    const std::vector<uint32_t> sprite = Render(
+        target, [](const Primitive& q) { q.DrawSprite(Shaders::BLEND_ALPHA); }, quad);
     const std::vector<uint32_t> blended = Render(
         target, [](const Primitive& q) { q.DrawBlendedSprite(Shaders::BLEND_ALPHA); }, quad);
     EXPECT_EQ(sprite, blended);

@@ -71,27 +71,27 @@ std::vector<uint32_t> Quad(const Case& c) {
         put(x);
         put(y);
         switch (c.layout) {
-        case POS3:
-            put(0);
-            break;
-        case POS3_COLOR_UV4:
-            put(0);
-            words.push_back(c.vertexColor);
-            put(u), put(v), put(u), put(v);
-            break;
-        case POS4_COLOR:
-            put(u), put(v);
-            words.push_back(c.vertexColor);
-            break;
-        case POS4:
-            put(u), put(v);
-            break;
-        case POS4_R:
-            put(u), put(v), put(c.vertexR);
-            break;
-        case POS2_UV4:
-            put(u), put(v), put(u), put(v);
-            break;
+            case POS3:
+                put(0);
+                break;
+            case POS3_COLOR_UV4:
+                put(0);
+                words.push_back(c.vertexColor);
+                put(u), put(v), put(u), put(v);
+                break;
+            case POS4_COLOR:
+                put(u), put(v);
+                words.push_back(c.vertexColor);
+                break;
+            case POS4:
+                put(u), put(v);
+                break;
+            case POS4_R:
+                put(u), put(v), put(c.vertexR);
+                break;
+            case POS2_UV4:
+                put(u), put(v), put(u), put(v);
+                break;
         }
     }
     return words;
@@ -101,66 +101,198 @@ TEST_F(ProgramOutputTest, EachProgramComputesItsColour) {
     // Texture A: r 0.502, g 0.251, b 0.125, a 1.
     const Texture a = {GL_RGBA, 0xFF804020u};
     const Case cases[] = {
-        {"clear", Shaders::SHADER_CLEAR, POS3, true, 0, 0, {},
-         {{Shaders::UNIFORM_COLOR, 1, {0.2f, 0.4f, 0.6f, 0.8f}}}, 0xCC336699u},
-        {"fill solid", Shaders::SHADER_FILL_SOLID, POS3, false, 0, 0, {},
-         {{Shaders::UNIFORM_COLOR, 1, {1, 0.25f, 0, 1}}}, 0xFFFF4000u},
-        {"sprite tex2", Shaders::SHADER_SPRITE_TEX2, POS3_COLOR_UV4, false, 0xFFFFFF80u, 0,
-         {{GL_RGBA, 0xFF808080u}, a}, {}, 0xFF402008u},
-        {"sprite 2d", Shaders::SHADER_SPRITE_2D, POS4_COLOR, false, 0x80FFFFFFu, 0, {a}, {},
+        {"clear",
+         Shaders::SHADER_CLEAR,
+         POS3,
+         true,
+         0,
+         0,
+         {},
+         {{Shaders::UNIFORM_COLOR, 1, {0.2f, 0.4f, 0.6f, 0.8f}}},
+         0xCC336699u},
+        {"fill solid",
+         Shaders::SHADER_FILL_SOLID,
+         POS3,
+         false,
+         0,
+         0,
+         {},
+         {{Shaders::UNIFORM_COLOR, 1, {1, 0.25f, 0, 1}}},
+         0xFFFF4000u},
+        {"sprite tex2",
+         Shaders::SHADER_SPRITE_TEX2,
+         POS3_COLOR_UV4,
+         false,
+         0xFFFFFF80u,
+         0,
+         {{GL_RGBA, 0xFF808080u}, a},
+         {},
+         0xFF402008u},
+        {"sprite 2d", Shaders::SHADER_SPRITE_2D, POS4_COLOR, false, 0x80FFFFFFu, 0, {a}, {}, 0x80804020u},
+        {"sprite nt",
+         Shaders::SHADER_SPRITE_NT,
+         POS4,
+         true,
+         0,
+         0,
+         {a},
+         {{Shaders::UNIFORM_COLOR, 1, {0.5f, 1, 1, 1}}},
+         0xFF404020u},
+        {"layer normal",
+         Shaders::SHADER_LAYER_NORMAL,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
+         {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 0.5f}}},
          0x80804020u},
-        {"sprite nt", Shaders::SHADER_SPRITE_NT, POS4, true, 0, 0, {a},
-         {{Shaders::UNIFORM_COLOR, 1, {0.5f, 1, 1, 1}}}, 0xFF404020u},
-        {"layer normal", Shaders::SHADER_LAYER_NORMAL, POS4, false, 0, 0, {a},
-         {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 0.5f}}}, 0x80804020u},
-        {"mono", Shaders::SHADER_LAYER_MONO, POS4, false, 0, 0, {a},
+        {"mono",
+         Shaders::SHADER_LAYER_MONO,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
          {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {1, 1, 1, 1}}},
          0xFF4F4F4Fu},
-        {"mono sepia", Shaders::SHADER_LAYER_MONO, POS4, false, 0, 0, {a},
-         {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}},
-          {Shaders::UNIFORM_PARAM, 1, {1, 0.5f, 0.25f, 1}}},
+        {"mono sepia",
+         Shaders::SHADER_LAYER_MONO,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
+         {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {1, 0.5f, 0.25f, 1}}},
          0xFF4F2814u},
-        {"mono off", Shaders::SHADER_LAYER_MONO, POS4, false, 0, 0, {a},
+        {"mono off",
+         Shaders::SHADER_LAYER_MONO,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
          {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {1, 1, 1, 0}}},
          0xFF804020u},
-        {"fill half to blue", Shaders::SHADER_LAYER_FILL, POS4, false, 0, 0,
+        {"fill half to blue",
+         Shaders::SHADER_LAYER_FILL,
+         POS4,
+         false,
+         0,
+         0,
          {{GL_RGBA, 0x80804020u}},
          {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {0, 0, 1, 0.5f}}},
          0x8040208Fu},
-        {"negative", Shaders::SHADER_LAYER_NEGATIVE, POS4, false, 0, 0, {a},
+        {"negative",
+         Shaders::SHADER_LAYER_NEGATIVE,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
          {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {1, 1, 1, 1}}},
          0xFF7FBFDFu},
-        {"gamma 2", Shaders::SHADER_LAYER_GAMMA, POS4, false, 0, 0, {a},
+        {"gamma 2",
+         Shaders::SHADER_LAYER_GAMMA,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
          {{Shaders::UNIFORM_COLOR, 1, {1, 1, 1, 1}}, {Shaders::UNIFORM_PARAM, 1, {2, 2, 2, 1}}},
          0xFFB4805Au},
-        {"dissolve", Shaders::SHADER_DISSOLVE, POS2_UV4, false, 0, 0, {a, {GL_RGBA, 0xFF800000u}},
-         {{Shaders::UNIFORM_MINMAX, 1, {0, 1, 0, 0}}}, 0x80402010u},
-        {"dissolve clamped", Shaders::SHADER_DISSOLVE, POS2_UV4, false, 0, 0,
-         {a, {GL_RGBA, 0xFF800000u}}, {{Shaders::UNIFORM_MINMAX, 1, {-1, 3, 0, 0}}}, 0xFF804020u},
-        {"wiper default", Shaders::SHADER_WIPER_DEFAULT, POS4, false, 0, 0,
+        {"dissolve",
+         Shaders::SHADER_DISSOLVE,
+         POS2_UV4,
+         false,
+         0,
+         0,
+         {a, {GL_RGBA, 0xFF800000u}},
+         {{Shaders::UNIFORM_MINMAX, 1, {0, 1, 0, 0}}},
+         0x80402010u},
+        {"dissolve clamped",
+         Shaders::SHADER_DISSOLVE,
+         POS2_UV4,
+         false,
+         0,
+         0,
+         {a, {GL_RGBA, 0xFF800000u}},
+         {{Shaders::UNIFORM_MINMAX, 1, {-1, 3, 0, 0}}},
+         0xFF804020u},
+        {"wiper default",
+         Shaders::SHADER_WIPER_DEFAULT,
+         POS4,
+         false,
+         0,
+         0,
          {{GL_RGBA, 0xFF000000u}, {GL_RGBA, 0xFFFFFFFFu}},
-         {{Shaders::UNIFORM_ALPHA, 1, {0.25f, 0, 0, 0}}}, 0xFF404040u},
-        {"wiper mask", Shaders::SHADER_WIPER_MASK, POS2_UV4, false, 0, 0,
+         {{Shaders::UNIFORM_ALPHA, 1, {0.25f, 0, 0, 0}}},
+         0xFF404040u},
+        {"wiper mask",
+         Shaders::SHADER_WIPER_MASK,
+         POS2_UV4,
+         false,
+         0,
+         0,
          {{GL_RGBA, 0xFFFFFFFFu}, {GL_RGBA, 0xFF000000u}, {GL_RGBA, 0xFF400000u}},
-         {{Shaders::UNIFORM_MINMAX, 1, {0, 1, 0, 0}}}, 0xFF404040u},
-        {"blur", Shaders::SHADER_BLUR, POS4, false, 0, 0, {a},
+         {{Shaders::UNIFORM_MINMAX, 1, {0, 1, 0, 0}}},
+         0xFF404040u},
+        {"blur",
+         Shaders::SHADER_BLUR,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
          {{Shaders::UNIFORM_DIST, 1, {0.1f, 0, 0.2f, 0}},
           {Shaders::UNIFORM_BLUR_COLOR, 1, {1, 1, 1, 1}},
           {Shaders::UNIFORM_WEIGHT, 1, {0.125f, 0.25f, 0, 0}}},
          0xBF603018u},
-        {"yuv", Shaders::SHADER_YUV, POS2_UV4, false, 0, 0,
-         {{GL_LUMINANCE, 0x800000u}, {GL_LUMINANCE, 0x400000u}, {GL_LUMINANCE, 0xC00000u}}, {},
+        {"yuv",
+         Shaders::SHADER_YUV,
+         POS2_UV4,
+         false,
+         0,
+         0,
+         {{GL_LUMINANCE, 0x800000u}, {GL_LUMINANCE, 0x400000u}, {GL_LUMINANCE, 0xC00000u}},
+         {},
          0xFFF66E00u},
-        {"nv12", Shaders::SHADER_NV12, POS2_UV4, false, 0, 0,
-         {{GL_LUMINANCE, 0x800000u}, {GL_LUMINANCE_ALPHA, 0xC0400000u}}, {}, 0xFFF66E00u},
-        {"font gradient", Shaders::SHADER_FONT, POS4_R, false, 0, 0.25f, {{GL_RGBA, 0xFF800000u}},
+        {"nv12",
+         Shaders::SHADER_NV12,
+         POS2_UV4,
+         false,
+         0,
+         0,
+         {{GL_LUMINANCE, 0x800000u}, {GL_LUMINANCE_ALPHA, 0xC0400000u}},
+         {},
+         0xFFF66E00u},
+        {"font gradient",
+         Shaders::SHADER_FONT,
+         POS4_R,
+         false,
+         0,
+         0.25f,
+         {{GL_RGBA, 0xFF800000u}},
          {{Shaders::UNIFORM_COLOR1, 1, {1, 0, 0, 1}}, {Shaders::UNIFORM_COLOR2, 1, {0, 0, 1, 1}}},
          0x80BF0040u},
-        {"font border", Shaders::SHADER_FONT_BORDER, POS4_R, false, 0, 0,
-         {{GL_RGBA, 0xFF400000u}}, {{Shaders::UNIFORM_BORDER_COLOR, 1, {0, 1, 0, 1}}},
+        {"font border",
+         Shaders::SHADER_FONT_BORDER,
+         POS4_R,
+         false,
+         0,
+         0,
+         {{GL_RGBA, 0xFF400000u}},
+         {{Shaders::UNIFORM_BORDER_COLOR, 1, {0, 1, 0, 1}}},
          0x6000FF00u},
-        {"tap effect half way", Shaders::SHADER_TAP_EFFECT, POS4, false, 0, 0, {a},
-         {{Shaders::UNIFORM_PARAMS, 2, {0.5f, 0.5f, 0, 0, 0.5f, 0, 0, 0}}}, 0xBF603018u},
+        {"tap effect half way",
+         Shaders::SHADER_TAP_EFFECT,
+         POS4,
+         false,
+         0,
+         0,
+         {a},
+         {{Shaders::UNIFORM_PARAMS, 2, {0.5f, 0.5f, 0, 0, 0.5f, 0, 0, 0}}},
+         0xBF603018u},
     };
     RenderTexture target(4, 4);
     BindTarget(target);
@@ -184,8 +316,7 @@ TEST_F(ProgramOutputTest, EachProgramComputesItsColour) {
         Shaders::SetVertexArray(quad.data());
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         const uint32_t actual = ReadPixel(1, 2);
-        EXPECT_TRUE(Near(actual, c.expected)) << "got " << Hex(actual) << ", expected "
-                                              << Hex(c.expected);
+        EXPECT_TRUE(Near(actual, c.expected)) << "got " << Hex(actual) << ", expected " << Hex(c.expected);
         glDeleteTextures(GLsizei(textures.size()), textures.data());
     }
 }

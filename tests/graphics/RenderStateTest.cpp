@@ -23,9 +23,8 @@ TEST_F(RenderStateTest, ClearSurfaceClearsExactlyTheNamedBuffers) {
         bool stencil;
     };
     const Case cases[] = {
-        {0, false, false, false}, {1, true, false, false}, {2, false, true, false},
-        {4, false, false, true},  {6, false, true, true},  {7, true, true, true},
-        {8, false, false, false},
+        {0, false, false, false}, {1, true, false, false}, {2, false, true, false},  {4, false, false, true},
+        {6, false, true, true},   {7, true, true, true},   {8, false, false, false},
     };
     RenderTexture colour(8, 8);
     DepthStencil buffers(8, 8);

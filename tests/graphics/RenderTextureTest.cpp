@@ -206,9 +206,7 @@ TEST_F(RenderTextureTest, OwnsOneLinearClampedTexture) {
     c = std::move(b);
     EXPECT_EQ(c.GetTexture(), name);
     EXPECT_FALSE(glIsTexture(replaced));
-    {
-        RenderTexture gone(std::move(c));
-    }
+    { RenderTexture gone(std::move(c)); }
     EXPECT_FALSE(glIsTexture(name));
     glDeleteTextures(1, &bound);
 }

@@ -24,7 +24,9 @@ std::vector<float> UniformMatrix(Shaders::SHADER shader) {
     return values;
 }
 
-std::vector<float> Elements(const Matrix& m) { return {m.Data(), m.Data() + 16}; }
+std::vector<float> Elements(const Matrix& m) {
+    return {m.Data(), m.Data() + 16};
+}
 
 const Matrix kA = Matrix::Translation(3, 4, 5).Mul(Matrix::Scaling(2, 0.5f, 1));
 const Matrix kB = Matrix::RotationZ(0.3f).Mul(Matrix::Translation(-7, 8, 0));
@@ -85,8 +87,8 @@ TEST_F(ShadersTest, SelectingTheCurrentProgramUploadsNothingButSetWVPReachesItAt
     EXPECT_EQ(UniformMatrix(Shaders::SHADER_FILL), Elements(kA.Transpose()));
 
     const float zeros[16] = {};
-    glUniformMatrix4fv(glGetUniformLocation(Shaders::GetProgram(Shaders::SHADER_FILL), "u_wvp"),
-                       1, GL_FALSE, zeros);
+    glUniformMatrix4fv(glGetUniformLocation(Shaders::GetProgram(Shaders::SHADER_FILL), "u_wvp"), 1, GL_FALSE,
+                       zeros);
     Shaders::SetShader(Shaders::SHADER_FILL, true);
     EXPECT_EQ(UniformMatrix(Shaders::SHADER_FILL), std::vector<float>(16, 0.0f));
 
@@ -167,11 +169,11 @@ TEST_F(ShadersTest, BlendModesOnKnownPixels) {
     const Case cases[] = {
         {Shaders::BLEND_NO_COLOR, src, dst, dst},
         {Shaders::BLEND_OPAQUE, src, dst, src},
-        {Shaders::BLEND_ALPHA, src, dst, 0xA030807Fu},     // src.rgb src.a + dst.rgb (1 - src.a)
-        {Shaders::BLEND_ADD, src, dst, 0xA040C0FFu},       // src.rgb src.a + dst.rgb
-        {Shaders::BLEND_SUB, src, dst, 0xA00040FFu},       // dst.rgb - src.rgb src.a
-        {Shaders::BLEND_PM_ALPHA, src, dst, 0xA050C07Fu},  // src.rgb + dst.rgb (1 - src.a)
-        {Shaders::BLEND_PM_ADD, src, dst, 0xA060FFFFu},    // src.rgb + dst.rgb
+        {Shaders::BLEND_ALPHA, src, dst, 0xA030807Fu},           // src.rgb src.a + dst.rgb (1 - src.a)
+        {Shaders::BLEND_ADD, src, dst, 0xA040C0FFu},             // src.rgb src.a + dst.rgb
+        {Shaders::BLEND_SUB, src, dst, 0xA00040FFu},             // dst.rgb - src.rgb src.a
+        {Shaders::BLEND_PM_ALPHA, src, dst, 0xA050C07Fu},        // src.rgb + dst.rgb (1 - src.a)
+        {Shaders::BLEND_PM_ADD, src, dst, 0xA060FFFFu},          // src.rgb + dst.rgb
         {Shaders::BLEND_PM_SUB, 0x80204000u, dst, 0xA00040FFu},  // dst.rgb - src.rgb
         // A transparent target takes the coverage of what is drawn into it.
         {Shaders::BLEND_ALPHA, 0x80FF0000u, 0x00000000u, 0x80800000u},
@@ -181,8 +183,8 @@ TEST_F(ShadersTest, BlendModesOnKnownPixels) {
     RenderTexture target(4, 4);
     BindTarget(target);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " src " << Hex(c.src) << " dst "
-                                        << Hex(c.dst));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " src " << Hex(c.src) << " dst " << Hex(c.dst));
         Shaders::SetBlend(Shaders::BLEND_OPAQUE);
         ClearSurface(1, c.dst, 1.0f, 0);
         Primitive quad;
@@ -190,8 +192,7 @@ TEST_F(ShadersTest, BlendModesOnKnownPixels) {
         quad.SetColor(c.src);
         quad.DrawTile(c.mode);
         const uint32_t actual = ReadPixel(1, 2);
-        EXPECT_TRUE(Near(actual, c.expected)) << "got " << Hex(actual) << ", expected "
-                                              << Hex(c.expected);
+        EXPECT_TRUE(Near(actual, c.expected)) << "got " << Hex(actual) << ", expected " << Hex(c.expected);
     }
     Shaders::SetBlend(Shaders::BLEND_OPAQUE);
 }
@@ -252,9 +253,12 @@ TEST_F(ShadersTest, AFailedProgramFailsInitializeAndShowsTheLog) {
         const char* logLine;  // expected among the host log lines
     };
     const Case cases[] = {
-        {"dissolve_frag", "#version 100\nvoid main() { gl_FragColor = undefined_name; }\n",
-         {Shaders::SHADER_DISSOLVE}, "glAttachShader() failed.(0x0501)"},
-        {"layer_vert", "#version 100\nvoid main() { gl_Position = 1; }\n",
+        {"dissolve_frag",
+         "#version 100\nvoid main() { gl_FragColor = undefined_name; }\n",
+         {Shaders::SHADER_DISSOLVE},
+         "glAttachShader() failed.(0x0501)"},
+        {"layer_vert",
+         "#version 100\nvoid main() { gl_Position = 1; }\n",
          {Shaders::SHADER_LAYER_NORMAL, Shaders::SHADER_LAYER_MONO, Shaders::SHADER_LAYER_FILL,
           Shaders::SHADER_LAYER_NEGATIVE, Shaders::SHADER_LAYER_GAMMA},
          "glAttachShader() failed.(0x0501)"},
@@ -262,7 +266,8 @@ TEST_F(ShadersTest, AFailedProgramFailsInitializeAndShowsTheLog) {
         {"sprite_tex1_frag",
          "#version 100\nprecision mediump float;\nvarying vec4 v_missing;\n"
          "void main() { gl_FragColor = v_missing; }\n",
-         {Shaders::SHADER_SPRITE_TEX1, Shaders::SHADER_SPRITE_2D}, nullptr},
+         {Shaders::SHADER_SPRITE_TEX1, Shaders::SHADER_SPRITE_2D},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceName);

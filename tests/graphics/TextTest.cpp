@@ -194,7 +194,6 @@ TEST_F(TextTest, DrawsTheGlyphsWithGradientAndBorder) {
     EXPECT_EQ(pixel(95, 95), 0u);
     EXPECT_EQ(pixel(102, 102), 0u);
     EXPECT_EQ(pixel(70, 86), 0u);
-
 }
 
 TEST_F(TextTest, ZeroAlphaSkipsItsPass) {

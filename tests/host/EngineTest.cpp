@@ -29,10 +29,9 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-const char* const kKeyNames[] = {"up",    "down",  "left",   "right",     "pageup", "pagedown",
-                                 "enter", "space", "escape", "backspace", "ctrl",   "delete",
-                                 "tab",   "home",  "end",    "a",         "h",      "v",
-                                 "mouse-right"};
+const char* const kKeyNames[] = {"up",    "down",   "left",      "right", "pageup",     "pagedown", "enter",
+                                 "space", "escape", "backspace", "ctrl",  "delete",     "tab",      "home",
+                                 "end",   "a",      "h",         "v",     "mouse-right"};
 static_assert(std::size(kKeyNames) == kKeyCount);
 
 // Records what reaches it, prefixed with the tick of the frame clock.

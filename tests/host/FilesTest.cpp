@@ -1,10 +1,9 @@
-#include "host/Files.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "host/Files.h"
 #include "support/TempDir.h"
 
 namespace host {
@@ -12,9 +11,7 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = temp_.path();
-    }
+    void SetUp() override { root_ = temp_.path(); }
     void TearDown() override {
         Files::SetSearchPaths({});
         Files::SetResolutionOrder({});

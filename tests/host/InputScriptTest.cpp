@@ -85,8 +85,8 @@ TEST(InputScriptTest, ParsesKeysWheelAndTextAnswers) {
     const struct {
         const char* name;
         Key key;
-    } aliases[] = {{"decide", Key::Enter}, {"space", Key::Space}, {"cancel", Key::Escape},
-                   {"auto", Key::A},       {"hide", Key::H},      {"voice", Key::V},
+    } aliases[] = {{"decide", Key::Enter},     {"space", Key::Space}, {"cancel", Key::Escape},
+                   {"auto", Key::A},           {"hide", Key::H},      {"voice", Key::V},
                    {"pagedown", Key::PageDown}};
     for (const auto& alias : aliases) {
         ASSERT_TRUE(script.Parse(std::string("1 key ") + alias.name + " down", &error)) << alias.name;

@@ -13,8 +13,8 @@ using OffscreenContextTest = GLTest;
 TEST_F(OffscreenContextTest, OffersTheExtensionsTheRuntimeNeeds) {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     ASSERT_NE(extensions, nullptr);
-    for (const char* name : {"GL_EXT_texture_format_BGRA8888", "GL_OES_packed_depth_stencil",
-                             "GL_OES_EGL_image_external"}) {
+    for (const char* name :
+         {"GL_EXT_texture_format_BGRA8888", "GL_OES_packed_depth_stencil", "GL_OES_EGL_image_external"}) {
         EXPECT_NE(std::strstr(extensions, name), nullptr) << name;
     }
     GLint depthBits = 0, stencilBits = 0;

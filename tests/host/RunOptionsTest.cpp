@@ -1,8 +1,8 @@
-#include "host/RunOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "host/RunOptions.h"
 
 namespace host {
 namespace {
@@ -15,9 +15,26 @@ bool ParseLine(std::vector<const char*> args, RunOptions* options, std::string* 
 TEST(RunOptionsTest, AcceptsTheFlagsAndDerivesDefaults) {
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(ParseLine({"--headless", "--frames", "120", "--screenshot-every", "60", "--screenshot-dir", "out",
-                           "--size", "800x600", "--input", "touches.txt", "--data-dir", "data", "--log", "run.log",
-                           "--set", "server-url=http://x/", "--set", "a=b", "--test-build"},
+    ASSERT_TRUE(ParseLine({"--headless",
+                           "--frames",
+                           "120",
+                           "--screenshot-every",
+                           "60",
+                           "--screenshot-dir",
+                           "out",
+                           "--size",
+                           "800x600",
+                           "--input",
+                           "touches.txt",
+                           "--data-dir",
+                           "data",
+                           "--log",
+                           "run.log",
+                           "--set",
+                           "server-url=http://x/",
+                           "--set",
+                           "a=b",
+                           "--test-build"},
                           &options, &error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -79,8 +96,8 @@ TEST(RunOptionsTest, RejectsBadInputWithAMessage) {
 TEST(RunOptionsTest, StoryFlagsAreTakenAsSpelled) {
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(ParseLine({"--new-game", "--selector", "16", "--answers", "0,2,11", "--auto", "--skip", "--trace",
-                           "t.txt", "--quit-after-story"},
+    ASSERT_TRUE(ParseLine({"--new-game", "--selector", "16", "--answers", "0,2,11", "--auto", "--skip",
+                           "--trace", "t.txt", "--quit-after-story"},
                           &options, &error))
         << error;
     EXPECT_TRUE(options.newGame);

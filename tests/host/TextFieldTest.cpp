@@ -23,8 +23,10 @@ TEST(TextFieldTest, EditsCountAndCutByCodePoints) {
     const Case cases[] = {
         {"a start longer than the limit is cut", 4, "春日ひより", [](TextField&) {}, "春日ひよ", 4},
         {"typing stops at the limit", 4, "春日", [](TextField& f) { f.Insert("美咲さん"); }, "春日美咲", 4},
-        {"four-byte code points count one each", 3, "", [](TextField& f) { f.Insert("𠮷野家です"); }, "𠮷野家", 3},
-        {"a paste drops line breaks and tabs", 0, "", [](TextField& f) { f.Insert("桜\r\n坂\t道"); }, "桜坂道", 3},
+        {"four-byte code points count one each", 3, "", [](TextField& f) { f.Insert("𠮷野家です"); },
+         "𠮷野家", 3},
+        {"a paste drops line breaks and tabs", 0, "", [](TextField& f) { f.Insert("桜\r\n坂\t道"); },
+         "桜坂道", 3},
         {"a full field takes nothing", 2, "春日", [](TextField& f) { f.Insert("x"); }, "春日", 2},
         {"backspace takes one code point, not one byte", 0, "𠮷田",
          [](TextField& f) {
@@ -57,7 +59,8 @@ TEST(TextFieldTest, EditsCountAndCutByCodePoints) {
              f.MoveCaret(9);
          },
          "春日", 2},
-        {"malformed bytes become the replacement character", 0, "a\xff", [](TextField&) {}, "a\xEF\xBF\xBD", 2},
+        {"malformed bytes become the replacement character", 0, "a\xff", [](TextField&) {}, "a\xEF\xBF\xBD",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -190,7 +190,8 @@ public:
             if (Engine::Current()->Tick() == 2) {
                 app_->handle = Engine::Current()->TextInputs().Show(app_->request, app_->heard.Callback());
             }
-            if (!app_->heard.answers.empty() && app_->answeredAt == 0) app_->answeredAt = Engine::Current()->Tick();
+            if (!app_->heard.answers.empty() && app_->answeredAt == 0)
+                app_->answeredAt = Engine::Current()->Tick();
         }
         void Draw() override {
             glClearColor(0, 0, 1, 1);
@@ -227,7 +228,8 @@ protected:
         options_.audio = false;
         options_.windowWidth = 960;
         options_.windowHeight = 540;
-        SetLogSink([](const char* line, void* user) { static_cast<std::string*>(user)->append(line); }, &log_);
+        SetLogSink([](const char* line, void* user) { static_cast<std::string*>(user)->append(line); },
+                   &log_);
     }
     void TearDown() override { SetLogSink(nullptr, nullptr); }
     int Run(DialogApp& app, const char* script, long frames) {
@@ -259,7 +261,8 @@ TEST_F(HeadlessDialogTest, TheScriptAnswersInTheFrameItNamesCutToTheLimit) {
         {"a text", "5 text 美咲\n", std::string("美咲"), 5},
         {"cut at the limit", "4 text 五文字の名前\n", std::string("五文字の"), 4},
         {"cancelled", "6 text-cancel\n", std::nullopt, 6},
-        {"an answer scripted before the dialog waits for its first frame", "1 text 茜\n", std::string("茜"), 3},
+        {"an answer scripted before the dialog waits for its first frame", "1 text 茜\n", std::string("茜"),
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +281,8 @@ TEST_F(HeadlessDialogTest, WithNoAnswerScriptedItIsCancelledAtOnceWithALogLine) 
     ASSERT_EQ(app.heard.answers.size(), 1u);
     EXPECT_EQ(app.heard.answers[0], std::nullopt);
     EXPECT_EQ(app.answeredAt, 2) << "before Show returned";
-    EXPECT_NE(log_.find("text input : no answer scripted; the dialog \"名前変更\" is cancelled"), std::string::npos)
+    EXPECT_NE(log_.find("text input : no answer scripted; the dialog \"名前変更\" is cancelled"),
+              std::string::npos)
         << log_;
 }
 

@@ -1,9 +1,8 @@
-#include "host/TextureUpload.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 
+#include "host/TextureUpload.h"
 #include "support/GLTest.h"
 
 namespace rinto::test {

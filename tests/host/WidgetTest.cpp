@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +14,6 @@
 #include "host/Stage.h"
 #include "host/TextWidget.h"
 #include "support/GLTest.h"
-
 #include "support/TempDir.h"
 
 namespace host {
@@ -102,11 +100,10 @@ TEST(FontRasterizerTest, DecodesUtf8AndRendersJapanese) {
         std::string text;
         std::u32string expected;
     } cases[] = {
-        {"A\xE3\x81\x82", U"A\u3042"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong
+        {"A\xE3\x81\x82", U"A\u3042"},           {"\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-        {"\xE3\x81", U"\uFFFD\uFFFD"},       // cut short
+        {"\xE3\x81", U"\uFFFD\uFFFD"},            // cut short
     };
     for (const auto& c : cases) {
         const std::vector<char32_t> decoded = DecodeUtf8(c.text);

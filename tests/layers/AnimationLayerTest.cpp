@@ -71,18 +71,12 @@ TEST(AnimationLayerTest, SmallCharacterFramesFollowTheirTables) {
         const char* sprite;
         bool done;
     } cases[] = {
-        {1, 69.0f, 1.0f, "sd_b4", false},
-        {1, 70.0f, 1.0f, "sd_b4", true},
-        {1, 70.0f, 5.0f, "sd_b4", true},
-        {1, 500.0f, 2.5f, "sd_b4", true},
-        {1, 9.0f, 1.0f, "sd_b1", false},
-        {1, 10.0f, 1.0f, "sd_b2", false},
-        {3, 59.0f, 1.0f, "sd_d3", false},
-        {3, 60.0f, 5.0f, "sd_d3", true},
-        {0, 1000.0f, 1.0f, "sd_a1", false},
-        {0, 1010.0f, 5.0f, "sd_a2", false},
-        {2, 35.0f, 2.5f, "sd_c2", false},
-        {2, 40.0f, 1.0f, "sd_c1", false},
+        {1, 69.0f, 1.0f, "sd_b4", false},   {1, 70.0f, 1.0f, "sd_b4", true},
+        {1, 70.0f, 5.0f, "sd_b4", true},    {1, 500.0f, 2.5f, "sd_b4", true},
+        {1, 9.0f, 1.0f, "sd_b1", false},    {1, 10.0f, 1.0f, "sd_b2", false},
+        {3, 59.0f, 1.0f, "sd_d3", false},   {3, 60.0f, 5.0f, "sd_d3", true},
+        {0, 1000.0f, 1.0f, "sd_a1", false}, {0, 1010.0f, 5.0f, "sd_a2", false},
+        {2, 35.0f, 2.5f, "sd_c2", false},   {2, 40.0f, 1.0f, "sd_c1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.animation) + " after " + std::to_string(c.frames) + " in steps of " +
@@ -244,7 +238,8 @@ TEST_F(AnimationDrawTest, NoiseCoversTheScreenWithTheTileRepeated) {
     NoiseLayer noise(nullptr, 5);
     noise.Update(1.0f);
     RenderAlone(noise);
-    for (const auto& [x, y] : {std::pair{-478.0f, -268.0f}, std::pair{478.0f, 268.0f}, std::pair{0.0f, 0.0f}}) {
+    for (const auto& [x, y] :
+         {std::pair{-478.0f, -268.0f}, std::pair{478.0f, 268.0f}, std::pair{0.0f, 0.0f}}) {
         EXPECT_EQ(LayerPixel(x, y), 0xFFFFFFFFu) << x << ", " << y;
     }
 }

@@ -29,7 +29,8 @@ struct Character {
 
     Character() {
         body.Fill(10, 40, 70, 120, 90, 60, 160, 255);
-        for (int x = 0; x < 80; ++x) body.Fill(x, 100, x + 1, 120, 90, 60, 160, uint8_t(x < 10 || x >= 70 ? 90 : 255));
+        for (int x = 0; x < 80; ++x)
+            body.Fill(x, 100, x + 1, 120, 90, 60, 160, uint8_t(x < 10 || x >= 70 ? 90 : 255));
         body.Fill(20, 0, 60, 40, 240, 210, 190, 255);  // head
         face.Fill(20, 8, 60, 20, 120, 70, 30, 255);    // fringe
         bases[0].Fill(24, 20, 56, 38, 250, 200, 200, 255);
@@ -39,8 +40,10 @@ struct Character {
             for (int k = 0; k < 3; ++k) {
                 eyes[e][k] = Canvas(80, 120);
                 const int open = 6 - 2 * k;  // eye height 6, 4, 2
-                eyes[e][k].Fill(28, 24 + (6 - open) / 2, 36, 24 + (6 - open) / 2 + open, 30, 30, uint8_t(80 * e), 255);
-                eyes[e][k].Fill(44, 24 + (6 - open) / 2, 52, 24 + (6 - open) / 2 + open, 30, 30, uint8_t(80 * e), 255);
+                eyes[e][k].Fill(28, 24 + (6 - open) / 2, 36, 24 + (6 - open) / 2 + open, 30, 30,
+                                uint8_t(80 * e), 255);
+                eyes[e][k].Fill(44, 24 + (6 - open) / 2, 52, 24 + (6 - open) / 2 + open, 30, 30,
+                                uint8_t(80 * e), 255);
                 mouths[e][k] = Canvas(80, 120);
                 mouths[e][k].Fill(36, 32, 44, 33 + 2 * k, 180, 40, 50, uint8_t(k == 1 ? 200 : 255));
             }
@@ -58,7 +61,8 @@ struct Character {
             tool::BustupWriter::Expression x;
             x.name = names[e];
             x.base.rgba = bases[e].rgba;
-            for (int k = 0; k < 3; ++k) x.eyes[k].rgba = eyes[e][k].rgba, x.mouths[k].rgba = mouths[e][k].rgba;
+            for (int k = 0; k < 3; ++k)
+                x.eyes[k].rgba = eyes[e][k].rgba, x.mouths[k].rgba = mouths[e][k].rgba;
             x.face = e == 0 ? 0 : -1;
             input.expressions.push_back(x);
         }
@@ -75,7 +79,8 @@ struct Character {
                 const float oa = sa + da * (1 - sa);
                 if (oa <= 0) continue;
                 for (int c = 0; c < 3; ++c) {
-                    out.rgba[i + c] = uint8_t((top.rgba[i + c] * sa + out.rgba[i + c] * da * (1 - sa)) / oa + 0.5f);
+                    out.rgba[i + c] =
+                        uint8_t((top.rgba[i + c] * sa + out.rgba[i + c] * da * (1 - sa)) / oa + 0.5f);
                 }
                 out.rgba[i + 3] = uint8_t(oa * 255 + 0.5f);
             }
@@ -100,8 +105,8 @@ protected:
 TEST_F(BustupLayerTest, EveryEyeStateAndMouthLevelDrawsTheComposite) {
     const Character character;
     for (int e = 0; e < 2; ++e) {
-        BustupLayer layer(character.file.data(), unsigned(character.file.size()), e == 0 ? "smile" : "angry", {3},
-                          nullptr);
+        BustupLayer layer(character.file.data(), unsigned(character.file.size()), e == 0 ? "smile" : "angry",
+                          {3}, nullptr);
         ASSERT_TRUE(layer.HasBody());
         ASSERT_TRUE(layer.HasExpression());
         MouthListener listener;
@@ -116,7 +121,8 @@ TEST_F(BustupLayerTest, EveryEyeStateAndMouthLevelDrawsTheComposite) {
                 // The anchor is the centre; put the top-left at target (100, 100).
                 Place(layer, 100 - kCentreX + 40, 100 - kCentreY + 60);
                 std::string miss;
-                EXPECT_EQ(CountMisses(Draw({&layer}), character.Expected(e, eye, mouth), 100, 100, &miss, 3), 0)
+                EXPECT_EQ(CountMisses(Draw({&layer}), character.Expected(e, eye, mouth), 100, 100, &miss, 3),
+                          0)
                     << miss;
             }
         }
@@ -195,8 +201,8 @@ TEST_F(BustupLayerTest, ABlinkTakesFourteenUpdatesWhateverTheirLength) {
 
 TEST_F(BustupLayerTest, AnExpressionChangeKeepsTheBlinkAndBlinkOffLetsItFinish) {
     const Character character;
-    auto layer = std::make_unique<BustupLayer>(character.file.data(), unsigned(character.file.size()), "smile",
-                                               BustupLayer::Param{1}, nullptr);
+    auto layer = std::make_unique<BustupLayer>(character.file.data(), unsigned(character.file.size()),
+                                               "smile", BustupLayer::Param{1}, nullptr);
     MouthListener listener;
     listener.level = 2;
     layer->SetListener(&listener);
@@ -204,8 +210,8 @@ TEST_F(BustupLayerTest, AnExpressionChangeKeepsTheBlinkAndBlinkOffLetsItFinish) 
     const int frame = layer->GetBlinkFrame();
     ASSERT_GE(frame, 4);
 
-    auto angry = std::make_unique<BustupLayer>(character.file.data(), unsigned(character.file.size()), "angry",
-                                               BustupLayer::Param{1}, layer.get());
+    auto angry = std::make_unique<BustupLayer>(character.file.data(), unsigned(character.file.size()),
+                                               "angry", BustupLayer::Param{1}, layer.get());
     layer.reset();
     EXPECT_EQ(angry->GetBlinkFrame(), frame);
     EXPECT_EQ(angry->GetEyeState(), 2);

@@ -25,8 +25,8 @@ public:
                 for (int i = 0; i < 5; ++i) list.push_back(prefix + std::string("0") + std::to_string(i));
             }
             for (int i = 0; i < 3; ++i) list.push_back("sword_s0" + std::to_string(i));
-            for (const char* sd : {"sd_a1", "sd_a2", "sd_b1", "sd_b2", "sd_b3", "sd_b4", "sd_c1", "sd_c2", "sd_c3",
-                                   "sd_d1", "sd_d2", "sd_d3"}) {
+            for (const char* sd : {"sd_a1", "sd_a2", "sd_b1", "sd_b2", "sd_b3", "sd_b4", "sd_c1", "sd_c2",
+                                   "sd_c3", "sd_d1", "sd_d2", "sd_d3"}) {
                 list.push_back(sd);
             }
             return list;
@@ -63,7 +63,8 @@ public:
         LayerFixture::TearDown();
     }
 
-    static tool::TXAWriter::Sprite Solid(const std::string& name, uint32_t width, uint32_t height, uint32_t argb) {
+    static tool::TXAWriter::Sprite Solid(const std::string& name, uint32_t width, uint32_t height,
+                                         uint32_t argb) {
         tool::TXAWriter::Sprite sprite{name, width, height, {}};
         for (uint32_t i = 0; i < width * height; ++i) {
             sprite.rgba.insert(sprite.rgba.end(),
@@ -93,7 +94,8 @@ public:
     static uint32_t Mix(uint32_t a, uint32_t b, float weightOfB) {
         uint32_t result = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            const float value = float((a >> shift) & 0xFF) * (1.0f - weightOfB) + float((b >> shift) & 0xFF) * weightOfB;
+            const float value =
+                float((a >> shift) & 0xFF) * (1.0f - weightOfB) + float((b >> shift) & 0xFF) * weightOfB;
             result |= uint32_t(value + 0.5f) << shift;
         }
         return result;

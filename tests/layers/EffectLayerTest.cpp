@@ -124,9 +124,10 @@ protected:
 };
 
 TEST_F(BlurLineTest, AStrongBlurSpreadsAndDimsAThinLine) {
-    std::initializer_list<int> columns = {460, 461, 462, 463, 464, 465, 466, 467, 468, 469, 470, 471, 472, 473,
-                                          474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487,
-                                          488, 489, 490, 491, 492, 493, 494, 495, 496, 497, 498, 499, 500};
+    std::initializer_list<int> columns = {460, 461, 462, 463, 464, 465, 466, 467, 468, 469, 470,
+                                          471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 481,
+                                          482, 483, 484, 485, 486, 487, 488, 489, 490, 491, 492,
+                                          493, 494, 495, 496, 497, 498, 499, 500};
     const std::vector<int> weak = LineBehindBlur(0.0f, columns);
     const std::vector<int> strong = LineBehindBlur(100000.0f, columns);
     auto peak = [](const std::vector<int>& reds) { return *std::max_element(reds.begin(), reds.end()); };
@@ -134,7 +135,8 @@ TEST_F(BlurLineTest, AStrongBlurSpreadsAndDimsAThinLine) {
         return std::count_if(reds.begin(), reds.end(), [above](int red) { return red > above; });
     };
     std::string trace;
-    for (size_t i = 0; i < weak.size(); ++i) trace += std::to_string(weak[i]) + "/" + std::to_string(strong[i]) + " ";
+    for (size_t i = 0; i < weak.size(); ++i)
+        trace += std::to_string(weak[i]) + "/" + std::to_string(strong[i]) + " ";
     SCOPED_TRACE("weak/strong from column 460: " + trace);
     // The narrowest kernel still averages texel pairs, so even it softens the line a little.
     EXPECT_GT(peak(weak), 90);
@@ -177,11 +179,8 @@ TEST_F(EffectLayerTest, WaveringPointsFollowTargetsThatFlowOneRowPerTwentyPhase)
         float phase;
         float limitX;  // targets stay within +-limitX
     } cases[] = {
-        {1, 0.0f, 112.0f, 10.24f},
-        {1, 30.0f, 2.0f, 10.24f},
-        {0, 10.0f, 107.0f, 12.8f},
-        {0, 230.0f, 137.0f, 12.8f},
-        {2, 1.0f, 111.5f, 12.8f},
+        {1, 0.0f, 112.0f, 10.24f},  {1, 30.0f, 2.0f, 10.24f}, {0, 10.0f, 107.0f, 12.8f},
+        {0, 230.0f, 137.0f, 12.8f}, {2, 1.0f, 111.5f, 12.8f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " after " + std::to_string(c.frames));

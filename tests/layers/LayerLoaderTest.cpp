@@ -1,12 +1,12 @@
 // Loaders from the scenario's layer types, with files from a real archive through the file
 // cache; the tile colour code; MarkCG; the layer-bank allocator.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 #include <typeinfo>
-#include <unistd.h>
 
 #include "PictureFixture.h"
 #include "RomWriter.h"
@@ -71,7 +71,8 @@ protected:
         ASSERT_TRUE(rom.AddFile("/picture/bg01.pic", pic, error)) << error;
         ASSERT_TRUE(rom.AddFile("/picture/ev01.pic", pic, error)) << error;
         ASSERT_TRUE(rom.AddFile("/bustup/hiyori.bup", bup, error)) << error;
-        ASSERT_TRUE(rom.Write((dir_ / "data.rom").string(), tool::RomWriter::kDefaultUnitBytes, error)) << error;
+        ASSERT_TRUE(rom.Write((dir_ / "data.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
+            << error;
         File::MountArchives({{"data", 0}}, dir_.string() + "/");
         script_ = MakeScript();
     }
@@ -138,12 +139,8 @@ TEST_F(LayerLoaderTest, EachTypeGivesItsLoaderAndLayer) {
         int args[8];
         const std::type_info* made;  // null: no layer, said in the log
     } effects[] = {
-        {4, {7}, &typeid(SDLayer)},
-        {4, {10}, nullptr},
-        {5, {}, &typeid(BlurEffectLayer)},
-        {7, {2, 9}, &typeid(SakuraLayer)},
-        {7, {4, 0}, nullptr},
-        {8, {1}, &typeid(UrurunEffectLayer)},
+        {4, {7}, &typeid(SDLayer)},        {4, {10}, nullptr},   {5, {}, &typeid(BlurEffectLayer)},
+        {7, {2, 9}, &typeid(SakuraLayer)}, {7, {4, 0}, nullptr}, {8, {1}, &typeid(UrurunEffectLayer)},
     };
     for (const auto& c : effects) {
         SCOPED_TRACE(c.type);
@@ -219,12 +216,9 @@ TEST(MarkCGTest, PicturesAndMoviesMarkThemselvesAndWhatTheyLinkTo) {
         int index;
         std::vector<u32> pictures, music, movies;
     } cases[] = {
-        {"picture without a link", 2, 0, {0}, {}, {}},
-        {"picture with a link", 2, 1, {0, 1}, {}, {}},
-        {"picture the table lacks", 2, 5, {}, {}, {}},
-        {"movie with links", 6, 0, {1}, {3}, {0}},
-        {"movie without links", 6, 1, {}, {}, {1}},
-        {"bust-up", 3, 0, {}, {}, {}},
+        {"picture without a link", 2, 0, {0}, {}, {}}, {"picture with a link", 2, 1, {0, 1}, {}, {}},
+        {"picture the table lacks", 2, 5, {}, {}, {}}, {"movie with links", 6, 0, {1}, {3}, {0}},
+        {"movie without links", 6, 1, {}, {}, {1}},    {"bust-up", 3, 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,8 @@ Canvas Reassemble(const PictureFile& file, std::vector<uint32_t>* encodings) {
             for (int y = r.y0; y < r.y1; ++y) {
                 for (int x = r.x0; x < r.x1; ++x) {
                     const uint8_t* s = &pixels[(size_t(y + 1) * block.GetWidth() + x + 1) * 4];
-                    out.Set(cell.x + block.GetOriginX() + x, cell.y + block.GetOriginY() + y, s[2], s[1], s[0], s[3]);
+                    out.Set(cell.x + block.GetOriginX() + x, cell.y + block.GetOriginY() + y, s[2], s[1],
+                            s[0], s[3]);
                 }
             }
         }
@@ -152,15 +153,28 @@ TEST(PictureFileTest, BrokenFilesAndBlocksAreRefused) {
         bool fileOpens;
     } cases[] = {
         {"header cut off", nullptr, 31, false},
-        {"cell count past the end", [](std::vector<uint8_t>& b, uint32_t) { PutU32(b, 24, 0x20000000); }, 0, false},
-        {"block offset past the end", [](std::vector<uint8_t>& b, uint32_t) { PutU32(b, 36, uint32_t(b.size())); }, 0, true},
-        {"rectangle count past the end", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 2, 0x3000); }, 0, true},
-        {"more rectangles than indices", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 2, 0xFFFF); }, 0, true},
-        {"skipped words past the end", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 6, 0xFFFF); }, 0, true},
-        {"compressed size past the end", [](std::vector<uint8_t>& b, uint32_t at) { PutU32(b, at + 16, 0x7FFFFFFF); }, 0, true},
-        {"texture far larger than its data", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 12, 0xFFFF); PutU16(b, at + 14, 0xFFFF); }, 0, true},
-        {"texture larger than its data", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 14, 40); }, 0, true},
-        {"rectangles on an empty texture", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 12, 0); }, 0, true},
+        {"cell count past the end", [](std::vector<uint8_t>& b, uint32_t) { PutU32(b, 24, 0x20000000); }, 0,
+         false},
+        {"block offset past the end",
+         [](std::vector<uint8_t>& b, uint32_t) { PutU32(b, 36, uint32_t(b.size())); }, 0, true},
+        {"rectangle count past the end",
+         [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 2, 0x3000); }, 0, true},
+        {"more rectangles than indices",
+         [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 2, 0xFFFF); }, 0, true},
+        {"skipped words past the end",
+         [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 6, 0xFFFF); }, 0, true},
+        {"compressed size past the end",
+         [](std::vector<uint8_t>& b, uint32_t at) { PutU32(b, at + 16, 0x7FFFFFFF); }, 0, true},
+        {"texture far larger than its data",
+         [](std::vector<uint8_t>& b, uint32_t at) {
+             PutU16(b, at + 12, 0xFFFF);
+             PutU16(b, at + 14, 0xFFFF);
+         },
+         0, true},
+        {"texture larger than its data", [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 14, 40); },
+         0, true},
+        {"rectangles on an empty texture",
+         [](std::vector<uint8_t>& b, uint32_t at) { PutU16(b, at + 12, 0); }, 0, true},
         {"stored data cut off", [](std::vector<uint8_t>& b, uint32_t at) { PutU32(b, at + 16, 0); }, 0, true},
         {"compressed data cut off", nullptr, recordEnd - 10, true},
     };

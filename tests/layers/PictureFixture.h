@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "graphics/DepthStencil.h"
-#include "graphics/RenderTexture.h"
 #include "graphics/RenderFixture.h"
+#include "graphics/RenderTexture.h"
 #include "layers/Layer.h"
 #include "pic/PictureWriter.h"
 
@@ -115,8 +115,8 @@ public:
                 const uint32_t got = pixels[size_t(y) * kTargetWidth + x];
                 if (Near(got, want, tolerance)) continue;
                 if (misses++ == 0 && first) {
-                    *first = "picture pixel " + std::to_string(px) + "," + std::to_string(py) + ": got " + Hex(got) +
-                             ", want " + Hex(want);
+                    *first = "picture pixel " + std::to_string(px) + "," + std::to_string(py) + ": got " +
+                             Hex(got) + ", want " + Hex(want);
                 }
             }
         }

@@ -19,7 +19,7 @@ namespace rinto::test {
 namespace {
 
 const std::type_info* const kTypes[WeatherLayer::KIND_COUNT] = {&typeid(RainLayer), &typeid(SnowLayer),
-                                                                 &typeid(SakuraLayer), &typeid(HotaruLayer)};
+                                                                &typeid(SakuraLayer), &typeid(HotaruLayer)};
 
 TEST(WeatherLayerTest, KindsAndIntensitiesMakeTheirPopulations) {
     const struct {
@@ -28,10 +28,24 @@ TEST(WeatherLayerTest, KindsAndIntensitiesMakeTheirPopulations) {
         int expectedIntensity;
         size_t count;
     } cases[] = {
-        {0, 0, 0, 60}, {0, 1, 1, 20}, {0, 2, 2, 12}, {1, 0, 0, 100}, {1, 1, 1, 20}, {1, 2, 2, 8},
-        {2, 0, 0, 14}, {2, 1, 1, 6},  {2, 2, 2, 0},  {3, 0, 0, 60},  {3, 1, 1, 20}, {3, 2, 2, 10},
+        {0, 0, 0, 60},
+        {0, 1, 1, 20},
+        {0, 2, 2, 12},
+        {1, 0, 0, 100},
+        {1, 1, 1, 20},
+        {1, 2, 2, 8},
+        {2, 0, 0, 14},
+        {2, 1, 1, 6},
+        {2, 2, 2, 0},
+        {3, 0, 0, 60},
+        {3, 1, 1, 20},
+        {3, 2, 2, 10},
         // The scenario's number is clamped.
-        {0, -1, 0, 60}, {1, 7, 2, 8}, {2, -1, 0, 14}, {2, 7, 2, 0}, {3, 1000000, 2, 10},
+        {0, -1, 0, 60},
+        {1, 7, 2, 8},
+        {2, -1, 0, 14},
+        {2, 7, 2, 0},
+        {3, 1000000, 2, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " intensity " + std::to_string(c.intensity));
@@ -149,7 +163,8 @@ TEST_F(WeatherDrawTest, EveryKindDrawsOnlyInTheTranslucentPass) {
         EXPECT_EQ(host::FrameStats::Current().drawCalls, 0u);
         RenderAlone(*layer);
         const std::vector<uint32_t> pixels = ReadPixels(0, 0, kTargetWidth, kTargetHeight);
-        const bool drawn = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFF000000u; });
+        const bool drawn =
+            std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFF000000u; });
         EXPECT_EQ(drawn, c.draws);
         // Fireflies glow in their own strengths, carried by the vertex colours of the one call.
         EXPECT_LE(host::FrameStats::Current().drawCalls, 1u);

@@ -20,7 +20,8 @@ protected:
         File::Initialize();
         MountAll(RINTO_DEFAULT_ASSET_DIR);
         File::HandleRef handle("/msgtex.txa", false);
-        ASSERT_TRUE(handle.IsOpen()) << "no /msgtex.txa in " << RINTO_DEFAULT_ASSET_DIR << " (build rinto-game-assets)";
+        ASSERT_TRUE(handle.IsOpen()) << "no /msgtex.txa in " << RINTO_DEFAULT_ASSET_DIR
+                                     << " (build rinto-game-assets)";
         bytes_.resize(handle.Size());
         u32 got = 0;
         ASSERT_EQ(handle.ReadSync(bytes_.data(), u32(bytes_.size()), got), File::WAIT_DONE);
@@ -60,9 +61,9 @@ TEST_F(DemoMessageAtlasTest, HoldsEverySpriteAtItsSize) {
         u32 width, height;
         u32 across, down;  // frames or plates in the picture
     } cases[] = {
-        {"mess_win", 1920, 296, 1, 1},   {"mess_waku0", 1920, 296, 1, 1}, {"mess_waku1", 1920, 296, 1, 1},
-        {"name_win", 456, 168, 1, 1},    {"name_waku0", 456, 168, 1, 1},  {"name_waku1", 456, 168, 1, 1},
-        {"mess_icon", 168, 64, 3, 1},    {"select", 1152, 576, 1, 4},
+        {"mess_win", 1920, 296, 1, 1}, {"mess_waku0", 1920, 296, 1, 1}, {"mess_waku1", 1920, 296, 1, 1},
+        {"name_win", 456, 168, 1, 1},  {"name_waku0", 456, 168, 1, 1},  {"name_waku1", 456, 168, 1, 1},
+        {"mess_icon", 168, 64, 3, 1},  {"select", 1152, 576, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

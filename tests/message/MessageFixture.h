@@ -14,8 +14,8 @@
 
 #include "TXAWriter.h"
 #include "graphics/DepthStencil.h"
-#include "graphics/RenderFixture.h"
 #include "graphics/Font.h"
+#include "graphics/RenderFixture.h"
 #include "graphics/RenderTexture.h"
 #include "graphics/Shaders.h"
 #include "graphics/TXA4.h"
@@ -142,7 +142,9 @@ protected:
         return pixels_[static_cast<size_t>(ty) * kTargetWidth + tx];
     }
 
-    static bool Near(uint32_t a, uint32_t b, int tolerance = 3) { return RenderFixture::Near(a, b, tolerance); }
+    static bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
+        return RenderFixture::Near(a, b, tolerance);
+    }
     static std::string Hex(uint32_t v) { return RenderFixture::Hex(v); }
 
 private:

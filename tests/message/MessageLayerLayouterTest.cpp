@@ -68,7 +68,8 @@ TEST_F(MessageLayerLayouterTest, CentresTheNameInItsPlateAndShowsItAtOnce) {
 
     Layout(MessageLayer::LAYOUT_WINDOW1, "@r本");
     EXPECT_FLOAT_EQ(layouter_->GetLines()[0].width, 0);  // no name: nothing to widen
-    Layout(MessageLayer::LAYOUT_WINDOW1, "ああああああああああああああああああああああああああああああああああああああああ@r本", 1000);
+    Layout(MessageLayer::LAYOUT_WINDOW1,
+           "ああああああああああああああああああああああああああああああああああああああああ@r本", 1000);
     EXPECT_FLOAT_EQ(layouter_->GetLines()[0].width, 400);  // a long name is not narrowed
     EXPECT_FLOAT_EQ(CharsOfLine(0)[0]->x, 0);
 }

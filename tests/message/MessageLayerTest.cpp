@@ -1,5 +1,3 @@
-#include "message/MessageLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "message/MessageFixture.h"
+#include "message/MessageLayer.h"
 #include "sound/StreamSound.h"
 
 namespace rinto::test {
@@ -46,8 +45,8 @@ protected:
         EXPECT_TRUE(done()) << "after " << frames << " frames";
         return frames;
     }
-    void Start(const std::string& text, MessageLayer::LAYOUT layout = MessageLayer::LAYOUT_WINDOW0, int mode = 0,
-               bool animate = true) {
+    void Start(const std::string& text, MessageLayer::LAYOUT layout = MessageLayer::LAYOUT_WINDOW0,
+               int mode = 0, bool animate = true) {
         MessageLayer::Option option;
         option.layout = layout;
         option.mode = mode;
@@ -78,13 +77,15 @@ protected:
     }
 
     // The window's sprites in flat colours (0xRRGGBBAA), so that what is drawn can be told apart.
-    void LoadWindowAtlas(uint32_t window = 0x3050A0FF, uint32_t frame0 = 0xC02020FF, uint32_t frame1 = 0x2020C0FF) {
+    void LoadWindowAtlas(uint32_t window = 0x3050A0FF, uint32_t frame0 = 0xC02020FF,
+                         uint32_t frame1 = 0x2020C0FF) {
         tool::TXAWriter::Sprite icon{"mess_icon", 12, 4, {}};
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 12; ++x) {
                 const uint8_t frame = static_cast<uint8_t>(x / 4);
-                icon.rgba.insert(icon.rgba.end(), {uint8_t(frame == 0 ? 255 : 0), uint8_t(frame == 1 ? 255 : 0),
-                                                   uint8_t(frame == 2 ? 255 : 0), 255});
+                icon.rgba.insert(icon.rgba.end(),
+                                 {uint8_t(frame == 0 ? 255 : 0), uint8_t(frame == 1 ? 255 : 0),
+                                  uint8_t(frame == 2 ? 255 : 0), 255});
             }
         }
         LoadAtlas({Solid("mess_win", 8, 8, window), Solid("mess_waku0", 8, 8, frame0),
@@ -186,7 +187,8 @@ TEST_F(MessageLayerTest, AutoModeWaitsForTheTextAndTheVoice) {
             Run();
             ++frame;
             voiceHeard = voiceHeard || layer_->IsVoicePlaying();
-            if (from < 0 && (c.voice ? voiceHeard && !layer_->IsVoicePlaying() : layer_->IsWaiting())) from = frame;
+            if (from < 0 && (c.voice ? voiceHeard && !layer_->IsVoicePlaying() : layer_->IsWaiting()))
+                from = frame;
             if (!completions_.ids.empty()) end = frame;
         }
         ASSERT_GE(from, 0);
@@ -332,7 +334,7 @@ TEST_F(MessageLayerTest, VoiceSettingsAndSwitches) {
         int voiceVolume;
         bool keepVoice;
         bool disable;
-        bool playing;        // once the message has started
+        bool playing;          // once the message has started
         bool playingAfterTap;  // after the tap that ends its first wait
     } cases[] = {
         {"plays", 100, false, false, true, false},
@@ -410,7 +412,8 @@ TEST_F(MessageLayerTest, DrawsTheWindowNamePlateAndText) {
         Render(*layer_);
         EXPECT_TRUE(Near(BodyPixel(0), c.body)) << Hex(BodyPixel(0));
         EXPECT_TRUE(Near(BodyPixel(1), c.body)) << Hex(BodyPixel(1));
-        EXPECT_TRUE(Near(NamePixel(0), MessageLayer::kTextColor)) << "the name keeps its colour " << Hex(NamePixel(0));
+        EXPECT_TRUE(Near(NamePixel(0), MessageLayer::kTextColor))
+            << "the name keeps its colour " << Hex(NamePixel(0));
         EXPECT_TRUE(Near(CanvasPixel(960, 1000), c.window)) << Hex(CanvasPixel(960, 1000));
         const uint32_t plate = c.opacity == 100 ? 0xFF20C020 : 0xFF106010;
         EXPECT_TRUE(Near(CanvasPixel(430, 700), plate)) << "name plate " << Hex(CanvasPixel(430, 700));
@@ -437,7 +440,8 @@ TEST_F(MessageLayerTest, DrawsShownFadingAndHiddenCharactersApart) {
     ASSERT_LT(Alpha(4), 1.0f);
     ASSERT_EQ(Alpha(8), 0.0f);
     Render(*layer_);
-    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near(BodyPixel(i), MessageLayer::kTextColor)) << i << " " << Hex(BodyPixel(i));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(BodyPixel(i), MessageLayer::kTextColor)) << i << " " << Hex(BodyPixel(i));
     const uint32_t fading = BodyPixel(4);
     EXPECT_FALSE(Near(fading, MessageLayer::kTextColor, 8)) << Hex(fading);
     EXPECT_GT((fading >> 16) & 0xFF, 8u) << "partly drawn " << Hex(fading);
@@ -466,7 +470,8 @@ TEST_F(MessageLayerTest, LayoutsWithoutAWindowDrawEveryLine) {
         EXPECT_EQ(layer_->GetChars()[0].line, 0);
         layer_->Skip();
         Render(*layer_);
-        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(BodyPixel(i), MessageLayer::kTextColor)) << Hex(BodyPixel(i));
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(Near(BodyPixel(i), MessageLayer::kTextColor)) << Hex(BodyPixel(i));
         EXPECT_TRUE(Near(CanvasPixel(960, 1000), 0xFF000000)) << "no window " << Hex(CanvasPixel(960, 1000));
     }
     EXPECT_FLOAT_EQ(layer_->GetTextTop(), 70.0f);

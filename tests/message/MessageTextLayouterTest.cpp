@@ -96,13 +96,17 @@ TEST_F(MessageTextLayouterTest, BreaksLinesUnderKinsoku) {
         {"closing char pulls the previous one down", Repeat("あ", 10) + "。あ", 100, 1, 1,
          Repeat("あ", 9) + "/あ。あ"},
         {"without kinsoku", Repeat("あ", 10) + "。あ", 100, 0, 1, Repeat("あ", 10) + "/。あ"},
-        {"opening char moves to the next line", Repeat("あ", 9) + "「あ」", 100, 1, 1, Repeat("あ", 9) + "/「あ」"},
-        {"closing char overflowing within 5 % stays", Repeat("あ", 9) + "。あ", 96, 1, 1, Repeat("あ", 9) + "。/あ"},
+        {"opening char moves to the next line", Repeat("あ", 9) + "「あ」", 100, 1, 1,
+         Repeat("あ", 9) + "/「あ」"},
+        {"closing char overflowing within 5 % stays", Repeat("あ", 9) + "。あ", 96, 1, 1,
+         Repeat("あ", 9) + "。/あ"},
         {"chained closing chars", Repeat("あ", 8) + "ー」あ", 95, 1, 1, Repeat("あ", 7) + "/あー」あ"},
-        {"unbreakable run longer than the line", Repeat("ー", 15), 100, 1, 1, Repeat("ー", 10) + "/" + Repeat("ー", 5)},
+        {"unbreakable run longer than the line", Repeat("ー", 15), 100, 1, 1,
+         Repeat("ー", 10) + "/" + Repeat("ー", 5)},
         {"latin text breaks anywhere", "ab cdefghijklmnop", 100, 1, 1, "ab cdefghij/klmnop"},
         {"no word wrap", Repeat("あ", 12), 100, 1, 0, Repeat("あ", 12)},
-        {"ruby group breaks only before it", Repeat("あ", 8) + "@bよみ.@<字字字@>", 100, 1, 1, Repeat("あ", 8) + "/字字字"},
+        {"ruby group breaks only before it", Repeat("あ", 8) + "@bよみ.@<字字字@>", 100, 1, 1,
+         Repeat("あ", 8) + "/字字字"},
         {"a glyph wider than the line", "WWWWWWWWW", 10, 1, 1, "W/W/W/W/W/W/W/W/W"},
         {"paragraphs", "ああ@rい@r@rう", 100, 1, 1, "ああ/い/う"},
     };
@@ -260,7 +264,10 @@ TEST_F(MessageTextLayouterTest, TimesEveryCharacter) {
         {"default speed and fade", "ああ", {0, kCharTime}, {0.2f, 0.2f}},
         {"pause after 。 and 、", "。あ、あ", {0, 5 * kCharTime, 6 * kCharTime, 9 * kCharTime}, {}},
         {"speed 100 is instant", "@s100.ああ@s.あ", {0, 0, 0}, {}},
-        {"speed 0 is four times slower than 75", "@s0.ああ@s75.ああ", {0, 0.025f, 0.05f, 0.05f + 0.00625f}, {}},
+        {"speed 0 is four times slower than 75",
+         "@s0.ああ@s75.ああ",
+         {0, 0.025f, 0.05f, 0.05f + 0.00625f},
+         {}},
         {"skip shows at once", "あ@[ああ@]あ", {0, kCharTime, kCharTime, kCharTime}, {0.2f, 0, 0, 0.2f}},
         {"fade", "@a500.あ@a0.あ@a.あ", {}, {0.5f, 0, 0.2f}},
         {"wait time", "あ@w500.あ@w.あ", {0, kCharTime + 0.5f, 2 * kCharTime + 0.5f}, {}},
@@ -278,7 +285,8 @@ TEST_F(MessageTextLayouterTest, TimesEveryCharacter) {
             }
         }
         // Chars() keeps command order, which is sorted by time; compare in text order instead.
-        std::stable_sort(chars.begin(), chars.end(), [](auto* a, auto* b) { return a->x + a->line * 1000 < b->x + b->line * 1000; });
+        std::stable_sort(chars.begin(), chars.end(),
+                         [](auto* a, auto* b) { return a->x + a->line * 1000 < b->x + b->line * 1000; });
         if (!c.times.empty()) {
             ASSERT_EQ(chars.size(), c.times.size());
             for (size_t i = 0; i < c.times.size(); ++i) EXPECT_NEAR(chars[i]->time, c.times[i], 1e-6) << i;

@@ -54,7 +54,7 @@ TEST(MessageTextParserTest, EmitsTheEventsOfEveryCommand) {
         {"@c99999999999.", "begin color:2147483647 end"},
         {"@U$3042.@U12354.", "begin あ あ end"},
         {"@U$FF71.", "begin ｱ end"},  // the argument is a code point, never mapped
-        {"@U.A@U", "begin A end"},     // an empty argument names no character
+        {"@U.A@U", "begin A end"},    // an empty argument names no character
         {"@@@%@ｱ@Z", "begin @ % ｱ Z end"},
         {"@", "begin end"},
         {"A@", "begin A end"},
@@ -73,7 +73,7 @@ TEST(MessageTextParserTest, MapsHalfWidthTextToHiragana) {
         {"｡｢｣､･ｦｧｯｰ", "begin 。 「 」 、 … を ぁ っ ー end"},
         {"ｶﾞﾊﾟﾝ", "begin か ！ は ？ ん end"},
         {"\xEF\xA3\xB0", "begin U+3000 end"},  // U+F8F0, Shift-JIS 0xA0
-        {"ア", "begin ア end"},                 // full-width katakana stays
+        {"ア", "begin ア end"},                // full-width katakana stays
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.markup);

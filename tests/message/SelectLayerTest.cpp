@@ -1,5 +1,3 @@
-#include "message/SelectLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +6,7 @@
 
 #include "base/RunSeed.h"
 #include "message/MessageFixture.h"
+#include "message/SelectLayer.h"
 
 namespace rinto::test {
 namespace {
@@ -202,9 +201,15 @@ TEST_F(SelectLayerTest, KeysMoveTheCursorAndDecide) {
         uint32_t held;
         int cursor;
     } steps[] = {
-        {Pad::KEY_DOWN, 0, 0},          {Pad::KEY_DOWN, 0, 1},     {Pad::KEY_DOWN, 0, 2},
-        {Pad::KEY_DOWN, 0, 0},          {Pad::KEY_UP, 0, 2},       {Pad::KEY_UP, 0, 1},
-        {Pad::KEY_HOME, 0, 0},          {Pad::KEY_END, 0, 2},      {Pad::KEY_HOME, Pad::KEY_SKIP, 2},
+        {Pad::KEY_DOWN, 0, 0},
+        {Pad::KEY_DOWN, 0, 1},
+        {Pad::KEY_DOWN, 0, 2},
+        {Pad::KEY_DOWN, 0, 0},
+        {Pad::KEY_UP, 0, 2},
+        {Pad::KEY_UP, 0, 1},
+        {Pad::KEY_HOME, 0, 0},
+        {Pad::KEY_END, 0, 2},
+        {Pad::KEY_HOME, Pad::KEY_SKIP, 2},
         {Pad::KEY_UP | Pad::KEY_DECIDE, 0, 1},
     };
     for (const Step& step : steps) {

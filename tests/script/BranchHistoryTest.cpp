@@ -1,8 +1,7 @@
-#include "script/BranchHistory.h"
-
 #include <gtest/gtest.h>
 
 #include "base/BitStream.h"
+#include "script/BranchHistory.h"
 #include "script/SelectAttr.h"
 
 namespace rinto {
@@ -16,7 +15,7 @@ struct Entry {
 
 TEST(BranchHistory, EntriesReadBackInBitExactSizes) {
     const Entry entries[] = {
-        {false, 0, 2}, {false, 1, 2}, {false, 2, 17}, {false, -1, 17}, {true, 0, 4},
+        {false, 0, 2}, {false, 1, 2},      {false, 2, 17},      {false, -1, 17}, {true, 0, 4},
         {true, 15, 4}, {false, 32767, 17}, {false, -32768, 17}, {true, 7, 4},
     };
     std::vector<uint8_t> bytes;
@@ -24,8 +23,10 @@ TEST(BranchHistory, EntriesReadBackInBitExactSizes) {
     BranchHistory out(writer);
     for (const Entry& e : entries) {
         const uint32_t before = writer.GetOffset();
-        if (e.select) out.WriteSelectItem(e.value);
-        else out.WriteSystemValue(e.value);
+        if (e.select)
+            out.WriteSelectItem(e.value);
+        else
+            out.WriteSystemValue(e.value);
         EXPECT_EQ(writer.GetOffset() - before, e.bits) << "value " << e.value;
     }
     const uint32_t end = writer.GetOffset();
@@ -44,9 +45,9 @@ TEST(BranchHistory, ShortFormLayout) {
     std::vector<uint8_t> bytes;
     BitStream stream(&bytes, 0);
     BranchHistory history(stream);
-    history.WriteSystemValue(1);   // 11
-    history.WriteSystemValue(0);   // 10
-    history.WriteSelectItem(9);    // 1001
+    history.WriteSystemValue(1);  // 11
+    history.WriteSystemValue(0);  // 10
+    history.WriteSelectItem(9);   // 1001
     EXPECT_EQ(bytes[0], 0xE9);
 }
 

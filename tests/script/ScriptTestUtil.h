@@ -16,8 +16,12 @@
 namespace rinto::test {
 
 // Operand of global register r, and of argument k of the current frame.
-inline int Reg(int r) { return r - 32768; }
-inline int Arg(int k) { return 8192 + k - 32768; }
+inline int Reg(int r) {
+    return r - 32768;
+}
+inline int Arg(int k) {
+    return 8192 + k - 32768;
+}
 
 inline void EmitExit(tool::snr::SnrWriter& w) {
     w.Emit8(snr::OP_EXIT);

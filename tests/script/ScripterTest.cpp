@@ -1,10 +1,9 @@
-#include "script/Scripter.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "ScriptTestUtil.h"
+#include "script/Scripter.h"
 
 namespace rinto {
 namespace {
@@ -40,14 +39,28 @@ struct UnaryCase {
 
 TEST(ScripterCalc, Calc1OpsWithExplicitAndImplicitSource) {
     const UnaryCase cases[] = {
-        {snr::CALC1_ZERO, 77, 0},       {snr::CALC1_NOT, 5, -6},         {snr::CALC1_NEG, 5, -5},
-        {snr::CALC1_ABS, -5, 5},        {snr::CALC1_SIN, 250, 1000},     {snr::CALC1_SIN, 750, -1000},
-        {snr::CALC1_SIN, 1250, 1000},   {snr::CALC1_SIN, -250, -1000},   {snr::CALC1_SIN, 500, 0},
-        {snr::CALC1_COS, 0, 1000},      {snr::CALC1_COS, 500, -1000},    {snr::CALC1_TAN, 0, 0},
-        {snr::CALC1_ASIN, 1000, 250},   {snr::CALC1_ACOS, 0, 250},       {snr::CALC1_ATAN, 0, 0},
+        {snr::CALC1_ZERO, 77, 0},
+        {snr::CALC1_NOT, 5, -6},
+        {snr::CALC1_NEG, 5, -5},
+        {snr::CALC1_ABS, -5, 5},
+        {snr::CALC1_SIN, 250, 1000},
+        {snr::CALC1_SIN, 750, -1000},
+        {snr::CALC1_SIN, 1250, 1000},
+        {snr::CALC1_SIN, -250, -1000},
+        {snr::CALC1_SIN, 500, 0},
+        {snr::CALC1_COS, 0, 1000},
+        {snr::CALC1_COS, 500, -1000},
+        {snr::CALC1_TAN, 0, 0},
+        {snr::CALC1_ASIN, 1000, 250},
+        {snr::CALC1_ACOS, 0, 250},
+        {snr::CALC1_ATAN, 0, 0},
         {snr::CALC1_ASIN, 2000, 0},  // NaN is defined as 0
-        {snr::CALC1_BITCOUNT, 7, 3},    {snr::CALC1_BITCOUNT, -1, 16},   {snr::CALC1_CTZ, 8, 3},
-        {snr::CALC1_CTZ, 0, 32},        {12, 99, 0},                     {0x7F, 99, 0},
+        {snr::CALC1_BITCOUNT, 7, 3},
+        {snr::CALC1_BITCOUNT, -1, 16},
+        {snr::CALC1_CTZ, 8, 3},
+        {snr::CALC1_CTZ, 0, 32},
+        {12, 99, 0},
+        {0x7F, 99, 0},
     };
     for (const UnaryCase& c : cases) {
         SCOPED_TRACE("op " + std::to_string(c.op) + " source " + std::to_string(c.source));
@@ -88,24 +101,25 @@ struct BinaryCase {
 
 TEST(ScripterCalc, Calc2OpsInBothForms) {
     const BinaryCase cases[] = {
-        {snr::CALC2_MOV, 1, 9, 9},          {snr::CALC2_ADD, 30000, 30000, -5536},  // low 16 bits kept
-        {snr::CALC2_SUB, 3, 10, -7},        {snr::CALC2_MUL, -12, 11, -132},
-        {snr::CALC2_DIV, -7, 2, -3},        {snr::CALC2_DIV, 7, 0, 0},
-        {snr::CALC2_MOD, -7, 2, -1},        {snr::CALC2_MOD, 7, -2, 1},
-        {snr::CALC2_MOD, 7, 0, 0},          {snr::CALC2_AND, 12, 10, 8},
-        {snr::CALC2_OR, 12, 10, 14},        {snr::CALC2_XOR, 12, 10, 6},
-        {snr::CALC2_SHL, 1, 15, -32768},    {snr::CALC2_SHL, 1, 16, 0},
-        {snr::CALC2_SHL, 1, 32, 0},         {snr::CALC2_SHL, 1, 256 + 2, 4},  // only the low byte counts
-        {snr::CALC2_SHR, -8, 1, -4},        {snr::CALC2_SHR, -1, 40, -1},
-        {snr::CALC2_SHR, 16000, 40, 0},     {snr::CALC2_FMUL, 1500, 2000, 3000},
+        {snr::CALC2_MOV, 1, 9, 9},           {snr::CALC2_ADD, 30000, 30000, -5536},  // low 16 bits kept
+        {snr::CALC2_SUB, 3, 10, -7},         {snr::CALC2_MUL, -12, 11, -132},
+        {snr::CALC2_DIV, -7, 2, -3},         {snr::CALC2_DIV, 7, 0, 0},
+        {snr::CALC2_MOD, -7, 2, -1},         {snr::CALC2_MOD, 7, -2, 1},
+        {snr::CALC2_MOD, 7, 0, 0},           {snr::CALC2_AND, 12, 10, 8},
+        {snr::CALC2_OR, 12, 10, 14},         {snr::CALC2_XOR, 12, 10, 6},
+        {snr::CALC2_SHL, 1, 15, -32768},     {snr::CALC2_SHL, 1, 16, 0},
+        {snr::CALC2_SHL, 1, 32, 0},          {snr::CALC2_SHL, 1, 256 + 2, 4},  // only the low byte counts
+        {snr::CALC2_SHR, -8, 1, -4},         {snr::CALC2_SHR, -1, 40, -1},
+        {snr::CALC2_SHR, 16000, 40, 0},      {snr::CALC2_FMUL, 1500, 2000, 3000},
         {snr::CALC2_FDIV, 3000, 2000, 1500}, {snr::CALC2_FDIV, 3000, 0, 0},
-        {snr::CALC2_ATAN2, 0, 1000, 0},     {snr::CALC2_ATAN2, 1000, 0, 250},
-        {snr::CALC2_SETBIT, 0, 3, 8},       {snr::CALC2_SETBIT, 1, 16, 1},
-        {snr::CALC2_SETBIT, 1, -1, 1},      {snr::CALC2_CLEARBIT, 15, 0, 14},
-        {snr::CALC2_CLEARBIT, 15, 20, 15},  {17, 5, 5, 0},
+        {snr::CALC2_ATAN2, 0, 1000, 0},      {snr::CALC2_ATAN2, 1000, 0, 250},
+        {snr::CALC2_SETBIT, 0, 3, 8},        {snr::CALC2_SETBIT, 1, 16, 1},
+        {snr::CALC2_SETBIT, 1, -1, 1},       {snr::CALC2_CLEARBIT, 15, 0, 14},
+        {snr::CALC2_CLEARBIT, 15, 20, 15},   {17, 5, 5, 0},
     };
     for (const BinaryCase& c : cases) {
-        SCOPED_TRACE("op " + std::to_string(c.op) + " " + std::to_string(c.left) + ", " + std::to_string(c.right));
+        SCOPED_TRACE("op " + std::to_string(c.op) + " " + std::to_string(c.left) + ", " +
+                     std::to_string(c.right));
         SnrWriter w;
         w.Emit8(snr::OP_CALC2);  // r1 := left op right
         w.Emit8(c.op | 0x80);
@@ -238,18 +252,30 @@ struct BranchCase {
 
 TEST(ScripterControl, BranchConditionsAndInversion) {
     const BranchCase cases[] = {
-        {snr::COND_EQ, 3, 3, true},  {snr::COND_EQ, 3, 4, false}, {snr::COND_NE, 3, 4, true},
-        {snr::COND_GE, 3, 3, true},  {snr::COND_GE, 2, 3, false}, {snr::COND_GT, 3, 3, false},
-        {snr::COND_GT, -1, -2, true}, {snr::COND_LE, 3, 3, true}, {snr::COND_LT, 3, 3, false},
-        {snr::COND_LT, -5, 3, true}, {snr::COND_AND, 6, 1, false}, {snr::COND_AND, 6, 2, true},
-        {snr::COND_BIT, 4, 2, true}, {snr::COND_BIT, 4, 1, false}, {snr::COND_BIT, -1, 20, true},
-        {snr::COND_BIT, -1, 32, false}, {snr::COND_BIT, 1, 256, true},  // bit number is b & 255
-        {8, 0, 0, false}, {0x7F, 1, 2, false},
+        {snr::COND_EQ, 3, 3, true},
+        {snr::COND_EQ, 3, 4, false},
+        {snr::COND_NE, 3, 4, true},
+        {snr::COND_GE, 3, 3, true},
+        {snr::COND_GE, 2, 3, false},
+        {snr::COND_GT, 3, 3, false},
+        {snr::COND_GT, -1, -2, true},
+        {snr::COND_LE, 3, 3, true},
+        {snr::COND_LT, 3, 3, false},
+        {snr::COND_LT, -5, 3, true},
+        {snr::COND_AND, 6, 1, false},
+        {snr::COND_AND, 6, 2, true},
+        {snr::COND_BIT, 4, 2, true},
+        {snr::COND_BIT, 4, 1, false},
+        {snr::COND_BIT, -1, 20, true},
+        {snr::COND_BIT, -1, 32, false},
+        {snr::COND_BIT, 1, 256, true},  // bit number is b & 255
+        {8, 0, 0, false},
+        {0x7F, 1, 2, false},
     };
     for (const BranchCase& c : cases) {
         for (bool invert : {false, true}) {
-            SCOPED_TRACE("cond " + std::to_string(c.cond) + (invert ? " inverted" : "") + " a " + std::to_string(c.a) +
-                         " b " + std::to_string(c.b));
+            SCOPED_TRACE("cond " + std::to_string(c.cond) + (invert ? " inverted" : "") + " a " +
+                         std::to_string(c.a) + " b " + std::to_string(c.b));
             SnrWriter w;
             w.Emit8(snr::OP_BRANCH);
             w.Emit8(c.cond | (invert ? 0x80 : 0));
@@ -497,23 +523,68 @@ struct FaultCase {
 
 TEST(ScripterFault, EndsTheScenarioCleanly) {
     const FaultCase cases[] = {
-        {"jump past the end", [](SnrWriter& w) { w.Emit8(snr::OP_JMP); w.Emit32(0x7FFFFFFF); }, "pc outside"},
-        {"operand cut by the end", [](SnrWriter& w) { w.Emit8(snr::OP_CALC2); w.Emit8(0); w.Emit16(Reg(1)); w.Emit8(1); },
+        {"jump past the end",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_JMP);
+             w.Emit32(0x7FFFFFFF);
+         },
+         "pc outside"},
+        {"operand cut by the end",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_CALC2);
+             w.Emit8(0);
+             w.Emit16(Reg(1));
+             w.Emit8(1);
+         },
          "past the end"},
         {"global register past 2047",
-         [](SnrWriter& w) { w.Emit8(snr::OP_CALC2); w.Emit8(0); w.Emit16(Reg(3000)); w.Emit16(1); }, "register number"},
-        {"reading a register past 2047",
-         [](SnrWriter& w) { w.Emit8(snr::OP_CALC2); w.Emit8(0); w.Emit16(Reg(1)); w.Emit16(Reg(2048)); },
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_CALC2);
+             w.Emit8(0);
+             w.Emit16(Reg(3000));
+             w.Emit16(1);
+         },
          "register number"},
-        {"destination is a constant", [](SnrWriter& w) { w.Emit8(snr::OP_CALC2); w.Emit8(0); w.Emit16(5); w.Emit16(1); },
+        {"reading a register past 2047",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_CALC2);
+             w.Emit8(0);
+             w.Emit16(Reg(1));
+             w.Emit16(Reg(2048));
+         },
+         "register number"},
+        {"destination is a constant",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_CALC2);
+             w.Emit8(0);
+             w.Emit16(5);
+             w.Emit16(1);
+         },
          "not a register"},
         {"argument without a frame",
-         [](SnrWriter& w) { w.Emit8(snr::OP_CALC2); w.Emit8(0); w.Emit16(Reg(1)); w.Emit16(Arg(0)); }, "frame"},
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_CALC2);
+             w.Emit8(0);
+             w.Emit16(Reg(1));
+             w.Emit16(Arg(0));
+         },
+         "frame"},
         {"RET on an empty stack", [](SnrWriter& w) { w.Emit8(snr::OP_RET); }, "underflow"},
         {"RETA without a frame", [](SnrWriter& w) { w.Emit8(snr::OP_RETA); }, "frame"},
-        {"POP on an empty stack", [](SnrWriter& w) { w.Emit8(snr::OP_POP); w.Emit8(1); w.Emit16(Reg(1)); }, "underflow"},
+        {"POP on an empty stack",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_POP);
+             w.Emit8(1);
+             w.Emit16(Reg(1));
+         },
+         "underflow"},
         {"call stack overflow",
-         [](SnrWriter& w) { const uint32_t self = w.Here(); w.Emit8(snr::OP_CALL); w.Emit32(self); }, "overflow"},
+         [](SnrWriter& w) {
+             const uint32_t self = w.Here();
+             w.Emit8(snr::OP_CALL);
+             w.Emit32(self);
+         },
+         "overflow"},
         {"argument stack overflow",
          [](SnrWriter& w) {
              const uint32_t self = w.Here();
@@ -529,9 +600,19 @@ TEST(ScripterFault, EndsTheScenarioCleanly) {
          },
          "argument stack overflow"},
         {"PUSH overflow",
-         [](SnrWriter& w) { w.Emit8(snr::OP_PUSH); w.Emit8(65); for (int i = 0; i < 65; ++i) w.Emit16(i); },
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_PUSH);
+             w.Emit8(65);
+             for (int i = 0; i < 65; ++i) w.Emit16(i);
+         },
          "overflow"},
-        {"jump table past the end", [](SnrWriter& w) { w.Emit8(snr::OP_JMPR); w.Emit16(0); w.Emit16(100); }, "past the end"},
+        {"jump table past the end",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_JMPR);
+             w.Emit16(0);
+             w.Emit16(100);
+         },
+         "past the end"},
         {"SELECT with 13 items",
          [](SnrWriter& w) {
              w.Emit8(snr::OP_SELECT);
@@ -541,17 +622,35 @@ TEST(ScripterFault, EndsTheScenarioCleanly) {
              w.Emit16(-1);
              w.EmitString("");
              w.Emit8(27);
-             for (int i = 0; i < 13; ++i) { w.Emit8('a'); w.Emit8(0); }
+             for (int i = 0; i < 13; ++i) {
+                 w.Emit8('a');
+                 w.Emit8(0);
+             }
              w.Emit8(0);
          },
          "12 items"},
         {"LAYERWAIT with 33 properties",
-         [](SnrWriter& w) { w.Emit8(snr::OP_LAYERWAIT); w.Emit16(0); w.Emit8(33); for (int i = 0; i < 33; ++i) w.Emit16(i); },
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_LAYERWAIT);
+             w.Emit16(0);
+             w.Emit8(33);
+             for (int i = 0; i < 33; ++i) w.Emit16(i);
+         },
          "32 properties"},
         {"DEBUGOUT with 5 values",
-         [](SnrWriter& w) { w.Emit8(snr::OP_DEBUGOUT); w.EmitString("x"); w.Emit8(5); for (int i = 0; i < 5; ++i) w.Emit16(i); },
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_DEBUGOUT);
+             w.EmitString("x");
+             w.Emit8(5);
+             for (int i = 0; i < 5; ++i) w.Emit16(i);
+         },
          "4 values"},
-        {"long string past the end", [](SnrWriter& w) { w.Emit8(snr::OP_LOGSET); w.Emit16(500); w.Emit8('a'); },
+        {"long string past the end",
+         [](SnrWriter& w) {
+             w.Emit8(snr::OP_LOGSET);
+             w.Emit16(500);
+             w.Emit8('a');
+         },
          "past the end"},
     };
     for (const FaultCase& c : cases) {

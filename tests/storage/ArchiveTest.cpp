@@ -1,10 +1,9 @@
-#include "storage/Archive.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
+#include "storage/Archive.h"
 #include "storage/RomFormat.h"
 #include "storage/StorageFixture.h"
 
@@ -36,22 +35,22 @@ TEST_F(ArchiveTest, LooksUpPaths) {
         int expectedSize;  // -1: not found
     } cases[] = {
         {"/a.txt", 10},
-        {"/A.TXT", 10},            // ASCII folds
-        {"\\sub\\b.txt", 20},      // either separator
+        {"/A.TXT", 10},        // ASCII folds
+        {"\\sub\\b.txt", 20},  // either separator
         {"/SUB/b.Txt", 20},
         {"/sub//deep///c.bin", 30},  // separators after a directory are skipped
-        {"//a.txt", 10},           // a leading doubled separator restarts at the root
+        {"//a.txt", 10},             // a leading doubled separator restarts at the root
         {"/日本語/ソース.txt", 40},
         {"/sub/./b.txt", 20},
         {"/sub/deep/../b.txt", 20},
         {"/sub/../a.txt", 10},
         {"/z.txt", 50},
-        {"a.txt", -1},             // relative
+        {"a.txt", -1},  // relative
         {"sub/b.txt", -1},
-        {"/sub", -1},              // a directory
-        {"/sub/", -1},             // trailing separator
+        {"/sub", -1},   // a directory
+        {"/sub/", -1},  // trailing separator
         {"/a.txt/", -1},
-        {"/a.txt/x", -1},          // a file is no directory
+        {"/a.txt/x", -1},  // a file is no directory
         {"/", -1},
         {"", -1},
         {"/b.txt", -1},
@@ -132,7 +131,8 @@ struct SmallIndex {
         };
         put(0, ".", true, at / 16, 0);
         put(1, "..", true, parent / 16, 0);
-        for (u32 i = 0; i < named.size(); ++i) put(i + 2, named[i].name, named[i].directory, named[i].word1, 100 + i);
+        for (u32 i = 0; i < named.size(); ++i)
+            put(i + 2, named[i].name, named[i].directory, named[i].word1, 100 + i);
     }
     u8* Entry(u32 block, u32 index) { return &bytes[block + 4 + 12 * index]; }
 };
@@ -145,17 +145,20 @@ TEST(ArchiveIndexTest, MalformedIndexFailsLookupsInsideTheIndex) {
         bool bFound;  // "/sub/b.txt"
     } cases[] = {
         {"intact", [](SmallIndex&) {}, true, true},
-        {"root count past the index", [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[0], 0xFFFFFFFFu); }, false, false},
-        {"child count past the index", [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[SmallIndex::kSub], 1000); }, true, false},
-        {"child count without named entries", [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[SmallIndex::kSub], 2); }, true, false},
-        {"name offset past the index",
-         [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 2), 0x00FFFFFFu); }, false, true},
+        {"root count past the index", [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[0], 0xFFFFFFFFu); }, false,
+         false},
+        {"child count past the index",
+         [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[SmallIndex::kSub], 1000); }, true, false},
+        {"child count without named entries",
+         [](SmallIndex& x) { rom::WriteU32LE(&x.bytes[SmallIndex::kSub], 2); }, true, false},
+        {"name offset past the index", [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 2), 0x00FFFFFFu); },
+         false, true},
         {"child offset past the index",
          [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 3) + 4, 0x10000000u); }, true, false},
         {"child offset at the last bytes",
          [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 3) + 4, 159 / 16); }, true, false},
-        {"child is its own ancestor",
-         [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 3) + 4, 0); }, true, false},
+        {"child is its own ancestor", [](SmallIndex& x) { rom::WriteU32LE(x.Entry(0, 3) + 4, 0); }, true,
+         false},
         {"unterminated last name",
          [](SmallIndex& x) {
              x.bytes.resize(SmallIndex::kSub + 4 + 12 * 3 + 1 + 1 + 2 + 1 + 3);  // "b.t"

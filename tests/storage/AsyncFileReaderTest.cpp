@@ -1,11 +1,10 @@
-#include "storage/AsyncFileReader.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "app/TaskPool.h"
+#include "storage/AsyncFileReader.h"
 #include "storage/StorageFixture.h"
 
 namespace rinto {

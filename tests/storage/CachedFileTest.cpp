@@ -1,11 +1,10 @@
-#include "storage/CachedFile.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "base/CRC.h"
+#include "storage/CachedFile.h"
 #include "storage/StorageFixture.h"
 
 namespace rinto {
@@ -23,7 +22,8 @@ protected:
     static int WaitLoaded(CachedFile::EntryRef& ref) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status;
-        while ((status = ref.GetStatus()) == CachedFile::STATUS_LOADING && std::chrono::steady_clock::now() < deadline) {
+        while ((status = ref.GetStatus()) == CachedFile::STATUS_LOADING &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return status;
@@ -43,12 +43,9 @@ TEST(CachedFileHashTest, SpellingsOfOnePathShareAHash) {
         const char* b;
         bool same;
     } cases[] = {
-        {"/adv.txa", "/ADV.TXA", true},
-        {"/bg/a.pic", "\\bg\\a.pic", true},
-        {"/bg/a.pic", "/bg//a.pic", true},
-        {"/bg/a.pic", "//bg/\\a.pic", true},
-        {"/bg/a.pic", "/bga.pic", false},
-        {"/bg/a.pic", "/bg/a.pic/", false},
+        {"/adv.txa", "/ADV.TXA", true},    {"/bg/a.pic", "\\bg\\a.pic", true},
+        {"/bg/a.pic", "/bg//a.pic", true}, {"/bg/a.pic", "//bg/\\a.pic", true},
+        {"/bg/a.pic", "/bga.pic", false},  {"/bg/a.pic", "/bg/a.pic/", false},
         {"/日本/a", "/日本/A", true},
     };
     for (const Case& c : cases) {
@@ -212,7 +209,8 @@ TEST_F(CachedFileTest, CompactionThatCannotReachTheMarkStopsWhenNothingIsLeft) {
     CachedFile::EntryRef held("/held");
     auto waitFor = [](u32 compactions) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (CachedFile::GetStats().compactions < compactions && std::chrono::steady_clock::now() < deadline) {
+        while (CachedFile::GetStats().compactions < compactions &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return CachedFile::GetStats();

@@ -74,12 +74,15 @@ TEST_F(MountTest, EachArchiveThatCannotBeMountedLogsOneLineNamingIt) {
     auto said = [&lines](const std::string& line) {
         return std::count(lines.begin(), lines.end(), line + "\n");
     };
-    EXPECT_EQ(said("archive not found : " + Dir() + " (first-res.rom)"), 1) << "a retry does not say it again";
+    EXPECT_EQ(said("archive not found : " + Dir() + " (first-res.rom)"), 1)
+        << "a retry does not say it again";
     EXPECT_EQ(said("archive open error : " + Dir() + "data0-common.rom (shorter than an archive header)"), 1);
     EXPECT_EQ(said("archive open error : " + Dir() + "data0-res.rom (cannot be read)"), 1);
     // The absent optional archives of one mount share a line.
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3].rfind("archive not found : " + Dir() + " (data1-common.rom, data1-res.rom, voice-ka.rom,", 0), 0u)
+    EXPECT_EQ(lines[3].rfind(
+                  "archive not found : " + Dir() + " (data1-common.rom, data1-res.rom, voice-ka.rom,", 0),
+              0u)
         << lines[3];
 
     // A folder that is not there is one line, not one per archive.

@@ -111,7 +111,9 @@ protected:
 // can queue more work while a request is known to be in flight.
 class SliceRecorder {
 public:
-    explicit SliceRecorder(bool holdFirst = false) : hold_(holdFirst) { File::SetSliceObserver(&Observe, this); }
+    explicit SliceRecorder(bool holdFirst = false) : hold_(holdFirst) {
+        File::SetSliceObserver(&Observe, this);
+    }
     ~SliceRecorder() {
         Release();
         File::SetSliceObserver(nullptr, nullptr);

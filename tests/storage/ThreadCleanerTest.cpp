@@ -1,15 +1,19 @@
-#include "storage/ThreadCleaner.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
+#include "storage/ThreadCleaner.h"
+
 namespace rinto {
 namespace {
 
-void Append(void* user) { *static_cast<std::string*>(user) += "x"; }
-void AppendY(void* user) { *static_cast<std::string*>(user) += "y"; }
+void Append(void* user) {
+    *static_cast<std::string*>(user) += "x";
+}
+void AppendY(void* user) {
+    *static_cast<std::string*>(user) += "y";
+}
 
 TEST(ThreadCleanerTest, RunsTheThreadsCleanupsLastFirstWhenItEnds) {
     std::string log;

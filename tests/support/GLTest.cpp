@@ -15,7 +15,9 @@ void GLTest::SetUpTestSuite() {
     ASSERT_NE(context_, nullptr) << error;
 }
 
-void GLTest::TearDownTestSuite() { context_.reset(); }
+void GLTest::TearDownTestSuite() {
+    context_.reset();
+}
 
 void GLTest::SetUp() {
     ASSERT_NE(context_, nullptr);
@@ -36,6 +38,8 @@ std::vector<uint32_t> GLTest::ReadPixels(int x, int y, int width, int height) {
     return argb;
 }
 
-uint32_t GLTest::ReadPixel(int x, int y) { return ReadPixels(x, y, 1, 1)[0]; }
+uint32_t GLTest::ReadPixel(int x, int y) {
+    return ReadPixels(x, y, 1, 1)[0];
+}
 
 }  // namespace rinto::test

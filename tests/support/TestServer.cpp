@@ -41,15 +41,15 @@ TestServer::TestServer() : server_(std::make_unique<httplib::Server>()) {
                 response.set_content("moved somewhere else", "text/plain");
                 return;
             case Fault::kNoLength:
-                response.set_chunked_content_provider("application/octet-stream",
-                                                      [body](size_t offset, httplib::DataSink& sink) {
-                                                          if (offset < body.size()) {
-                                                              sink.write(body.data() + offset, body.size() - offset);
-                                                          } else {
-                                                              sink.done();
-                                                          }
-                                                          return true;
-                                                      });
+                response.set_chunked_content_provider(
+                    "application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+                        if (offset < body.size()) {
+                            sink.write(body.data() + offset, body.size() - offset);
+                        } else {
+                            sink.done();
+                        }
+                        return true;
+                    });
                 return;
             case Fault::kShortBody:
                 response.set_content_provider(body.size(), "application/octet-stream",
@@ -60,7 +60,8 @@ TestServer::TestServer() : server_(std::make_unique<httplib::Server>()) {
                                               });
                 return;
             case Fault::kExtraBytes:
-                response.set_content(body + std::string(size_t(fault.extraBytes), 'x'), "application/octet-stream");
+                response.set_content(body + std::string(size_t(fault.extraBytes), 'x'),
+                                     "application/octet-stream");
                 return;
             case Fault::kStall:
                 response.set_content_provider(
@@ -94,7 +95,9 @@ TestServer::~TestServer() {
     thread_.join();
 }
 
-std::string TestServer::BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string TestServer::BaseURL() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
 
 void TestServer::SetFile(const std::string& path, std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);

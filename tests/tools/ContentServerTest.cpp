@@ -1,5 +1,3 @@
-#include "ContentServer.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "CommandFixture.h"
+#include "ContentServer.h"
 #include "delivery/HttpClient.h"
 #include "support/ToolRun.h"
 
@@ -43,7 +42,8 @@ TEST_F(ContentServerTest, AnswersHeadAndGetWithExactLengths) {
     HttpClient http(base_);
     const HttpClient::Progress go = [](u64) { return true; };
     for (const auto& [path, length] : {std::pair<std::string, u64>{"release/a.rom", 300000},
-                                       {"release/res2/b.rom", 4}, {"release/empty.rom", 0}}) {
+                                       {"release/res2/b.rom", 4},
+                                       {"release/empty.rom", 0}}) {
         SCOPED_TRACE(path);
         u64 reported = 99;
         ASSERT_TRUE(http.Head(base_ + path, reported, go).ok());
@@ -66,11 +66,13 @@ TEST_F(ContentServerTest, AnswersHeadAndGetWithExactLengths) {
 }
 
 TEST_F(ContentServerTest, ServesNothingOutsideItsFolderAndNoFolders) {
-    for (const char* path : {"release", "release/", "release/missing.rom", "release/link.rom", "release/.hidden",
-                             "release/../outside.rom", "release/%2e%2e/%2e%2e/outside.rom"}) {
+    for (const char* path :
+         {"release", "release/", "release/missing.rom", "release/link.rom", "release/.hidden",
+          "release/../outside.rom", "release/%2e%2e/%2e%2e/outside.rom"}) {
         SCOPED_TRACE(path);
         std::string body;
-        const HttpClient::Result result = HttpClient(base_).GetText(base_ + path, 1 << 20, body, [](u64) { return true; });
+        const HttpClient::Result result =
+            HttpClient(base_).GetText(base_ + path, 1 << 20, body, [](u64) { return true; });
         EXPECT_FALSE(result.ok()) << body;
         EXPECT_EQ(body.find("outside"), std::string::npos);
     }
@@ -107,7 +109,8 @@ TEST_F(ContentServerTest, IsolatesAPageOnlyWhenAsked) {
             EXPECT_EQ(result->status, c.status);
             EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
             EXPECT_EQ(result->get_header_value("Cross-Origin-Opener-Policy"), isolated ? "same-origin" : "");
-            EXPECT_EQ(result->get_header_value("Cross-Origin-Embedder-Policy"), isolated ? "require-corp" : "");
+            EXPECT_EQ(result->get_header_value("Cross-Origin-Embedder-Policy"),
+                      isolated ? "require-corp" : "");
         }
     }
 }

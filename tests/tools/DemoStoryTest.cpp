@@ -177,7 +177,7 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
         std::set<int> unlocked;
     };
     for (const Case& c : {Case{kGoodAnswers, 1, 2, {64, 150, 160, 161, 162}},
-                         Case{kBadAnswers, 2, 1, {65, 150, 151, 152, 160}}}) {
+                          Case{kBadAnswers, 2, 1, {65, 150, 151, 152, 160}}}) {
         SCOPED_TRACE(c.answers);
         const RouteRun& run = _routes.at(c.answers);
         EXPECT_EQ(run.status, 0);
@@ -214,7 +214,8 @@ TEST_F(DemoStoryTest, BothRoutesReachTheirOwnEnding) {
 TEST_F(DemoStoryTest, EveryReplaySceneSetsItsOwnSeenValueAndEnds) {
     const std::string snr = (_snr->path() / "main.snr").string();
     // Selector, the seen value its scene sets.
-    const std::pair<int, int> scenes[] = {{100, 150}, {101, 151}, {102, 152}, {110, 160}, {111, 161}, {112, 162}};
+    const std::pair<int, int> scenes[] = {{100, 150}, {101, 151}, {102, 152},
+                                          {110, 160}, {111, 161}, {112, 162}};
     for (const auto& [selector, seen] : scenes) {
         SCOPED_TRACE(selector);
         testing::internal::CaptureStdout();

@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fnt/FontCharset.h"
 #include "graphics/Font.h"
-
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -31,8 +30,8 @@ TEST(FntCommandTest, BuildsAFontTheRuntimeReads) {
     const auto chars = dir / "chars.txt";
     std::ofstream(chars) << "漢字かな。\n";
     const auto out = dir / "small.fnt";
-    ASSERT_EQ(RunToolCommand({"fnt", "build", out.string(), kNoto, "--size", "32", "--chars", chars.string(), "--ranges",
-                   "41-43,3000", "--compress"}),
+    ASSERT_EQ(RunToolCommand({"fnt", "build", out.string(), kNoto, "--size", "32", "--chars", chars.string(),
+                              "--ranges", "41-43,3000", "--compress"}),
               0);
 
     const std::vector<u8> file = ReadAll(out);
@@ -62,10 +61,11 @@ TEST(FntCommandTest, BuildsAFontTheRuntimeReads) {
 TEST(FntCommandTest, RejectsBadInput) {
     const auto missing = (std::filesystem::temp_directory_path() / "rinto-no-such.fnt").string();
     EXPECT_EQ(RunToolCommand({"fnt"}), 2);
-    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto}), 2);                      // no size
-    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto, "--size", "500"}), 2);     // beyond the record
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto}), 2);                   // no size
+    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto, "--size", "500"}), 2);  // beyond the record
     EXPECT_EQ(RunToolCommand({"fnt", "build", missing, kNoto, "--size", "20", "--ranges", "zz"}), 2);
-    EXPECT_EQ(RunToolCommand({"fnt", "build", missing, "/no/such/font.ttf", "--size", "20", "--ranges", "41"}), 1);
+    EXPECT_EQ(
+        RunToolCommand({"fnt", "build", missing, "/no/such/font.ttf", "--size", "20", "--ranges", "41"}), 1);
     EXPECT_EQ(RunToolCommand({"fnt", "list", missing}), 1);
 }
 
@@ -97,15 +97,18 @@ TEST(ViewTextCommandTest, RendersMarkupToAPicture) {
     const test::TempDir temp("rinto-view");
     const auto& dir = temp.path();
     const auto font = (dir / "font.fnt").string();
-    ASSERT_EQ(RunToolCommand({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
+    ASSERT_EQ(
+        RunToolCommand({"fnt", "build", font, kNoto, "--size", "24", "--ranges", "3041-3093,4E00-4E10"}), 0);
     const auto png = (dir / "text.png").string();
-    ASSERT_EQ(RunToolCommand({"view", "--font", font, "--out", png, "--width", "120", "--size", "24", "--text",
-                              "@bいち.@<一@>@c900.あいうえおかきくけこ"}),
+    ASSERT_EQ(RunToolCommand({"view", "--font", font, "--out", png, "--width", "120", "--size", "24",
+                              "--text", "@bいち.@<一@>@c900.あいうえおかきくけこ"}),
               0);
     const std::vector<u8> bytes = ReadAll(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG", 4), 0);
-    const auto be32 = [&](size_t at) { return u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3]; };
+    const auto be32 = [&](size_t at) {
+        return u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
     EXPECT_EQ(be32(16), 120u);  // wrapped to the width: eleven 24-pixel glyphs do not fit one line
     EXPECT_GT(be32(20), 2u * 24);
     std::filesystem::remove_all(dir);

@@ -1,11 +1,10 @@
-#include "LZSS2Encoder.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "LZSS2Encoder.h"
 #include "base/LZSS2.h"
 
 namespace rinto::tool {
@@ -39,8 +38,8 @@ std::vector<Input> Inputs() {
     }
     inputs.push_back({"repeats at the window's edge", far});
     std::string words;
-    const char* vocabulary[] = {"the ", "cicada ", "cries ", "at ", "dusk ", "\x82\xA0", "\x93\xFA ",
-                                "\n", "village ", "and "};
+    const char* vocabulary[] = {"the ",     "cicada ",   "cries ", "at ",      "dusk ",
+                                "\x82\xA0", "\x93\xFA ", "\n",     "village ", "and "};
     while (words.size() < 30000) words += vocabulary[random() % 10];
     inputs.push_back({"text", Bytes(words.begin(), words.end())});
     Bytes pixels;
@@ -56,8 +55,8 @@ std::vector<Input> Inputs() {
 
 Bytes Decode(const Bytes& compressed, size_t size, u32 offsetBits) {
     Bytes out(size + 1);
-    const u32 written = LZSS2::Decode(out.data(), u32(out.size()), compressed.data(),
-                                      u32(compressed.size()), offsetBits);
+    const u32 written =
+        LZSS2::Decode(out.data(), u32(out.size()), compressed.data(), u32(compressed.size()), offsetBits);
     out.resize(written);
     return out;
 }
@@ -93,7 +92,8 @@ u64 MinimalBits(const Bytes& data, u32 offsetBits) {
     std::vector<u64> cost(n + 1, 0);
     for (size_t i = n; i-- > 0;) {
         cost[i] = cost[i + 1] + 9;
-        for (u32 length = 3; length <= longest[i]; ++length) cost[i] = std::min(cost[i], cost[i + length] + 17);
+        for (u32 length = 3; length <= longest[i]; ++length)
+            cost[i] = std::min(cost[i], cost[i + length] + 17);
     }
     return cost[0];
 }
@@ -131,10 +131,12 @@ TEST(LZSS2EncoderTest, OptimalParseBeatsGreedy) {
     for (u32 offsetBits : {10u, 12u}) {
         for (const Input& input : Inputs()) {
             SCOPED_TRACE(testing::Message() << input.name << ", " << offsetBits << " bits");
-            const size_t greedy =
-                LZSS2Encoder(offsetBits, LZSS2Encoder::Parse::Greedy).Encode(input.data.data(), input.data.size()).size();
-            const size_t optimal =
-                LZSS2Encoder(offsetBits, LZSS2Encoder::Parse::Optimal).Encode(input.data.data(), input.data.size()).size();
+            const size_t greedy = LZSS2Encoder(offsetBits, LZSS2Encoder::Parse::Greedy)
+                                      .Encode(input.data.data(), input.data.size())
+                                      .size();
+            const size_t optimal = LZSS2Encoder(offsetBits, LZSS2Encoder::Parse::Optimal)
+                                       .Encode(input.data.data(), input.data.size())
+                                       .size();
             EXPECT_LE(optimal, greedy);
             if (input.name == "text" || input.name == "pixels") {
                 EXPECT_LT(optimal, greedy);

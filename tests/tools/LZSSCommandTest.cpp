@@ -16,9 +16,11 @@ TEST_F(LZSSCommandTest, CompressesAndDecompressesWithBothWidths) {
     WriteFile("data.bin", data);
     for (const char* bits : {"10", "12"}) {
         SCOPED_TRACE(bits);
-        ASSERT_EQ(Run({"lzss", "--compress", "--bits", bits, Path("data.bin"), Path("data.lz")}), 0) << errors;
+        ASSERT_EQ(Run({"lzss", "--compress", "--bits", bits, Path("data.bin"), Path("data.lz")}), 0)
+            << errors;
         EXPECT_LT(ReadFile("data.lz").size(), data.size() / 2);
-        ASSERT_EQ(Run({"lzss", "--decompress", "--bits", bits, Path("data.lz"), Path("back.bin")}), 0) << errors;
+        ASSERT_EQ(Run({"lzss", "--decompress", "--bits", bits, Path("data.lz"), Path("back.bin")}), 0)
+            << errors;
         EXPECT_EQ(ReadFile("back.bin"), data);
     }
     WriteFile("empty.bin", "");
@@ -34,7 +36,11 @@ TEST_F(LZSSCommandTest, RejectsMalformedDataAndBadUsage) {
     };
     const Case cases[] = {
         {"reference before the start", std::string("\x01\x10\x00", 3), "points before the start"},
-        {"reference cut short", std::string("\x02" "A\x10", 3), "inside a reference"},
+        {"reference cut short",
+         std::string("\x02"
+                     "A\x10",
+                     3),
+         "inside a reference"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,8 @@ void Fill(host::PngImage& image, int x0, int y0, int x1, int y1, uint32_t rgba) 
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
-            p[0] = uint8_t(rgba >> 24), p[1] = uint8_t(rgba >> 16), p[2] = uint8_t(rgba >> 8), p[3] = uint8_t(rgba);
+            p[0] = uint8_t(rgba >> 24), p[1] = uint8_t(rgba >> 16), p[2] = uint8_t(rgba >> 8),
+            p[3] = uint8_t(rgba);
         }
     }
 }
@@ -55,12 +56,15 @@ protected:
 TEST_F(PicCommandTest, BuildListAndViewAPicture) {
     host::PngImage source = Blank(100, 60);
     for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 40; ++x) Fill(source, x, y, x + 1, y + 1, uint32_t((x * 6) << 24 | (y * 4) << 16 | 0x80FF));
+        for (int x = 0; x < 40; ++x)
+            Fill(source, x, y, x + 1, y + 1, uint32_t((x * 6) << 24 | (y * 4) << 16 | 0x80FF));
     }
     Fill(source, 40, 0, 80, 60, 0x20C0E0A0);  // translucent
     ASSERT_TRUE(source.Save(Path("in.png")));
     std::string out;
-    ASSERT_EQ(RunCapturing({"pic", "build", Path("a.pic"), Path("in.png"), "--block", "32", "--anchor", "5,6"}, &out), 0)
+    ASSERT_EQ(RunCapturing(
+                  {"pic", "build", Path("a.pic"), Path("in.png"), "--block", "32", "--anchor", "5,6"}, &out),
+              0)
         << errors;
     EXPECT_NE(out.find("100 x 60"), std::string::npos) << out;
 
@@ -92,9 +96,11 @@ TEST_F(PicCommandTest, BuildListAndViewAPicture) {
     const std::string pic = ReadFile("a.pic");
     ASSERT_TRUE(rom.AddFile("/picture/a.pic", std::vector<uint8_t>(pic.begin(), pic.end()), error)) << error;
     ASSERT_TRUE(rom.Write(Path("data.rom"), RomWriter::kDefaultUnitBytes, error)) << error;
-    ASSERT_EQ(RunCapturing({"view", Path("data.rom") + ":/picture/a.pic", "--out", Path("rom.png")}, &out), 0) << errors;
+    ASSERT_EQ(RunCapturing({"view", Path("data.rom") + ":/picture/a.pic", "--out", Path("rom.png")}, &out), 0)
+        << errors;
     EXPECT_EQ(ReadFile("rom.png"), ReadFile("view.png"));
-    EXPECT_EQ(RunCapturing({"view", Path("data.rom") + ":/picture/none.pic", "--out", Path("x.png")}, &out), 1);
+    EXPECT_EQ(RunCapturing({"view", Path("data.rom") + ":/picture/none.pic", "--out", Path("x.png")}, &out),
+              1);
 }
 
 TEST_F(PicCommandTest, BuildListAndViewABustupInEveryEyeAndMouthState) {
@@ -111,9 +117,9 @@ TEST_F(PicCommandTest, BuildListAndViewABustupInEveryEyeAndMouthState) {
         ASSERT_TRUE(eye.Save(Path("eye" + std::to_string(k) + ".png")));
         ASSERT_TRUE(mouth.Save(Path("mouth" + std::to_string(k) + ".png")));
     }
-    const std::string spec = "smile:base=" + Path("base.png") + ",eyes=" + Path("eye0.png") + "," + Path("eye1.png") +
-                             "," + Path("eye2.png") + ",mouth=" + Path("mouth0.png") + "," + Path("mouth1.png") + "," +
-                             Path("mouth2.png");
+    const std::string spec = "smile:base=" + Path("base.png") + ",eyes=" + Path("eye0.png") + "," +
+                             Path("eye1.png") + "," + Path("eye2.png") + ",mouth=" + Path("mouth0.png") +
+                             "," + Path("mouth1.png") + "," + Path("mouth2.png");
     std::string out;
     ASSERT_EQ(RunCapturing({"bup", "build", Path("c.bup"), "--body", Path("body.png"), "--expression", spec,
                             "--face", Path("base.png")},
@@ -146,7 +152,8 @@ TEST_F(PicCommandTest, BuildListAndViewABustupInEveryEyeAndMouthState) {
 
 TEST_F(PicCommandTest, ViewsAMaskWipeAtAGivenTime) {
     std::string out;
-    ASSERT_EQ(RunCapturing({"msk", "build", Path("left.msk"), "--gen", "linear:0", "--size", "64x36"}, &out), 0)
+    ASSERT_EQ(RunCapturing({"msk", "build", Path("left.msk"), "--gen", "linear:0", "--size", "64x36"}, &out),
+              0)
         << errors;
     struct Case {
         const char* time;
@@ -154,9 +161,10 @@ TEST_F(PicCommandTest, ViewsAMaskWipeAtAGivenTime) {
     } cases[] = {{"0", true, false}, {"30", true, true}, {"60", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
-        ASSERT_EQ(RunCapturing({"view", Path("left.msk"), "--frames", "60", "--time", c.time, "--out", Path("w.png")},
-                               &out),
-                  0)
+        ASSERT_EQ(
+            RunCapturing(
+                {"view", Path("left.msk"), "--frames", "60", "--time", c.time, "--out", Path("w.png")}, &out),
+            0)
             << errors;
         host::PngImage view;
         ASSERT_TRUE(host::PngImage::Load(Path("w.png"), &view));
@@ -185,7 +193,8 @@ TEST_F(PicCommandTest, RefusesBadArguments) {
         {{"pic", "list", Path("p.png")}, 1},
         {{"pic", "frobnicate"}, 2},
         {{"bup", "build", Path("a.bup"), "--body", Path("p.png")}, 2},
-        {{"bup", "build", Path("a.bup"), "--body", Path("p.png"), "--expression", "x:base=" + Path("p.png")}, 1},
+        {{"bup", "build", Path("a.bup"), "--body", Path("p.png"), "--expression", "x:base=" + Path("p.png")},
+         1},
         {{"bup", "list", Path("p.png")}, 1},
         {{"view", Path("p.png")}, 1},
         {{"view", Path("a.pic"), "--eyes", "3"}, 2},

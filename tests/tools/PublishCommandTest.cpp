@@ -27,7 +27,8 @@ protected:
         EXPECT_EQ(document.LoadFile(Path("out/" + tree + "/resources.xml").c_str()), tinyxml2::XML_SUCCESS);
         std::map<std::string, std::string> listed;
         for (const ServerFiles::Entry& entry : ServerFiles::FromDocument(document, "99", false).files) {
-            listed[entry.target] = entry.name + " " + std::to_string(entry.version) + " " + std::to_string(entry.sizeBytes);
+            listed[entry.target] =
+                entry.name + " " + std::to_string(entry.version) + " " + std::to_string(entry.sizeBytes);
             SHA256 sha;
             const std::string bytes = ReadFile("assets/" + entry.target);
             sha.Update(bytes.data(), bytes.size());
@@ -65,7 +66,8 @@ TEST_F(PublishCommandTest, LaysOutBothTreesWithEveryArchiveOncePerLevelWhereItDe
         SCOPED_TRACE(tree);
         EXPECT_EQ(ReadFile(std::string("out/") + tree + "/first-common.rom"), "common bytes");
         for (const char* level : {"res0", "res1", "res2"}) {
-            EXPECT_EQ(ReadFile(std::string("out/") + tree + "/" + level + "/data0-res.rom"), "pictures for one level");
+            EXPECT_EQ(ReadFile(std::string("out/") + tree + "/" + level + "/data0-res.rom"),
+                      "pictures for one level");
         }
         EXPECT_FALSE(fs::exists(Path(std::string("out/") + tree + "/notes.txt")));
     }

@@ -39,10 +39,8 @@ protected:
     void MakeSource() {
         src_ = root_ / "src";
         files_ = {
-            {"ReadMe.TXT", Pattern(6, 1)},
-            {"empty.dat", {}},
-            {"音声/長い.ogg", Pattern(5 << 20, 2)},
-            {"画像/背景.pic", Pattern(1000, 3)},
+            {"ReadMe.TXT", Pattern(6, 1)},           {"empty.dat", {}},
+            {"音声/長い.ogg", Pattern(5 << 20, 2)},  {"画像/背景.pic", Pattern(1000, 3)},
             {"画像/立ち絵/a.bup", Pattern(4097, 4)},
         };
         for (const auto& [name, data] : files_) test::WriteDiskFile(src_ / name, data);
@@ -190,8 +188,10 @@ TEST_F(RomCommandTest, ExtractNeverWritesOutsideTheFolder) {
 TEST_F(RomCommandTest, WhichNamesTheArchiveThatServesAPath) {
     const fs::path caches = root_ / "caches";
     fs::create_directories(caches);
-    for (const auto& [archive, files] : std::map<std::string, std::vector<std::string>>{
-             {"first-common", {"a.txt", "base.txt"}}, {"patch-common", {"a.txt"}}, {"data0-common", {"a.txt", "sound.ogg"}}}) {
+    for (const auto& [archive, files] :
+         std::map<std::string, std::vector<std::string>>{{"first-common", {"a.txt", "base.txt"}},
+                                                         {"patch-common", {"a.txt"}},
+                                                         {"data0-common", {"a.txt", "sound.ogg"}}}) {
         const fs::path src = root_ / archive;
         for (const std::string& name : files) test::WriteDiskFile(src / name, Pattern(10, 1));
         ASSERT_EQ(Rom({"build", (caches / (archive + ".rom")).string(), src.string()}).status, 0);

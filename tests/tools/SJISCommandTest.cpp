@@ -19,16 +19,41 @@ struct ConversionCase {
 TEST_F(SJISCommandTest, ConvertsAndReportsWhatHasNoMapping) {
     const ConversionCase cases[] = {
         {"plain Shift-JIS", "--to-utf8", "a\x82\xA0\n\x83\x5C\\", "a\xE3\x81\x82\n\xE3\x82\xBD\\", 0, {}},
-        {"undefined code and lone lead", "--to-utf8", "ab\n\x81\xAD" "c\x81", "ab\n\xE3\x83\xBB" "c", 1,
+        {"undefined code and lone lead",
+         "--to-utf8",
+         "ab\n\x81\xAD"
+         "c\x81",
+         "ab\n\xE3\x83\xBB"
+         "c",
+         1,
          {":2:1: Shift-JIS code 0x81AD", ":2:3: lead byte 0x81 at the end"}},
         {"byte outside the table", "--to-utf8", "\x80", "\xE2\x80\xBB", 1, {":1:1: Shift-JIS byte 0x80"}},
-        {"lead byte swallowing a line feed", "--to-utf8", "a\x81\nb\n\x80", "ab\n\xE2\x80\xBB", 1,
+        {"lead byte swallowing a line feed",
+         "--to-utf8",
+         "a\x81\nb\n\x80",
+         "ab\n\xE2\x80\xBB",
+         1,
          {":1:2: lead byte 0x81 without", ":3:1: Shift-JIS byte 0x80"}},
-        {"plain UTF-8 with a byte order mark", "--to-sjis", "\xEF\xBB\xBF" "a\xE3\x81\x82\n",
-         "a\x82\xA0\n", 0, {}},
-        {"yen sign and emoji", "--to-sjis", "x\n\xC2\xA5\xF0\x9F\x98\x80", "x\n\x81\xA6\x81\xA6\x81\xA6", 1,
+        {"plain UTF-8 with a byte order mark",
+         "--to-sjis",
+         "\xEF\xBB\xBF"
+         "a\xE3\x81\x82\n",
+         "a\x82\xA0\n",
+         0,
+         {}},
+        {"yen sign and emoji",
+         "--to-sjis",
+         "x\n\xC2\xA5\xF0\x9F\x98\x80",
+         "x\n\x81\xA6\x81\xA6\x81\xA6",
+         1,
          {":2:1: U+00A5 has no", ":2:2: U+1F600 has no"}},
-        {"invalid UTF-8", "--to-sjis", "a\xE3" "bc", "ac", 1, {":1:2: invalid UTF-8 byte 0xE3"}},
+        {"invalid UTF-8",
+         "--to-sjis",
+         "a\xE3"
+         "bc",
+         "ac",
+         1,
+         {":1:2: invalid UTF-8 byte 0xE3"}},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.name);

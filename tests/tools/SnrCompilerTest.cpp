@@ -1,5 +1,3 @@
-#include "snr/Compiler.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +9,16 @@
 #include "ToolCommand.h"
 #include "script/Script.h"
 #include "script/Scripter.h"
+#include "snr/Compiler.h"
 #include "snr/TextEncoder.h"
 #include "snr/TraceListener.h"
 
 namespace rinto::tool::snr {
 namespace {
 
-std::string DataPath(const std::string& name) { return std::string(RINTO_SOURCE_DIR) + "/tests/script/data/" + name; }
+std::string DataPath(const std::string& name) {
+    return std::string(RINTO_SOURCE_DIR) + "/tests/script/data/" + name;
+}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +49,8 @@ std::vector<std::string> Errors(const std::string& source) {
     return lines;
 }
 
-std::vector<std::string> Trace(const Script& script, std::vector<int> answers = {}, Scripter::Regs* regs = nullptr) {
+std::vector<std::string> Trace(const Script& script, std::vector<int> answers = {},
+                               Scripter::Regs* regs = nullptr) {
     TraceListener listener(std::move(answers));
     Scripter scripter(&listener, &script, 0, 0);
     for (int i = 0; i < 1000 && !listener.IsExited(); ++i) {
@@ -163,7 +165,8 @@ TEST(SnrCompiler, ControlFlow) {
         {"switch a {\ncase 1 { result = 1 }\n}\nresult += 50", 50},
         {"goto skip\nresult = 1\nskip:\nresult += 2", 2},
         {"sub add(x, y) { result = x + y }\nadd(a, 5)", 12},
-        {"sub fact(n) {\n if n <= 1 { return }\n result = result * n\n fact(n - 1)\n}\nresult = 1\nfact(5)", 120},
+        {"sub fact(n) {\n if n <= 1 { return }\n result = result * n\n fact(n - 1)\n}\nresult = 1\nfact(5)",
+         120},
         {"sub bump { result += 1 }\ncall bump\nbump()\ncall bump", 3},
         {"sub upTo(n) {\n again:\n result += 1\n if result < n { goto again }\n}\nupTo(4)", 4},
         {"later(3)\nsub later(k) { result = k * k }", 9},
@@ -185,18 +188,20 @@ TEST(SnrCompiler, CommandsTakeNamedParametersAndTableNames) {
         "SEPLAY id=bell pan=-5 channel=2\n"
         "SELECT reg=q items=[\"x\", \"y\"] setId=3\n"
         "LAYERCTRL target=1 property=20 params=[0, q + 1, 0, 7]\n"
-        "MSGSET text=\"a\"\nMSGSET text=\"b\" readId=1\nMSGSET text=\"c\" wait=true\nMSGSET text=\"d\" readId=-1\n");
+        "MSGSET text=\"a\"\nMSGSET text=\"b\" readId=1\nMSGSET text=\"c\" wait=true\nMSGSET text=\"d\" "
+        "readId=-1\n");
     ASSERT_TRUE(script);
-    EXPECT_EQ(Trace(*script, {1}), (std::vector<std::string>{
-                                       "SEPLAY channel=2 id=1 fade=0 once=0 volume=1000 pan=-5 param=0",
-                                       "SELECT setId=3 recordIndex=-1 reg=50 mask=3 prompt=\"\" count=2 items=[\"x\",\"y\"]",
-                                       "LAYERCTRL target=1 property=20 params=[0,2,0,7,0,0,0,0]",
-                                       "MSGSET wait=false readId=0 text=\"a\"",
-                                       "MSGSET wait=false readId=1 text=\"b\"",
-                                       "MSGSET wait=true readId=2 text=\"c\"",
-                                       "MSGSET wait=false readId=-1 text=\"d\"",
-                                       "EXIT flag=false value=0",
-                                   }));
+    EXPECT_EQ(Trace(*script, {1}),
+              (std::vector<std::string>{
+                  "SEPLAY channel=2 id=1 fade=0 once=0 volume=1000 pan=-5 param=0",
+                  "SELECT setId=3 recordIndex=-1 reg=50 mask=3 prompt=\"\" count=2 items=[\"x\",\"y\"]",
+                  "LAYERCTRL target=1 property=20 params=[0,2,0,7,0,0,0,0]",
+                  "MSGSET wait=false readId=0 text=\"a\"",
+                  "MSGSET wait=false readId=1 text=\"b\"",
+                  "MSGSET wait=true readId=2 text=\"c\"",
+                  "MSGSET wait=false readId=-1 text=\"d\"",
+                  "EXIT flag=false value=0",
+              }));
 }
 
 TEST(SnrCompiler, MessageTextsStoreTheHalfWidthForms) {
@@ -209,9 +214,9 @@ TEST(SnrCompiler, MessageTextsStoreTheHalfWidthForms) {
         {"。「」、…を", "\xA1\xA2\xA3\xA4\xA5\xA6"},
         {"ぁぃぅぇぉゃゅょっー", "\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF\xB0"},
         {"わん！？", "\xDC\xDD\xDE\xDF"},
-        {"\xE3\x80\x80", "\xA0"},  // the ideographic space
-        {"が", "\x82\xAA"},  // voiced kana stay full-width
-        {"ア", "\x83\x41"},  // so does katakana
+        {"\xE3\x80\x80", "\xA0"},        // the ideographic space
+        {"が", "\x82\xAA"},              // voiced kana stay full-width
+        {"ア", "\x83\x41"},              // so does katakana
         {"@bあ.い", "@b\x82\xA0.\xB2"},  // ruby text is read unmapped
         {"@vあ.", "@v\x82\xA0."},
         {"@。%あ", "@\x81\x42%\x82\xA0"},  // the character after @ or % is read unmapped
@@ -229,28 +234,30 @@ TEST(SnrCompiler, MessageTextsStoreTheHalfWidthForms) {
     ASSERT_TRUE(TextEncoder::Encode("あ。", false, plain, bad));
     EXPECT_EQ(plain, "\x82\xA0\x81\x42");
     // The 45 plain hiragana run in order through U+FF71..U+FF9D.
-    const std::u32string kana = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわん";
+    const std::u32string kana =
+        U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわん";
     for (size_t i = 0; i < kana.size(); ++i) EXPECT_EQ(TextEncoder::ZenToHan(kana[i]), 0xFF71 + i);
 }
 
 TEST(SnrCompiler, ReportsEveryErrorWithItsPosition) {
     const std::string source = ReadText(DataPath("errors.scn"));
     ASSERT_FALSE(source.empty());
-    EXPECT_EQ(Errors(source), (std::vector<std::string>{
-                                  "test.scn:4:9: error: unknown name 'undefined'",
-                                  "test.scn:5:25: error: expected a value at the end of the line",
-                                  "test.scn:6:16: error: WAIT has no parameter 'colour' (it takes kind, frames)",
-                                  "test.scn:7:21: error: character '¥' (U+00A5) has no Shift-JIS code",
-                                  "test.scn:8:6: error: unknown label 'nowhere'",
-                                  "test.scn:9:15: error: expected ')' at the end of the line",
-                                  "test.scn:13:1: error: 'twice' takes 1 argument, not 2",
-                                  "test.scn:14:18: error: SELECT holds at most 12 items, not 13",
-                                  "test.scn:15:1: error: SGET needs reg=",
-                                  "test.scn:16:11: error: a constant's value must be a constant",
-                                  "test.scn:17:5: error: 'count' is already declared at line 3",
-                                  "test.scn:18:1: error: 'break' outside a loop",
-                                  "test.scn:19:6: error: kind 300 is outside 0-255",
-                              }));
+    EXPECT_EQ(Errors(source),
+              (std::vector<std::string>{
+                  "test.scn:4:9: error: unknown name 'undefined'",
+                  "test.scn:5:25: error: expected a value at the end of the line",
+                  "test.scn:6:16: error: WAIT has no parameter 'colour' (it takes kind, frames)",
+                  "test.scn:7:21: error: character '¥' (U+00A5) has no Shift-JIS code",
+                  "test.scn:8:6: error: unknown label 'nowhere'",
+                  "test.scn:9:15: error: expected ')' at the end of the line",
+                  "test.scn:13:1: error: 'twice' takes 1 argument, not 2",
+                  "test.scn:14:18: error: SELECT holds at most 12 items, not 13",
+                  "test.scn:15:1: error: SGET needs reg=",
+                  "test.scn:16:11: error: a constant's value must be a constant",
+                  "test.scn:17:5: error: 'count' is already declared at line 3",
+                  "test.scn:18:1: error: 'break' outside a loop",
+                  "test.scn:19:6: error: kind 300 is outside 0-255",
+              }));
 }
 
 TEST(SnrCompiler, MoreErrors) {
@@ -260,42 +267,56 @@ TEST(SnrCompiler, MoreErrors) {
     } cases[] = {
         {"x = 1", "test.scn:1:1: error: unknown name 'x'"},
         {"var a\na = \"text\"", "test.scn:2:5: error: a string is not a number"},
-        {"MSGSET text=\"a\" readId=3\nMSGSET text=\"b\" readId=3", "test.scn:2:17: error: read flag 3 is already used at line 1"},
+        {"MSGSET text=\"a\" readId=3\nMSGSET text=\"b\" readId=3",
+         "test.scn:2:17: error: read flag 3 is already used at line 1"},
         {"return", "test.scn:1:1: error: 'return' outside a subroutine"},
         {"l:\nl:", "test.scn:2:1: error: label 'l' is already defined at line 1"},
         {"var a\na = sqrt(2)", "test.scn:2:5: error: unknown function 'sqrt'"},
-        {"var a\na = random(1, 2) + 1", "test.scn:2:5: error: random() must be the whole right-hand side of an assignment"},
+        {"var a\na = random(1, 2) + 1",
+         "test.scn:2:5: error: random() must be the whole right-hand side of an assignment"},
         {"\"hello\"", "test.scn:1:1: error: a string cannot start a statement"},
         {"var a\na = 1 +", "test.scn:2:8: error: expected a value at the end of the line"},
         {"var a\nSGET reg=5", "test.scn:2:6: error: reg must be a global variable"},
         {"sub f(x) { SGET reg=x }", "test.scn:1:17: error: reg must be a global variable"},
-        {"gallery 1 \"g\" [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34]",
+        {"gallery 1 \"g\" "
+         "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34]",
          "test.scn:1:1: error: a gallery set holds at most 33 pictures, not 34"},
         {"mask m \"m\"\nmask m \"n\"", "test.scn:2:6: error: 'm' is already declared at line 1"},
         {"var a\na = \"unterminated", "test.scn:2:5: error: unterminated string"},
         {"var a @ 3000", "test.scn:1:5: error: register 3000 is outside 1-2015"},
         {"WAIT frames=1 frames=2", "test.scn:1:15: error: parameter 'frames' is given twice"},
-        {"LAYERWAIT properties=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33]",
+        {"LAYERWAIT "
+         "properties=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,"
+         "33]",
          "test.scn:1:11: error: properties holds at most 32 values"},
         {"}", "test.scn:1:1: error: '}' without a matching '{'"},
         {"MSGSET text=\"あい¥\"", "test.scn:1:16: error: character '¥' (U+00A5) has no Shift-JIS code"},
         {"WAIT frames=70000", "test.scn:1:13: error: value 70000 does not fit in 16 bits"},
-        {"if 1 {\n sub f { }\n}", "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
+        {"if 1 {\n sub f { }\n}",
+         "test.scn:2:2: error: a subroutine cannot be declared inside another statement"},
         {"var a\nSELECT reg=a items=[]", "test.scn:2:14: error: SELECT needs at least one item"},
         {"WIPEWAT", "test.scn:1:1: error: unknown command 'WIPEWAT'"},
-        {"var a\nswitch a {\ncase 0 {\ncase 1 { }\n}", "test.scn:4:1: error: 'case' is only allowed directly inside a switch"},
-        {"sub f {\n goto out\n}\nout:", "test.scn:2:7: error: goto 'out' leaves subroutine 'f'; use return or a call"},
-        {"goto in\nsub f {\nin:\n}", "test.scn:1:6: error: goto 'in' enters subroutine 'f'; use return or a call"},
-        {"msgset text=\"a\"", "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},
-        {"MSGSET text=\"ｱｲ\"", "test.scn:1:14: error: half-width 'ｱ' (U+FF71) would show as 'あ' in a message; write the full-width form"},
-        {"LOGSET text=\"ok･\"", "test.scn:1:16: error: half-width '･' (U+FF65) would show as '…' in a message"},
+        {"var a\nswitch a {\ncase 0 {\ncase 1 { }\n}",
+         "test.scn:4:1: error: 'case' is only allowed directly inside a switch"},
+        {"sub f {\n goto out\n}\nout:",
+         "test.scn:2:7: error: goto 'out' leaves subroutine 'f'; use return or a call"},
+        {"goto in\nsub f {\nin:\n}",
+         "test.scn:1:6: error: goto 'in' enters subroutine 'f'; use return or a call"},
+        {"msgset text=\"a\"",
+         "test.scn:1:1: error: unknown command 'msgset' (story commands are written in capitals: MSGSET)"},
+        {"MSGSET text=\"ｱｲ\"",
+         "test.scn:1:14: error: half-width 'ｱ' (U+FF71) would show as 'あ' in a message; write the "
+         "full-width form"},
+        {"LOGSET text=\"ok･\"",
+         "test.scn:1:16: error: half-width '･' (U+FF65) would show as '…' in a message"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         const std::vector<std::string> errors = Errors(c.source);
         ASSERT_FALSE(errors.empty());
         bool found = false;
-        for (const std::string& e : errors) found = found || e.find(c.error) != std::string::npos || e == c.error;
+        for (const std::string& e : errors)
+            found = found || e.find(c.error) != std::string::npos || e == c.error;
         EXPECT_TRUE(found) << "got " << errors[0];
     }
 }
@@ -324,7 +345,8 @@ TEST(SnrCompiler, ChoiceSteersTheStoryAndItsEnding) {
         const char* scene;
         const char* ending;
     } cases[] = {
-        {0, 20, "MSGSET wait=true readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"", "MSGSET wait=true readId=4 text=\"ﾏﾀ明日｡\""},
+        {0, 20, "MSGSET wait=true readId=2 text=\"二人で駅ﾏで歩ｲﾀ｡\"",
+         "MSGSET wait=true readId=4 text=\"ﾏﾀ明日｡\""},
         {1, 20, "MSGSET wait=true readId=3 text=\"【健】｢ﾖｳ､遅ｶｯﾀﾅﾞ｣\"",
          "MSGSET wait=true readId=5 text=\"少ｼｻびｼｲ夜だｯﾀ･\""},
     };
@@ -363,7 +385,8 @@ TEST(SnrCommand, BuildDumpAndRunTheTestScenario) {
     }
     {
         testing::internal::CaptureStdout();
-        const char* argv[] = {"snr", "run", output.c_str(), "--answers", "1,1", "--seed", "7", "--selector", "2"};
+        const char* argv[] = {"snr",    "run", output.c_str(), "--answers", "1,1",
+                              "--seed", "7",   "--selector",   "2"};
         EXPECT_EQ(snr->run(9, const_cast<char**>(argv)), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), ReadText(DataPath("story.trace")));
     }
@@ -395,9 +418,10 @@ TEST(SnrCommand, RunStopsAtTheCommandLimit) {
     testing::internal::CaptureStdout();
     const char* run[] = {"snr", "run", output.c_str(), "--max-commands", "3"};
     EXPECT_EQ(snr->run(5, const_cast<char**>(run)), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WAIT kind=0 frames=1\nWAIT kind=0 frames=1\nWAIT kind=0 frames=1\n-- stopped after 3 commands\n"
-              "-- history 0 bits\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "WAIT kind=0 frames=1\nWAIT kind=0 frames=1\nWAIT kind=0 frames=1\n-- stopped after 3 commands\n"
+        "-- history 0 bits\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -21,12 +21,14 @@ protected:
         image.height = height;
         for (int i = 0; i < width * height; ++i) {
             const unsigned k = unsigned(i * 31 + i / width) % colors;
-            image.rgba.insert(image.rgba.end(),
-                              {uint8_t(k), uint8_t(k * 3), uint8_t(255 - k), uint8_t((k & 1 ? 128 : 255) - (k >> 8) * 60)});
+            image.rgba.insert(image.rgba.end(), {uint8_t(k), uint8_t(k * 3), uint8_t(255 - k),
+                                                 uint8_t((k & 1 ? 128 : 255) - (k >> 8) * 60)});
         }
         return image;
     }
-    void SavePng(const std::string& name, const host::PngImage& image) { ASSERT_TRUE(image.Save(Path(name))); }
+    void SavePng(const std::string& name, const host::PngImage& image) {
+        ASSERT_TRUE(image.Save(Path(name)));
+    }
 
     int RunCapturing(const std::vector<std::string>& args, std::string* out) {
         testing::internal::CaptureStdout();
@@ -67,7 +69,8 @@ TEST_F(TxaCommandTest, BuildListExtractRoundTrip) {
             host::PngImage image;
             ASSERT_TRUE(host::PngImage::Load(Path(c.pngs[i]), &image));
             expected += std::to_string(i) + "\t" + fs::path(c.pngs[i]).stem().string() + "\t" +
-                        std::to_string(image.width) + "\t" + std::to_string(image.height) + "\t" + c.encoding + "\n";
+                        std::to_string(image.width) + "\t" + std::to_string(image.height) + "\t" +
+                        c.encoding + "\n";
         }
         EXPECT_EQ(listing, expected);
 

@@ -21,8 +21,8 @@ protected:
         fs::create_directories(Path("caches"));
         LocalFiles local;
         local.reslevel = 2;
-        for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"a.rom", "archive a"},
-                                          {"b.rom", "archive b, longer"}}) {
+        for (const auto& [name, bytes] :
+             {std::pair<std::string, std::string>{"a.rom", "archive a"}, {"b.rom", "archive b, longer"}}) {
             WriteFile("caches/" + name, bytes);
             local.files.push_back({name, 1, u32(bytes.size())});
             SHA256 sha;
@@ -78,7 +78,8 @@ TEST_F(VerifyCommandTest, NamesEveryArchiveThatIsMissingCutOrDamaged) {
 TEST_F(VerifyCommandTest, AnInstallationWithoutItsListFails) {
     fs::create_directories(Path("caches"));
     WriteFile("caches/a.rom", "archive a");
-    rinto::test::ExpectToolStatuses({{{"verify", Path("caches")}, 1}, {{"verify"}, 2}, {{"verify", "--help"}, 0}});
+    rinto::test::ExpectToolStatuses(
+        {{{"verify", Path("caches")}, 1}, {{"verify"}, 2}, {{"verify", "--help"}, 0}});
 }
 
 }  // namespace

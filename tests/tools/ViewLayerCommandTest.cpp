@@ -21,7 +21,8 @@ protected:
         CommandFixture::SetUp();
         // The effect atlas: white sprites, so whatever a layer draws shows as white.
         std::vector<TXAWriter::Sprite> sprites;
-        for (const auto& [name, width, height] : {std::tuple{"kirakira", 8u, 8u}, std::tuple{"sakura", 64u, 256u}}) {
+        for (const auto& [name, width, height] :
+             {std::tuple{"kirakira", 8u, 8u}, std::tuple{"sakura", 64u, 256u}}) {
             sprites.push_back({name, width, height, std::vector<u8>(size_t(width) * height * 4, 0xFF)});
         }
         std::vector<u8> atlas;
@@ -33,7 +34,8 @@ protected:
         host::PngImage picture;
         picture.width = 96;
         picture.height = 54;
-        for (int i = 0; i < picture.width * picture.height; ++i) picture.rgba.insert(picture.rgba.end(), {40, 90, 160, 255});
+        for (int i = 0; i < picture.width * picture.height; ++i)
+            picture.rgba.insert(picture.rgba.end(), {40, 90, 160, 255});
         ASSERT_TRUE(picture.Save(Path("bg.png")));
         ASSERT_EQ(Run({"pic", "build", Path("stage/picture/bg.pic"), Path("bg.png")}), 0) << errors;
         ASSERT_EQ(Run({"rom", "build", Path("archives/first-common.rom"), Path("stage")}), 0) << errors;
@@ -56,7 +58,8 @@ protected:
         EXPECT_EQ(image.height, 540);
         int count = 0;
         for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-            const uint32_t p = uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2];
+            const uint32_t p =
+                uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2];
             count += p == rgb ? 1 : 0;
         }
         return count;
@@ -68,7 +71,8 @@ TEST_F(ViewLayerCommandTest, DrawsTheLayerOverThePictureOrBlack) {
     EXPECT_GT(Count("snow.png", 0xFFFFFF), 100);
     EXPECT_GT(Count("snow.png", 0x000000), 400000);
 
-    ASSERT_EQ(View({"--layer", "4:5", "--frame", "20", "--over", "/picture/bg.pic"}, "sparkles.png"), 0) << errors;
+    ASSERT_EQ(View({"--layer", "4:5", "--frame", "20", "--over", "/picture/bg.pic"}, "sparkles.png"), 0)
+        << errors;
     EXPECT_GT(Count("sparkles.png", 0x285AA0), 1000);
     EXPECT_GT(Count("sparkles.png", 0xFFFFFF), 20);
 

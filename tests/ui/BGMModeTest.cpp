@@ -61,7 +61,8 @@ protected:
         tool::snr::SnrWriter writer;
         writer.Emit8(0);
         std::map<std::string, std::vector<uint8_t>> files;
-        const std::vector<uint8_t> piece = SidedTone(0, kRate * static_cast<unsigned>(pieceFrames) / 60, kRate);
+        const std::vector<uint8_t> piece =
+            SidedTone(0, kRate * static_cast<unsigned>(pieceFrames) / 60, kRate);
         for (int i = 0; i < entries; ++i) {
             const std::string name = "m" + std::to_string(i);
             writer.AddMusic(name, name, -1);
@@ -145,7 +146,8 @@ TEST_F(BGMModeTest, TheFocusStaysInViewAndChangeFocusScrollsToItsRow) {
         float position, y;
     };
     // Rows are 136 apart, plates 120 high, the window 792.
-    const Case cases[] = {{0, 300, 0}, {6, 300, 300}, {13, 300, 300}, {17, 300, 416}, {21, 0, 688}, {20, 1000, 1000}};
+    const Case cases[] = {{0, 300, 0},    {6, 300, 300}, {13, 300, 300},
+                          {17, 300, 416}, {21, 0, 688},  {20, 1000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.entry << " at " << c.position);
         EXPECT_FLOAT_EQ(room.CalcY(c.entry, c.position), c.y);
@@ -167,7 +169,8 @@ TEST_F(BGMModeTest, WithNothingHeardEveryPlateIsLockedAndTheControlsDoNothing) {
         EXPECT_FALSE(entry.available);
         EXPECT_EQ(entry.titleImage, 0);
     }
-    for (int ctrl : {BGMMode::CTRL_PREV, BGMMode::CTRL_PLAY, BGMMode::CTRL_NEXT, BGMMode::CTRL_STOP}) TapCtrl(ctrl);
+    for (int ctrl : {BGMMode::CTRL_PREV, BGMMode::CTRL_PLAY, BGMMode::CTRL_NEXT, BGMMode::CTRL_STOP})
+        TapCtrl(ctrl);
     EXPECT_EQ(room.GetCurrent(), -1);
     EXPECT_EQ(room.GetPlaying(), -1);
     EXPECT_EQ(Errors(), 0u) << "the play control is silent without a current piece";
@@ -190,8 +193,11 @@ TEST_F(BGMModeTest, PlatesPlayOnceHeardAndTheOneThatPlaysIsNotStartedAgain) {
         int ctrl;
         int current;
     };
-    const Move moves[] = {{BGMMode::CTRL_NEXT, 2}, {BGMMode::CTRL_NEXT, 4}, {BGMMode::CTRL_NEXT, 1},
-                          {BGMMode::CTRL_PREV, 4}, {BGMMode::CTRL_PREV, 2}};
+    const Move moves[] = {{BGMMode::CTRL_NEXT, 2},
+                          {BGMMode::CTRL_NEXT, 4},
+                          {BGMMode::CTRL_NEXT, 1},
+                          {BGMMode::CTRL_PREV, 4},
+                          {BGMMode::CTRL_PREV, 2}};
     for (const Move& m : moves) {
         TapCtrl(m.ctrl);
         EXPECT_EQ(room.GetCurrent(), m.current);

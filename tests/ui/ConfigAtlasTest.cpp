@@ -57,12 +57,14 @@ TEST_F(ConfigAtlasTest, EverySpriteTheMenuDrawsAtItsSize) {
         const char* name;
         u32 width, height;
     } expected[] = {
-        {"line", 1664, 10},       {"wall", 1664, 792},        {"category", 1664, 256},  {"caption", 1920, 160},
-        {"obi", 1920, 96},        {"back", 112, 112},         {"back_flash", 112, 112}, {"default", 288, 112},
-        {"default_flash", 288, 112}, {"item", 1664, 100},     {"item_focus", 1664, 100}, {"left", 1024, 1440},
-        {"slider", 640, 208},     {"button", 768, 92},        {"button_flash", 768, 92}, {"right", 512, 1040},
-        {"voice_on", 1584, 240},  {"voice_off", 1584, 240},   {"voice_flash", 1584, 240}, {"sysvoice", 494, 560},
-        {"lr", 64, 64},           {"lr_flash", 64, 64},
+        {"line", 1664, 10},         {"wall", 1664, 792},       {"category", 1664, 256},
+        {"caption", 1920, 160},     {"obi", 1920, 96},         {"back", 112, 112},
+        {"back_flash", 112, 112},   {"default", 288, 112},     {"default_flash", 288, 112},
+        {"item", 1664, 100},        {"item_focus", 1664, 100}, {"left", 1024, 1440},
+        {"slider", 640, 208},       {"button", 768, 92},       {"button_flash", 768, 92},
+        {"right", 512, 1040},       {"voice_on", 1584, 240},   {"voice_off", 1584, 240},
+        {"voice_flash", 1584, 240}, {"sysvoice", 494, 560},    {"lr", 64, 64},
+        {"lr_flash", 64, 64},
     };
     for (const auto& sprite : expected) {
         SCOPED_TRACE(sprite.name);

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,19 +58,19 @@ public:
         for (int row = 0; row < 256; ++row) {
             const uint32_t argb = kGroupColors[row / 64];
             for (int x = 0; x < 4; ++x) {
-                sprite.rgba.insert(sprite.rgba.end(),
-                                   {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)});
+                sprite.rgba.insert(sprite.rgba.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb),
+                                                       uint8_t(argb >> 24)});
             }
         }
         return sprite;
     }
     static std::vector<uint8_t> Atlas() {
         std::vector<tool::TXAWriter::Sprite> sprites = {Categories(), Solid("wall", kWallColor),
-                                                         Solid("line", kLineColor), Solid("item", kItemColor)};
+                                                        Solid("line", kLineColor), Solid("item", kItemColor)};
         // The rest draw nothing that a test reads: clear.
-        for (const char* name : {"caption", "obi", "back", "back_flash", "default", "default_flash", "item_focus",
-                                 "left", "slider", "button", "button_flash", "right", "voice_on", "voice_off",
-                                 "voice_flash", "sysvoice", "lr", "lr_flash"}) {
+        for (const char* name : {"caption", "obi", "back", "back_flash", "default", "default_flash",
+                                 "item_focus", "left", "slider", "button", "button_flash", "right",
+                                 "voice_on", "voice_off", "voice_flash", "sysvoice", "lr", "lr_flash"}) {
             sprites.push_back(Solid(name, 0x00000000));
         }
         std::vector<uint8_t> bytes;
@@ -136,7 +136,8 @@ public:
     bool RunUntil(Done done, int limit = 400) {
         for (int i = 0; i < limit && !done(); ++i) {
             // The reader thread brings the atlas, and a save's worker writes the file, meanwhile.
-            if (menu_->IsSaving() || !menu_->GetAtlas()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (menu_->IsSaving() || !menu_->GetAtlas())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Frame();
         }
         return done();
@@ -198,8 +199,7 @@ public:
     uint32_t PixelAt(int x, int y) {
         BindTarget(*frame_, depthStencil_.get());
         uint8_t rgba[4] = {};
-        glReadPixels(x * kFrameWidth / 1920, y * kFrameHeight / 1080, 1, 1, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(x * kFrameWidth / 1920, y * kFrameHeight / 1080, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
     }

@@ -28,8 +28,12 @@ constexpr int kTouchEffect = 13;
 class ConfigMenuItemsTest : public ConfigMenuFixture {
 protected:
     // The middle row of an item on the screen.
-    int Middle(int index) const { return ScreenTop(index) + menu_->GetItems()[static_cast<size_t>(index)]->GetCY() / 2; }
-    int KnobCentre(int index) { return ItemAt<SliderMenuItem>(index).KnobLeft() + SliderMenuItem::kKnobSize / 2; }
+    int Middle(int index) const {
+        return ScreenTop(index) + menu_->GetItems()[static_cast<size_t>(index)]->GetCY() / 2;
+    }
+    int KnobCentre(int index) {
+        return ItemAt<SliderMenuItem>(index).KnobLeft() + SliderMenuItem::kKnobSize / 2;
+    }
 };
 
 TEST_F(ConfigMenuItemsTest, TheCasesOfTheMenu) {
@@ -46,22 +50,19 @@ TEST_F(ConfigMenuItemsTest, TheCasesOfTheMenu) {
         bool saved;
     };
     const Case cases[] = {
-        {"slider at 98 dragged 60 units right gives 100",
-         [](ConfigData& c) { c.bgmVolume = 98; },
+        {"slider at 98 dragged 60 units right gives 100", [](ConfigData& c) { c.bgmVolume = 98; },
          [this] {
              const int x = KnobCentre(kBgmVolume);
              Drag(x, Middle(kBgmVolume), x + 60, Middle(kBgmVolume), 3);
          },
          kBgmVolume, &ConfigData::bgmVolume, 100, 100, 0, true},
-        {"a tap on the track beside the knob changes nothing",
-         [](ConfigData&) {},
+        {"a tap on the track beside the knob changes nothing", [](ConfigData&) {},
          [this] {
              Tap(1180, Middle(kBgmVolume));
              LongTap(KnobCentre(kBgmVolume) + 120, Middle(kBgmVolume));
          },
          kBgmVolume, &ConfigData::bgmVolume, 40, 40, 0, false},
-        {"tapping the option already picked still clicks",
-         [](ConfigData&) {},
+        {"tapping the option already picked still clicks", [](ConfigData&) {},
          [this] {
              const ButtonMenuItem& item = ItemAt<ButtonMenuItem>(kVoiceDucking);
              Tap(item.OptionLeft(0) + 128, Middle(kVoiceDucking));
@@ -74,8 +75,7 @@ TEST_F(ConfigMenuItemsTest, TheCasesOfTheMenu) {
              Press(host::Key::Right);
          },
          kBgmVolume, &ConfigData::bgmVolume, 120, 100, 0, false},
-        {"and once moved it is written in range",
-         [](ConfigData& c) { c.bgmVolume = 120; },
+        {"and once moved it is written in range", [](ConfigData& c) { c.bgmVolume = 120; },
          [this] {
              menu_->ChangeFocus(kBgmVolume);
              Press(host::Key::Left);
@@ -184,8 +184,9 @@ TEST_F(ConfigMenuItemsTest, OptionsAnswerTapsAndKeysAndTheTouchEffectFollowsAtOn
         host::Key key;
         int value;
     };
-    for (const Step& step : {Step{host::Key::Left, 0}, Step{host::Key::Left, 0}, Step{host::Key::Enter, 1},
-                             Step{host::Key::Right, 1}, Step{host::Key::Enter, 0}, Step{host::Key::Right, 1}}) {
+    for (const Step& step :
+         {Step{host::Key::Left, 0}, Step{host::Key::Left, 0}, Step{host::Key::Enter, 1},
+          Step{host::Key::Right, 1}, Step{host::Key::Enter, 0}, Step{host::Key::Right, 1}}) {
         Press(step.key);
         EXPECT_EQ(Config().touchEffect, step.value);
         EXPECT_EQ(g_touchEffect->IsEnabled(), step.value == 1);
@@ -230,8 +231,8 @@ TEST_F(ConfigMenuItemsTest, ACharacterSaysHerVoiceWentOnOrOffAndTheNinthCardOnly
         bool on;
     };
     const Case cases[] = {
-        {0, "SYS_A0029", false}, {0, "SYS_A0030", true}, {5, "SYS_E0029", false}, {7, "SYS_G0031", false},
-        {8, nullptr, false},     {8, nullptr, true},
+        {0, "SYS_A0029", false}, {0, "SYS_A0030", true}, {5, "SYS_E0029", false},
+        {7, "SYS_G0031", false}, {8, nullptr, false},    {8, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);

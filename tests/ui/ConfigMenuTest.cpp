@@ -44,7 +44,8 @@ TEST_F(ConfigMenuTest, FourteenItemsInFourGroupsEachStartingOnItsField) {
     const std::vector<int> tops = {0, 100, 200, 300, 400, 500, 660, 760, 860, 960, 1120, 1460, 1620, 1720};
     ASSERT_EQ(menu_->GetItems().size(), tops.size());
     for (size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(menu_->GetItems()[i]->GetY(), tops[i]) << i;
-    const std::vector<ConfigMenu::Header> groups = {{0, 0, 600}, {1, 660, 1060}, {2, 1120, 1560}, {3, 1620, 1820}};
+    const std::vector<ConfigMenu::Header> groups = {
+        {0, 0, 600}, {1, 660, 1060}, {2, 1120, 1560}, {3, 1620, 1820}};
     ASSERT_EQ(menu_->GetHeaders().size(), groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(menu_->GetHeaders()[i].group, groups[i].group);
@@ -243,9 +244,9 @@ TEST_F(ConfigMenuTest, ScrollPositionsThatShowAnItemAndTheRangeOfTheList) {
         int y;
     };
     const Case cases[] = {
-        {0, 0, 0},          // in view: stays
-        {kVoices, 0, 728},  // below: its bottom at the view's bottom
-        {kLast, 0, 1088},   // the last: the end of the list
+        {0, 0, 0},                  // in view: stays
+        {kVoices, 0, 728},          // below: its bottom at the view's bottom
+        {kLast, 0, 1088},           // the last: the end of the list
         {kVoiceDucking, 900, 400},  // above: its top at the view's top
         {kVoices, 728, 728},        // just fits
         {kVoices, 727, 728},

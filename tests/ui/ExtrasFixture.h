@@ -55,14 +55,16 @@ protected:
 
     void LoadScript(const tool::snr::SnrWriter& writer) {
         writer_bytes_ = writer.Build();
-        g_script = std::make_unique<Script>(writer_bytes_.data(), static_cast<uint32_t>(writer_bytes_.size()));
+        g_script =
+            std::make_unique<Script>(writer_bytes_.data(), static_cast<uint32_t>(writer_bytes_.size()));
     }
     // One archive holding `files` (archive path → bytes).
     void Mount(const std::map<std::string, std::vector<uint8_t>>& files) {
         tool::RomWriter writer;
         std::string error;
         for (const auto& [path, bytes] : files) ASSERT_TRUE(writer.AddFile(path, bytes, error)) << error;
-        ASSERT_TRUE(writer.Write((dir_.path() / "extras.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
+        ASSERT_TRUE(
+            writer.Write((dir_.path() / "extras.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
             << error;
         File::MountArchives({{"extras", 0}}, dir_.path().string() + "/");
     }

@@ -89,7 +89,8 @@ protected:
         ASSERT_TRUE(tool::TXAWriter::Build(sprites, {}, &atlas, &error)) << error;
         tool::RomWriter rom;
         ASSERT_TRUE(rom.AddFile(path, atlas, error)) << error;
-        ASSERT_TRUE(rom.Write((dir_ / "menu.rom").string(), tool::RomWriter::kDefaultUnitBytes, error)) << error;
+        ASSERT_TRUE(rom.Write((dir_ / "menu.rom").string(), tool::RomWriter::kDefaultUnitBytes, error))
+            << error;
         File::MountArchives({{"menu", 0}}, dir_.path().string() + "/");
     }
 

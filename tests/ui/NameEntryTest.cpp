@@ -20,8 +20,8 @@
 namespace rinto::test {
 namespace {
 
-const std::vector<const char*> kSprites = {"bg",     "decide",    "decide_flash", "init",
-                                           "init_flash", "back", "back_flash",   "name_flash"};
+const std::vector<const char*> kSprites = {"bg",         "decide", "decide_flash", "init",
+                                           "init_flash", "back",   "back_flash",   "name_flash"};
 
 // Records what the name entry asks and lets the test answer as the platform would.
 class FakeDialogs : public TextInputDialogs {
@@ -52,10 +52,9 @@ protected:
     }
     void Open(bool atlas = true) {
         if (atlas) MountAtlas("/name.txa", kSprites);
-        auto entry = std::make_unique<NameEntry>([this](int result) { results_.push_back(result); },
-                                                 [this](const TextInputParam& param) {
-                                                     return CreateTextInput(param, &dialogs_);
-                                                 });
+        auto entry = std::make_unique<NameEntry>(
+            [this](int result) { results_.push_back(result); },
+            [this](const TextInputParam& param) { return CreateTextInput(param, &dialogs_); });
         entry_ = entry.get();
         task_ = std::move(entry);
         if (atlas) {
@@ -143,7 +142,8 @@ TEST_F(NameEntryTest, KeepWritesOnlyAChangeThenCallsBackClosingAndGone) {
         EXPECT_EQ(Saved(), c.written);
         if (c.written) {
             SaveData saved;
-            ASSERT_EQ(SaveFile::Load(host::AppServices::DocumentDir().value_or(""), saved), SaveFile::RESULT_OK);
+            ASSERT_EQ(SaveFile::Load(host::AppServices::DocumentDir().value_or(""), saved),
+                      SaveFile::RESULT_OK);
             EXPECT_EQ(saved.names[0], c.family);
             EXPECT_EQ(saved.names[1], "うえ");
         }

@@ -78,9 +78,17 @@ TEST_F(OmakeModeTest, TouchAreasFollowThePanelsAndTheBackButton) {
         int x, y, item;
     };
     const Case cases[] = {
-        {1476 + 40, 152, 0},   {1476 + 249, 951, 0},  {1476 + 39, 500, -1}, {1476 + 250, 500, -1},
-        {1476 - 258 + 100, 500, 1}, {PanelX(5), kPanelY, 5}, {PanelX(0), 151, -1}, {54, 952, OmakeMode::kBackButton},
-        {165, 1079, OmakeMode::kBackButton}, {166, 1000, -1}, {100, 951, -1},
+        {1476 + 40, 152, 0},
+        {1476 + 249, 951, 0},
+        {1476 + 39, 500, -1},
+        {1476 + 250, 500, -1},
+        {1476 - 258 + 100, 500, 1},
+        {PanelX(5), kPanelY, 5},
+        {PanelX(0), 151, -1},
+        {54, 952, OmakeMode::kBackButton},
+        {165, 1079, OmakeMode::kBackButton},
+        {166, 1000, -1},
+        {100, 951, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -95,8 +103,10 @@ TEST_F(OmakeModeTest, EachPanelOpensItsRoomOrPlaysTheErrorSoundAndTheMenuStays) 
         bool opens;
     };
     const Case cases[] = {
-        {"gallery", PanelX(0), kPanelY, true},     {"scene replay", PanelX(1), kPanelY, true},
-        {"music room", PanelX(2), kPanelY, true},  {"movie room", PanelX(3), kPanelY, true},
+        {"gallery", PanelX(0), kPanelY, true},
+        {"scene replay", PanelX(1), kPanelY, true},
+        {"music room", PanelX(2), kPanelY, true},
+        {"movie room", PanelX(3), kPanelY, true},
         {"special stories", PanelX(4), kPanelY, true},
         {"word list, not in this build", PanelX(5), kPanelY, false},
         {"back to the title", 110, 1016, true},

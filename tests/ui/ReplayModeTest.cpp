@@ -48,8 +48,8 @@ TEST_F(ReplayModeTest, ASelectorOpensItsTabWithTheFocusOnItsRow) {
         int focus;
     };
     const Case cases[] = {
-        {-1, 0, 0},   {100, 0, 0}, {105, 0, 7},  {107, 0, 6},  {146, 4, 7},
-        {145, 4, 8},  {176, 7, 9}, {179, 7, 10}, {99, 0, 0},   {180, 0, 0},
+        {-1, 0, 0},  {100, 0, 0}, {105, 0, 7},  {107, 0, 6}, {146, 4, 7},
+        {145, 4, 8}, {176, 7, 9}, {179, 7, 10}, {99, 0, 0},  {180, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
@@ -76,9 +76,14 @@ TEST_F(ReplayModeTest, SeenScenesShowTheirThumbnailAndSelectorTheOthersNodata) {
         int selector;
     };
     const Case cases[] = {
-        {0, 0, "ka01", 100}, {0, 7, "ka08", 105}, {4, 7, "ko08", 146},
+        {0, 0, "ka01", 100},
+        {0, 7, "ka08", 105},
+        {4, 7, "ko08", 146},
         // The rows around them follow other seen values.
-        {0, 5, "nodata", -1}, {0, 1, "nodata", -1}, {4, 8, "nodata", -1}, {7, 10, "nodata", -1},
+        {0, 5, "nodata", -1},
+        {0, 1, "nodata", -1},
+        {4, 8, "nodata", -1},
+        {7, 10, "nodata", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tab << "/" << c.item);
@@ -135,7 +140,8 @@ TEST_F(ReplayModeTest, ALongListScrollsWithinItsRangeAndTheFocusBringsItsRowInto
         float y;
     };
     const Case cases[] = {{0, 0, 0}, {11, 0, 0}, {12, 0, 132}, {0, 132, 0}, {4, 132, 132}, {8, 100, 100}};
-    for (const Case& c : cases) EXPECT_EQ(replay.CalcY(c.item, c.position), c.y) << c.item << " from " << c.position;
+    for (const Case& c : cases)
+        EXPECT_EQ(replay.CalcY(c.item, c.position), c.y) << c.item << " from " << c.position;
     EXPECT_EQ(replay.SaturateY(-5), 0);
     EXPECT_EQ(replay.SaturateY(500), 132);
 

@@ -1,9 +1,8 @@
 // The save and load menu over the demo's archives: where it opens, saving, deleting and loading
 // end to end through its questions, a failed write putting the slot back, the thumbnail worker's
 // late result for a slot that changed, the slot lines, presses and keys.
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,8 +16,8 @@
 #include "InputSteps.h"
 #include "StoryFixture.h"
 #include "app/Application.h"
-#include "app/TouchFixture.h"
 #include "app/PlatformServices.h"
+#include "app/TouchFixture.h"
 #include "graphics/RenderTexture.h"
 #include "save/SaveData.h"
 #include "save/SaveFile.h"
@@ -107,7 +106,8 @@ protected:
         for (int i = 0; i < limit && !done(); ++i) {
             MenuFrame();
             // The atlas and the thumbnails' replays come from other threads.
-            if (menu_->IsBuilding() || !menu_->IsOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (menu_->IsBuilding() || !menu_->IsOpen())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
@@ -149,7 +149,10 @@ TEST_F(SaveMenuTest, TheListOpensAtTheLastSlotUsed) {
         int focus;
         float scroll;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {10, 10, 10 * 209 - 294}, {99, 99, SaveMenu::kMaxScroll},
+    const Case cases[] = {{0, 0, 0},
+                          {1, 1, 0},
+                          {10, 10, 10 * 209 - 294},
+                          {99, 99, SaveMenu::kMaxScroll},
                           // From a file written with more slots: the last one there is.
                           {120, 99, SaveMenu::kMaxScroll}};
     for (const Case& c : cases) {
@@ -202,7 +205,8 @@ TEST_F(SaveMenuTest, AFailedWritePutsTheSlotAndTheLastSlotBack) {
         const char* name;
         host::Key key;
     };
-    for (const Case& c : {Case{"a save over the slot", host::Key::Enter}, Case{"a delete", host::Key::Delete}}) {
+    for (const Case& c :
+         {Case{"a save over the slot", host::Key::Enter}, Case{"a delete", host::Key::Delete}}) {
         SCOPED_TRACE(c.name);
         Open(SaveMenu::MODE_SAVE);
         menu_->ChangeFocus(4);

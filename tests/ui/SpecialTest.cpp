@@ -96,10 +96,22 @@ TEST_F(SpecialTest, TouchAreasOfTabsButtonsAndBack) {
         int item;
     };
     const Case cases[] = {
-        {24, 46, 0},   {135, 157, 0},  {80, 158, -1} /* between tabs */, {80, 159, 1}, {80, 46 + 113 * 7 + 5, 7},
-        {205, 689, Special::kButtonBase + 0}, {375, 700, -1} /* between voices */, {383, 700, Special::kButtonBase + 1},
-        {207, 796, Special::kButtonBase + 3}, {800, 1028, Special::kButtonBase + 5}, {900, 1028, -1}, {1650, 300, Special::kButtonBase + 7},
-        {1650, 220, -1}, {1650, 120, Special::kButtonBase + 6}, {30, 1000, Special::kBack}, {960, 300, -1},
+        {24, 46, 0},
+        {135, 157, 0},
+        {80, 158, -1} /* between tabs */,
+        {80, 159, 1},
+        {80, 46 + 113 * 7 + 5, 7},
+        {205, 689, Special::kButtonBase + 0},
+        {375, 700, -1} /* between voices */,
+        {383, 700, Special::kButtonBase + 1},
+        {207, 796, Special::kButtonBase + 3},
+        {800, 1028, Special::kButtonBase + 5},
+        {900, 1028, -1},
+        {1650, 300, Special::kButtonBase + 7},
+        {1650, 220, -1},
+        {1650, 120, Special::kButtonBase + 6},
+        {30, 1000, Special::kBack},
+        {960, 300, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(page.GetTouchItem(c.x, c.y), c.item) << c.x << ", " << c.y;
 }

@@ -10,9 +10,9 @@
 #include "StoryFixture.h"
 #include "layers/Layer.h"
 #include "save/GameData.h"
+#include "script/Script.h"
 #include "ui/StateBuilder.h"
 #include "ui/ThumbMaker.h"
-#include "script/Script.h"
 
 namespace rinto::test {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(StateBuilderTest, TheStillPictureKeepsItsPlaceButDoesNotShake) {
     const std::unique_ptr<ThumbMaker::State> fresh = Build(0);
     EXPECT_EQ(hills.properties[Layer::PROP_QUAKE_X_AMP], fresh->screenProperties[Layer::PROP_QUAKE_X_AMP]);
     EXPECT_EQ(hills.properties[Layer::PROP_QUAKE_Y_AMP], fresh->screenProperties[Layer::PROP_QUAKE_Y_AMP]);
-    EXPECT_EQ(state->screenProperties[Layer::PROP_QUAKE_X_AMP], fresh->screenProperties[Layer::PROP_QUAKE_X_AMP]);
+    EXPECT_EQ(state->screenProperties[Layer::PROP_QUAKE_X_AMP],
+              fresh->screenProperties[Layer::PROP_QUAKE_X_AMP]);
 }
 
 TEST(StateBuilderLimitTest, AStoryThatNeverGetsThereOrAnAbortEndsTheReplay) {
@@ -113,7 +114,8 @@ TEST(StateBuilderLimitTest, AStoryThatNeverGetsThereOrAnAbortEndsTheReplay) {
         bool abort;
     };
     const Case cases[] = {
-        {"a loop without a story command", "var i\nMSGSET text=\"一\" wait=true\nwhile i < 1 {\n    i = 0\n}\n", false},
+        {"a loop without a story command",
+         "var i\nMSGSET text=\"一\" wait=true\nwhile i < 1 {\n    i = 0\n}\n", false},
         {"the abort flag", "MSGSET text=\"一\" wait=true\nMSGSET text=\"二\" wait=true\nexit\n", true},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,7 @@
 namespace rinto::test {
 namespace {
 
-const std::vector<const char*> kSprites = {"bg",   "window",    "caption", "completed", "back", "back_flash",
+const std::vector<const char*> kSprites = {"bg",  "window",    "caption", "completed", "back", "back_flash",
                                            "obi", "separator", "new",     "cur",       "flash"};
 
 // A glossary of `count` words w0, w1, ... whose texts are the font's characters.
@@ -40,7 +40,8 @@ std::unique_ptr<Script> Glossary(int count) {
 
 // The middle of row `row` with the list unscrolled.
 Point RowCentre(int row) {
-    return Point(WordList::kRowLeft + 100, WordList::kListTop + WordList::kPitch * static_cast<float>(row) + 40);
+    return Point(WordList::kRowLeft + 100,
+                 WordList::kListTop + WordList::kPitch * static_cast<float>(row) + 40);
 }
 
 class WordListTest : public MenuFixture {
@@ -54,7 +55,8 @@ protected:
         g_script = Glossary(count);
         ASSERT_TRUE(g_script);
         for (int row : met) AchieveData::Mark(g_saveData->achieve.tipsFlags, 2u * static_cast<u32>(row));
-        for (int row : opened) AchieveData::Mark(g_saveData->achieve.tipsFlags, 2u * static_cast<u32>(row) + 1);
+        for (int row : opened)
+            AchieveData::Mark(g_saveData->achieve.tipsFlags, 2u * static_cast<u32>(row) + 1);
         MountAtlas("/wordlist.txa", kSprites);
         auto list = std::make_unique<WordList>([this](int result) { results_.push_back(result); });
         list_ = list.get();

@@ -88,7 +88,8 @@ int Build(int argc, char** argv) {
     if (!charsGiven) chars = FontCharset::Default();
 
     if (!CheckInputPath("fnt", positional[1])) return 1;
-    auto rasterizer = GlyphRasterizer::Open(positional[1], static_cast<int>(face), static_cast<unsigned>(size), &error);
+    auto rasterizer =
+        GlyphRasterizer::Open(positional[1], static_cast<int>(face), static_cast<unsigned>(size), &error);
     if (!rasterizer) {
         std::fprintf(stderr, "fnt: %s\n", error.c_str());
         return 1;
@@ -126,9 +127,9 @@ int Build(int argc, char** argv) {
         std::fprintf(stderr, "fnt: cannot write %s\n", positional[0].c_str());
         return 1;
     }
-    std::printf("%s: %zu glyphs from %s at %ld px (ascent %d, descent %d), %zu bytes%s\n", positional[0].c_str(),
-                builder.GlyphCount(), rasterizer->FamilyName().c_str(), size, rasterizer->Ascent(),
-                rasterizer->Descent(), file.size(), compress ? ", compressed" : "");
+    std::printf("%s: %zu glyphs from %s at %ld px (ascent %d, descent %d), %zu bytes%s\n",
+                positional[0].c_str(), builder.GlyphCount(), rasterizer->FamilyName().c_str(), size,
+                rasterizer->Ascent(), rasterizer->Descent(), file.size(), compress ? ", compressed" : "");
     if (!missing.empty()) {
         std::string list;
         for (size_t i = 0; i < missing.size() && i < 16; ++i) {
@@ -220,8 +221,9 @@ int List(int argc, char** argv) {
     std::printf("header    %.4s version %u, rendered at %u px, %u glyphs\n",
                 reinterpret_cast<const char*>(bytes.data()), FontFile::ReadU16(&bytes[4]),
                 FontFile::ReadU16(&bytes[6]), FontFile::ReadU32(&bytes[8]));
-    std::printf("ascent    %d\ndescent   %d\nhash      %08X\nrecords   %u (%u compressed, %u outside the file)\n",
-                font.Ascent(), font.Descent(), font.GetHash(), records, compressed, broken);
+    std::printf(
+        "ascent    %d\ndescent   %d\nhash      %08X\nrecords   %u (%u compressed, %u outside the file)\n",
+        font.Ascent(), font.Descent(), font.GetHash(), records, compressed, broken);
 
     int status = 0;
     for (char32_t code : codes) {
@@ -233,10 +235,11 @@ int List(int argc, char** argv) {
         }
         const FontFile::GlyphHeader header = FontFile::ReadGlyphHeader(font.GetGlyphPtr(code));
         std::printf("U+%04X    bearing %d,%d box %ux%u advance %u bitmap %ux%u, %u bytes%s\n",
-                    static_cast<unsigned>(code), info.bearingX, info.bearingY, info.width, info.height, info.advance,
-                    info.bitmapWidth, info.bitmapHeight, info.bitsBytes,
-                    header.compressedBytes ? (", " + std::to_string(header.compressedBytes) + " compressed").c_str()
-                                           : "");
+                    static_cast<unsigned>(code), info.bearingX, info.bearingY, info.width, info.height,
+                    info.advance, info.bitmapWidth, info.bitmapHeight, info.bitsBytes,
+                    header.compressedBytes
+                        ? (", " + std::to_string(header.compressedBytes) + " compressed").c_str()
+                        : "");
         if (show) ShowGlyph(font, info, code);
     }
     if (const std::string problem = CheckFont(font, bytes); !problem.empty()) {

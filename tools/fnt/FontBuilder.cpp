@@ -50,8 +50,8 @@ bool FontBuilder::AddGlyph(const Glyph& glyph, std::string* error) {
 std::vector<u8> FontBuilder::MakeLevels(const Glyph& glyph, unsigned width, unsigned height) {
     std::vector<u8> bits(FontFile::LevelBytes(width, height), 0);
     for (unsigned y = 0; y < glyph.boxHeight; ++y) {
-        std::memcpy(&bits[static_cast<std::size_t>(y) * width], &glyph.coverage[static_cast<std::size_t>(y) * glyph.boxWidth],
-                    glyph.boxWidth);
+        std::memcpy(&bits[static_cast<std::size_t>(y) * width],
+                    &glyph.coverage[static_cast<std::size_t>(y) * glyph.boxWidth], glyph.boxWidth);
     }
     // Each smaller level is the rounded 2 × 2 mean of the one before.
     std::size_t source = 0;

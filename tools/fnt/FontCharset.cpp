@@ -11,14 +11,17 @@
 namespace rinto::tool {
 namespace {
 
-constexpr char16_t kUndefined = 0x30FB;  // what the code page table holds for unassigned codes
+constexpr char16_t kUndefined = 0x30FB;        // what the code page table holds for unassigned codes
 constexpr unsigned short kMiddleDot = 0x8145;  // the code that really is U+30FB
 
-bool IsPrivateUse(char32_t code) { return code >= 0xE000 && code <= 0xF8FF; }
+bool IsPrivateUse(char32_t code) {
+    return code >= 0xE000 && code <= 0xF8FF;
+}
 
 bool ParseCode(const std::string& text, char32_t* code) {
     std::string digits = text;
-    if (digits.size() > 2 && (digits[0] == 'U' || digits[0] == 'u') && digits[1] == '+') digits = digits.substr(2);
+    if (digits.size() > 2 && (digits[0] == 'U' || digits[0] == 'u') && digits[1] == '+')
+        digits = digits.substr(2);
     if (digits.empty() || digits.size() > 6) return false;
     char* end = nullptr;
     const unsigned long value = std::strtoul(digits.c_str(), &end, 16);
@@ -57,9 +60,9 @@ bool FontCharset::AddRanges(const std::string& list, std::set<char32_t>* set, st
         const std::size_t dash = item.find('-');
         char32_t first = 0;
         char32_t last = 0;
-        const bool ok = dash == std::string::npos
-                            ? ParseCode(item, &first) && (last = first, true)
-                            : ParseCode(item.substr(0, dash), &first) && ParseCode(item.substr(dash + 1), &last);
+        const bool ok = dash == std::string::npos ? ParseCode(item, &first) && (last = first, true)
+                                                  : ParseCode(item.substr(0, dash), &first) &&
+                                                        ParseCode(item.substr(dash + 1), &last);
         if (!ok || last < first) {
             *error = "bad range '" + item + "' (expected hexadecimal code points like 3000-30FF)";
             return false;

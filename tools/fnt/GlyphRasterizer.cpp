@@ -12,8 +12,12 @@ namespace {
 
 constexpr unsigned kMarginPixels = 1;
 
-FT_Library Library(void* p) { return static_cast<FT_Library>(p); }
-FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
+FT_Library Library(void* p) {
+    return static_cast<FT_Library>(p);
+}
+FT_Face Face(void* p) {
+    return static_cast<FT_Face>(p);
+}
 
 bool IsJapaneseFace(FT_Face face) {
     if (!face->family_name) return false;

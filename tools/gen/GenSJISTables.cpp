@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
     WriteRow(out, reinterpret_cast<const uint16_t*>(chars.data()), int(chars.size()), 12);
     std::fprintf(out, "};\n\nconst s16 kEncodeIndex[kEncodeIndexCount] = {\n");
     for (int i = 0; i < 2048; ++i) {
-        std::fprintf(out, "%s%d,%s", i % 16 == 0 ? "    " : "", int(index[i]),
-                     i % 16 == 15 ? "\n" : " ");
+        std::fprintf(out, "%s%d,%s", i % 16 == 0 ? "    " : "", int(index[i]), i % 16 == 15 ? "\n" : " ");
     }
     std::fprintf(out, "};\n\nconst int kEncodeBlockCount = %zu;\n\n", blocks.size() / 32);
     std::fprintf(out, "const u16 kEncodeBlocks[%zu][32] = {\n", blocks.size() / 32);

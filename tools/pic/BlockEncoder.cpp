@@ -73,9 +73,11 @@ BlockEncoder::Result BlockEncoder::Encode(const Image& image, const Area& area, 
                 const int x0 = std::max(area.x + tx * kTileSize, 0) - minX;
                 const int x1 = std::min({area.x + end * kTileSize, area.x + area.width, image.width}) - minX;
                 const int y0 = std::max(area.y + ty * kTileSize, 0) - minY;
-                const int y1 = std::min({area.y + (ty + 1) * kTileSize, area.y + area.height, image.height}) - minY;
+                const int y1 =
+                    std::min({area.y + (ty + 1) * kTileSize, area.y + area.height, image.height}) - minY;
                 auto same = std::find_if(open.begin(), open.end(), [&](size_t i) {
-                    return rects[i].x0 == x0 && rects[i].x1 == x1 && rects[i].kind == kind && rects[i].y1 == y0;
+                    return rects[i].x0 == x0 && rects[i].x1 == x1 && rects[i].kind == kind &&
+                           rects[i].y1 == y0;
                 });
                 if (same != open.end()) {
                     rects[*same].y1 = y1;
@@ -120,7 +122,8 @@ BlockEncoder::Result BlockEncoder::Encode(const Image& image, const Area& area, 
     if (colorsNoAlpha.size() <= 256) {
         const bool alphaPlane = colors.size() > 256;
         auto& table = alphaPlane ? colorsNoAlpha : colors;
-        flags = alphaPlane ? PictureBlock::FLAG_PALETTE : PictureBlock::FLAG_PALETTE | PictureBlock::FLAG_NO_ALPHA_PLANE;
+        flags = alphaPlane ? PictureBlock::FLAG_PALETTE
+                           : PictureBlock::FLAG_PALETTE | PictureBlock::FLAG_NO_ALPHA_PLANE;
         result.encoding = alphaPlane ? ENCODING_PALETTE_ALPHA : ENCODING_PALETTE;
         std::vector<u32> palette;
         for (auto& [color, index] : table) palette.push_back(color);
@@ -153,7 +156,8 @@ BlockEncoder::Result BlockEncoder::Encode(const Image& image, const Area& area, 
     std::vector<u8>& out = result.record;
     PutU16(out, flags);
     for (TileClass kind : {TILE_OPAQUE, TILE_TRANSLUCENT}) {
-        const size_t n = std::count_if(rects.begin(), rects.end(), [&](const Rect& r) { return r.kind == kind; });
+        const size_t n =
+            std::count_if(rects.begin(), rects.end(), [&](const Rect& r) { return r.kind == kind; });
         (kind == TILE_OPAQUE ? result.opaqueRects : result.translucentRects) = u32(n);
         PutU16(out, u32(n));
     }
@@ -174,7 +178,8 @@ BlockEncoder::Result BlockEncoder::Encode(const Image& image, const Area& area, 
     return result;
 }
 
-std::vector<u32> BlockEncoder::AppendRecords(std::vector<u8>& file, const std::vector<std::vector<u8>>& records) {
+std::vector<u32> BlockEncoder::AppendRecords(std::vector<u8>& file,
+                                             const std::vector<std::vector<u8>>& records) {
     std::vector<u32> offsets;
     for (const std::vector<u8>& record : records) {
         while (file.size() % 4 != 0) file.push_back(0);

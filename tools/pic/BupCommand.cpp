@@ -88,7 +88,8 @@ bool ParseExpression(const std::string& spec, Pictures& pictures, BustupWriter::
         if (!pictures.Load(item, target)) return false;
     }
     if (!base || eyes != 3 || mouths != 3) {
-        std::fprintf(stderr, "bup: --expression %s needs a base, three eyes and three mouths\n", e->name.c_str());
+        std::fprintf(stderr, "bup: --expression %s needs a base, three eyes and three mouths\n",
+                     e->name.c_str());
         return false;
     }
     return true;
@@ -173,7 +174,8 @@ int Build(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %d x %d, %u body blocks, %zu expressions, %u blocks, %zu bytes\n", outPath.c_str(),
-                input.width, input.height, stats.bodyBlocks, input.expressions.size(), stats.records, file.size());
+                input.width, input.height, stats.bodyBlocks, input.expressions.size(), stats.records,
+                file.size());
     return 0;
 }
 
@@ -190,9 +192,9 @@ bool PrintBlock(const BustupFile& file, const char* what, u32 offset) {
         return false;
     }
     const char* encoding = BlockEncoder::EncodingName(block);
-    std::printf("  %s @%u: origin %d,%d texture %u x %u, %s, %s, %u opaque + %u translucent rectangles\n", what,
-                offset, block.GetOriginX(), block.GetOriginY(), block.GetWidth(), block.GetHeight(), encoding,
-                block.GetCompressedBytes() ? "compressed" : "stored", block.GetOpaqueCount(),
+    std::printf("  %s @%u: origin %d,%d texture %u x %u, %s, %s, %u opaque + %u translucent rectangles\n",
+                what, offset, block.GetOriginX(), block.GetOriginY(), block.GetWidth(), block.GetHeight(),
+                encoding, block.GetCompressedBytes() ? "compressed" : "stored", block.GetOpaqueCount(),
                 block.GetTranslucentCount());
     return true;
 }

@@ -29,9 +29,12 @@ struct TileSet {
     int tilesX = 0, tilesY = 0;
     std::vector<bool> bits;
     TileSet(int width, int height)
-        : tilesX((width + kTile - 1) / kTile), tilesY((height + kTile - 1) / kTile), bits(size_t(tilesX) * tilesY) {}
+        : tilesX((width + kTile - 1) / kTile),
+          tilesY((height + kTile - 1) / kTile),
+          bits(size_t(tilesX) * tilesY) {}
     bool Has(int x, int y) const {
-        return x >= 0 && y >= 0 && x / kTile < tilesX && y / kTile < tilesY && bits[size_t(y / kTile) * tilesX + x / kTile];
+        return x >= 0 && y >= 0 && x / kTile < tilesX && y / kTile < tilesY &&
+               bits[size_t(y / kTile) * tilesX + x / kTile];
     }
     void Unite(const TileSet& o) {
         for (size_t i = 0; i < bits.size(); ++i) bits[i] = bits[i] || o.bits[i];
@@ -71,7 +74,8 @@ void Over(std::vector<u8>& canvas, const BustupWriter::Picture& top) {
         const u32 da = canvas[i + 3];
         const u32 outA255 = sa * 255 + da * (255 - sa);  // alpha x 255
         for (int c = 0; c < 3; ++c) {
-            const u32 v = (top.rgba[i + c] * sa * 255 + canvas[i + c] * da * (255 - sa) + outA255 / 2) / outA255;
+            const u32 v =
+                (top.rgba[i + c] * sa * 255 + canvas[i + c] * da * (255 - sa) + outA255 / 2) / outA255;
             canvas[i + c] = u8(std::min<u32>(v, 255));
         }
         canvas[i + 3] = u8((outA255 + 127) / 255);
@@ -127,7 +131,8 @@ bool BustupWriter::Build(const Input& input, std::vector<u8>* out, Stats* stats,
     // Which tiles each block owns.
     const size_t n = input.expressions.size();
     std::vector<TileSet> eyes(n, TileSet(w, h)), mouths(n, TileSet(w, h)), bases(n, TileSet(w, h));
-    std::vector<TileSet> faceTiles(input.faces.size(), TileSet(w, h)), faceTaken(input.faces.size(), TileSet(w, h));
+    std::vector<TileSet> faceTiles(input.faces.size(), TileSet(w, h)),
+        faceTaken(input.faces.size(), TileSet(w, h));
     TileSet covered(w, h);
     for (size_t i = 0; i < n; ++i) {
         const Expression& e = input.expressions[i];
@@ -161,8 +166,8 @@ bool BustupWriter::Build(const Input& input, std::vector<u8>* out, Stats* stats,
     // Record number + 1, 0 when nothing is drawn.
     auto encode = [&](const std::vector<u8>& rgba, const BlockEncoder::Area& area, const TileSet& tiles,
                       bool inside) -> u32 {
-        BlockEncoder::Result block = encoder.Encode({w, h, rgba.data()}, area,
-                                                    [&](int x, int y) { return tiles.Has(x, y) == inside; }, 0, 0);
+        BlockEncoder::Result block = encoder.Encode(
+            {w, h, rgba.data()}, area, [&](int x, int y) { return tiles.Has(x, y) == inside; }, 0, 0);
         if (block.record.empty()) return 0;
         auto [it, added] = known.emplace(std::move(block.record), u32(records.size()));
         if (added) records.push_back(it->first);
@@ -173,7 +178,8 @@ bool BustupWriter::Build(const Input& input, std::vector<u8>* out, Stats* stats,
     std::vector<u32> body;
     for (int y = 0; y < h; y += input.blockSize) {
         for (int x = 0; x < w; x += input.blockSize) {
-            const u32 record = encode(input.body.rgba, {x, y, input.blockSize, input.blockSize}, covered, false);
+            const u32 record =
+                encode(input.body.rgba, {x, y, input.blockSize, input.blockSize}, covered, false);
             if (record != 0) body.push_back(record);
         }
     }
@@ -215,7 +221,9 @@ bool BustupWriter::Build(const Input& input, std::vector<u8>* out, Stats* stats,
     file.assign(tablesEnd, 0);
     const std::vector<u32> offsets = BlockEncoder::AppendRecords(file, records);
     auto offsetOf = [&](u32 record) { return record == 0 ? 0 : offsets[record - 1]; };
-    auto crcOf = [&](u32 record) { return record == 0 ? 0 : CalcCRC(records[record - 1].data(), u32(records[record - 1].size()), 0); };
+    auto crcOf = [&](u32 record) {
+        return record == 0 ? 0 : CalcCRC(records[record - 1].data(), u32(records[record - 1].size()), 0);
+    };
 
     const PictureHeader header{s16(input.anchorX), s16(input.anchorY), u16(w), u16(h), 0};
     header.Write(file.data(), BustupFile::kMagic, BustupFile::kVersion, u32(file.size()));

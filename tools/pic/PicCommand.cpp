@@ -100,7 +100,8 @@ int List(int argc, char** argv) {
     std::vector<u8> scratch, pixels;
     size_t broken = 0;
     for (const PictureFile::Cell& cell : file.GetCells()) {
-        std::printf("cell %d,%d block @%u%s\n", cell.x, cell.y, cell.offset, seen.count(cell.offset) ? " (shared)" : "");
+        std::printf("cell %d,%d block @%u%s\n", cell.x, cell.y, cell.offset,
+                    seen.count(cell.offset) ? " (shared)" : "");
         if (!seen.insert(cell.offset).second) continue;
         PictureBlock block;
         if (!file.OpenBlock(cell.offset, block) || !block.Decode(scratch, pixels)) {
@@ -114,8 +115,8 @@ int List(int argc, char** argv) {
                     block.GetOpaqueCount(), block.GetTranslucentCount());
         for (u32 i = 0; i < block.GetRectCount(); ++i) {
             const PictureBlock::Rect16 r = block.GetRect(i);
-            std::printf("    %s %u,%u - %u,%u\n", i < block.GetOpaqueCount() ? "opaque" : "translucent", r.x0, r.y0,
-                        r.x1, r.y1);
+            std::printf("    %s %u,%u - %u,%u\n", i < block.GetOpaqueCount() ? "opaque" : "translucent", r.x0,
+                        r.y0, r.x1, r.y1);
         }
     }
     if (broken == 0) return 0;

@@ -36,7 +36,8 @@ bool PictureWriter::Build(int width, int height, const std::vector<u8>& rgba, co
         *error = "the block size must be a multiple of 8 from 8 to 4088";
         return false;
     }
-    if (options.anchorX < -32768 || options.anchorX > 32767 || options.anchorY < -32768 || options.anchorY > 32767) {
+    if (options.anchorX < -32768 || options.anchorX > 32767 || options.anchorY < -32768 ||
+        options.anchorY > 32767) {
         *error = "the anchor must fit in 16 bits";
         return false;
     }

@@ -26,7 +26,8 @@ public:
     };
 
     // `rgba`: width x height pixels of R, G, B, A, top row first. False with `error` set for a
-    // side outside 1 ... 32767 (cells are placed with 16-bit signed coordinates), a block size out of range or pixel bytes that do not match.
+    // side outside 1 ... 32767 (cells are placed with 16-bit signed coordinates), a block size out of range
+    // or pixel bytes that do not match.
     static bool Build(int width, int height, const std::vector<u8>& rgba, const Options& options,
                       std::vector<u8>* out, Stats* stats, std::string* error);
 };

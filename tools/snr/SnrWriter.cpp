@@ -5,7 +5,9 @@
 namespace rinto::tool::snr {
 namespace {
 
-void Put8(std::vector<uint8_t>& out, int value) { out.push_back(static_cast<uint8_t>(value)); }
+void Put8(std::vector<uint8_t>& out, int value) {
+    out.push_back(static_cast<uint8_t>(value));
+}
 void Put16(std::vector<uint8_t>& out, int value) {
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
@@ -31,10 +33,18 @@ void PutLongString(std::vector<uint8_t>& out, const std::string& bytes) {
 
 }  // namespace
 
-uint32_t SnrWriter::Here() const { return rinto::snr::kHeaderBytes + static_cast<uint32_t>(code_.size()); }
-void SnrWriter::Emit8(int value) { Put8(code_, value); }
-void SnrWriter::Emit16(int value) { Put16(code_, value); }
-void SnrWriter::Emit32(uint32_t value) { Put32(code_, value); }
+uint32_t SnrWriter::Here() const {
+    return rinto::snr::kHeaderBytes + static_cast<uint32_t>(code_.size());
+}
+void SnrWriter::Emit8(int value) {
+    Put8(code_, value);
+}
+void SnrWriter::Emit16(int value) {
+    Put16(code_, value);
+}
+void SnrWriter::Emit32(uint32_t value) {
+    Put32(code_, value);
+}
 
 bool SnrWriter::EmitString(const std::string& bytes) {
     if (bytes.size() + 1 > 255) return false;
@@ -48,7 +58,9 @@ bool SnrWriter::EmitLongString(const std::string& bytes) {
     return true;
 }
 
-void SnrWriter::Patch32(uint32_t offset, uint32_t value) { Set32(code_, offset - rinto::snr::kHeaderBytes, value); }
+void SnrWriter::Patch32(uint32_t offset, uint32_t value) {
+    Set32(code_, offset - rinto::snr::kHeaderBytes, value);
+}
 
 void SnrWriter::AddMask(const std::string& name) {
     PutString(masks_.bytes, name);

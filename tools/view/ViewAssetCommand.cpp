@@ -42,19 +42,21 @@ namespace {
 namespace fs = std::filesystem;
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool view FILE.pic [--out OUT.png]\n"
-                 "       rinto-tool view FILE.bup [--expression NAME] [--eyes 0|1|2] [--mouth 0|1|2] [--out OUT.png]\n"
-                 "       rinto-tool view FILE.txa --sprite NAME [--out OUT.png]\n"
-                 "       rinto-tool view FILE.msk [--from OLD.pic] [--to NEW.pic] [--frames N] [--time T]\n"
-                 "                       [--vague V] [--wipe-flags F] [--out OUT.png]\n"
-                 "       rinto-tool view --text MARKUP --font FILE.fnt ...   (message text; see view --text x --help)\n\n"
-                 "FILE may be ARCHIVE.rom:/PATH to read it from an archive. Pictures and bust-ups are drawn\n"
-                 "by the runtime's layers at scale 1, at their own size, on a transparent background. The\n"
-                 "expression defaults to the first; eyes 0 open, 1 half-closed, 2 closed; mouth 0 closed,\n"
-                 "1 half, 2 open. A mask wipe goes from OLD to NEW (black and white without them) over N\n"
-                 "frames (default 60), shown at frame T (default N / 2), with a soft edge V of the mask's\n"
-                 "range wide (default 0.125) and the wiper's flags F. The output defaults to view.png.\n");
+    std::fprintf(
+        out,
+        "usage: rinto-tool view FILE.pic [--out OUT.png]\n"
+        "       rinto-tool view FILE.bup [--expression NAME] [--eyes 0|1|2] [--mouth 0|1|2] [--out OUT.png]\n"
+        "       rinto-tool view FILE.txa --sprite NAME [--out OUT.png]\n"
+        "       rinto-tool view FILE.msk [--from OLD.pic] [--to NEW.pic] [--frames N] [--time T]\n"
+        "                       [--vague V] [--wipe-flags F] [--out OUT.png]\n"
+        "       rinto-tool view --text MARKUP --font FILE.fnt ...   (message text; see view --text x "
+        "--help)\n\n"
+        "FILE may be ARCHIVE.rom:/PATH to read it from an archive. Pictures and bust-ups are drawn\n"
+        "by the runtime's layers at scale 1, at their own size, on a transparent background. The\n"
+        "expression defaults to the first; eyes 0 open, 1 half-closed, 2 closed; mouth 0 closed,\n"
+        "1 half, 2 open. A mask wipe goes from OLD to NEW (black and white without them) over N\n"
+        "frames (default 60), shown at frame T (default N / 2), with a soft edge V of the mask's\n"
+        "range wide (default 0.125) and the wiper's flags F. The output defaults to view.png.\n");
 }
 
 constexpr Signature kPicture = {"a picture", PictureFile::kMagic, sizeof(PictureFile::kMagic)};
@@ -126,7 +128,8 @@ struct MouthLevel : BustupLayer::Listener {
 // Binds a target of the asset's size with depth and stencil, cleared to transparent.
 class Target {
 public:
-    Target(int width, int height) : texture_(unsigned(width), unsigned(height)), depth_(unsigned(width), unsigned(height)) {
+    Target(int width, int height)
+        : texture_(unsigned(width), unsigned(height)), depth_(unsigned(width), unsigned(height)) {
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.GetTexture(), 0);
@@ -296,7 +299,8 @@ int RenderWipe(const std::string& path, const std::vector<u8>& mask, const Optio
             wiper.Render(newPage->GetTexture(), oldPage->GetTexture());
             const host::PngImage image = target.Read();
             if (image.Save(options.out)) {
-                std::printf("%s: 960 x 540, frame %.1f of %d\n", options.out.c_str(), wiper.GetTime(), options.frames);
+                std::printf("%s: 960 x 540, frame %.1f of %d\n", options.out.c_str(), wiper.GetTime(),
+                            options.frames);
             } else {
                 std::fprintf(stderr, "view: cannot write %s\n", options.out.c_str());
                 status = 1;
@@ -343,7 +347,8 @@ int Render(const std::string& path, const std::vector<u8>& bytes, const Options&
             BustupFile file;
             file.Open(bytes.data(), u32(bytes.size()));
             std::string expression = options.expression;
-            if (expression.empty() && !file.GetExpressions().empty()) expression = file.GetExpressions()[0].name;
+            if (expression.empty() && !file.GetExpressions().empty())
+                expression = file.GetExpressions()[0].name;
             if (!expression.empty() && file.FindExpression(expression.c_str()) == nullptr) {
                 std::fprintf(stderr, "view: %s has no expression \"%s\"\n", path.c_str(), expression.c_str());
                 status = 1;

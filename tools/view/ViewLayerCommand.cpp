@@ -89,7 +89,8 @@ struct PropertySetting {
 bool ParseProperty(const std::string& text, PropertySetting* setting) {
     char* end = nullptr;
     setting->index = int(std::strtol(text.c_str(), &end, 10));
-    if (end == text.c_str() || *end != '=' || setting->index < 0 || setting->index >= Layer::PROP_COUNT) return false;
+    if (end == text.c_str() || *end != '=' || setting->index < 0 || setting->index >= Layer::PROP_COUNT)
+        return false;
     const char* value = end + 1;
     setting->value = std::strtof(value, &end);
     return end != value && *end == '\0';
@@ -137,7 +138,8 @@ int RenderFrame(const Options& options) {
     if (!options.over.empty()) {
         // A file on disk wins over an archive path of the same spelling (/tmp/x.pic).
         std::error_code error;
-        const bool inArchive = options.over[0] == '/' && !std::filesystem::is_regular_file(options.over, error);
+        const bool inArchive =
+            options.over[0] == '/' && !std::filesystem::is_regular_file(options.over, error);
         const bool read = inArchive ? ReadArchiveFile(options.over.c_str(), &picture)
                                     : ReadWholeFile(options.over, &picture) == FILE_OK;
         PictureFile check;
@@ -168,7 +170,8 @@ int RenderFrame(const Options& options) {
         std::fprintf(stderr, "view: layer type %d made no layer\n", options.type);
         return 1;
     }
-    for (const PropertySetting& setting : options.properties) layer->GetProperty(setting.index)->Reset(setting.value);
+    for (const PropertySetting& setting : options.properties)
+        layer->GetProperty(setting.index)->Reset(setting.value);
     // In front of the picture, as the scenario stacks an effect over a background.
     layer->GetProperty(Layer::PROP_PRIORITY)->Reset(500.0f);
 
@@ -185,7 +188,9 @@ int RenderFrame(const Options& options) {
     int status = 0;
     {
         LayerGroup page(false, nullptr);
-        if (!picture.empty()) page.SetLayer(0, std::make_unique<PictureLayer>(picture.data(), unsigned(picture.size()), nullptr));
+        if (!picture.empty())
+            page.SetLayer(0,
+                          std::make_unique<PictureLayer>(picture.data(), unsigned(picture.size()), nullptr));
         page.SetLayer(1, std::move(layer));
         for (int frame = 0; frame < options.frames; ++frame) page.Update(1.0f);
         page.PreRender(nullptr, nullptr, Layer::RenderParam());
@@ -199,8 +204,8 @@ int RenderFrame(const Options& options) {
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
         for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 0xFF;
         if (image.Save(options.out)) {
-            std::printf("%s: %d x %d, layer type %d at frame %d\n", options.out.c_str(), kWidth, kHeight, options.type,
-                        options.frames);
+            std::printf("%s: %d x %d, layer type %d at frame %d\n", options.out.c_str(), kWidth, kHeight,
+                        options.type, options.frames);
         } else {
             std::fprintf(stderr, "view: cannot write %s\n", options.out.c_str());
             status = 1;
@@ -225,7 +230,8 @@ int RunViewLayer(int argc, char** argv) {
         } else if (arg == "--layer" && hasValue) {
             haveLayer = ParseLayer(argv[++i], &options.type, options.args);
             if (!haveLayer) {
-                std::fprintf(stderr, "view: --layer wants TYPE:ARGS, at most %d comma-separated integers\n", kArgCount);
+                std::fprintf(stderr, "view: --layer wants TYPE:ARGS, at most %d comma-separated integers\n",
+                             kArgCount);
                 return 2;
             }
         } else if (arg == "--frame" && hasValue) {
@@ -246,7 +252,8 @@ int RunViewLayer(int argc, char** argv) {
         } else if (arg == "--prop" && hasValue) {
             PropertySetting setting{};
             if (!ParseProperty(argv[++i], &setting)) {
-                std::fprintf(stderr, "view: --prop wants NUMBER=VALUE with NUMBER 0 ... %d\n", Layer::PROP_COUNT - 1);
+                std::fprintf(stderr, "view: --prop wants NUMBER=VALUE with NUMBER 0 ... %d\n",
+                             Layer::PROP_COUNT - 1);
                 return 2;
             }
             options.properties.push_back(setting);

@@ -3,8 +3,6 @@
 // as the game would show it, so that authors can see a line before the scene exists. The window
 // atlas "/msgtex.txa", the system font "/matisse.fnt" and the backdrop come from the demo's built
 // archives, or from the archives in --archives DIR.
-#include "view/ViewMessage.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdio>
@@ -24,11 +22,12 @@
 #include "layers/Layer.h"
 #include "layers/PictureLayer.h"
 #include "message/MessageLayer.h"
-#include "rinto/BuildConfig.h"
 #include "message/SelectLayer.h"
+#include "rinto/BuildConfig.h"
 #include "save/SaveData.h"
 #include "storage/File.h"
 #include "storage/Mount.h"
+#include "view/ViewMessage.h"
 
 namespace rinto::tool {
 namespace {
@@ -37,21 +36,22 @@ constexpr int kMaxFrames = 60 * 600;
 constexpr const char* kDefaultBackdrop = "/picture/bg_room.pic";
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: rinto-tool view --message MARKUP [--name NAME] [--layout 0..3] [--read]\n"
-                 "                       [--frame N] [--out OUT.png] [--archives DIR] [--backdrop PATH|none]\n"
-                 "                       [--size WxH]\n"
-                 "       rinto-tool view --choices \"A|B#ed=bad|C\" [--frame N] [--out OUT.png] [--archives DIR]\n"
-                 "                       [--backdrop PATH|none] [--size WxH]\n\n"
-                 "Shows MARKUP (message markup, the speaker NAME on the plate) in the game's message window,\n"
-                 "or the choices, split at '|', on the choice plates, and writes the frame N updates after\n"
-                 "they started; without --frame, once the text waits for a tap or the plates wait for a\n"
-                 "choice. Layouts: 0 and 1 the window in its two styles, 2 text alone at 35 %% of the height,\n"
-                 "3 text alone from the top. --read draws the text as read before, in the read colour. The\n"
-                 "atlas, the font and the backdrop (default %s) are read from the archives of\n"
-                 "DIR, by default the demo's built ones; the frame is 960x540 unless --size says otherwise.\n"
-                 "The output defaults to message.png or choices.png.\n",
-                 kDefaultBackdrop);
+    std::fprintf(
+        out,
+        "usage: rinto-tool view --message MARKUP [--name NAME] [--layout 0..3] [--read]\n"
+        "                       [--frame N] [--out OUT.png] [--archives DIR] [--backdrop PATH|none]\n"
+        "                       [--size WxH]\n"
+        "       rinto-tool view --choices \"A|B#ed=bad|C\" [--frame N] [--out OUT.png] [--archives DIR]\n"
+        "                       [--backdrop PATH|none] [--size WxH]\n\n"
+        "Shows MARKUP (message markup, the speaker NAME on the plate) in the game's message window,\n"
+        "or the choices, split at '|', on the choice plates, and writes the frame N updates after\n"
+        "they started; without --frame, once the text waits for a tap or the plates wait for a\n"
+        "choice. Layouts: 0 and 1 the window in its two styles, 2 text alone at 35 %% of the height,\n"
+        "3 text alone from the top. --read draws the text as read before, in the read colour. The\n"
+        "atlas, the font and the backdrop (default %s) are read from the archives of\n"
+        "DIR, by default the demo's built ones; the frame is 960x540 unless --size says otherwise.\n"
+        "The output defaults to message.png or choices.png.\n",
+        kDefaultBackdrop);
 }
 
 struct Options {
@@ -100,8 +100,9 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         } else if (arg == "--backdrop" && hasValue) {
             options->backdrop = argv[++i];
         } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options->width, &options->height) != 2 || options->width < 16 ||
-                options->height < 16 || options->width > 4096 || options->height > 4096) {
+            if (std::sscanf(argv[++i], "%dx%d", &options->width, &options->height) != 2 ||
+                options->width < 16 || options->height < 16 || options->width > 4096 ||
+                options->height > 4096) {
                 return 2;
             }
         } else {
@@ -120,7 +121,8 @@ std::vector<u8> ReadMounted(const std::string& path) {
     if (!handle.IsOpen()) return bytes;
     bytes.resize(handle.Size());
     u32 got = 0;
-    if (!bytes.empty() && (handle.ReadSync(bytes.data(), u32(bytes.size()), got) != File::WAIT_DONE || got != bytes.size())) {
+    if (!bytes.empty() &&
+        (handle.ReadSync(bytes.data(), u32(bytes.size()), got) != File::WAIT_DONE || got != bytes.size())) {
         bytes.clear();
     }
     return bytes;
@@ -215,7 +217,8 @@ int RunScene(const Options& options) {
     if (options.backdrop != "none") {
         const std::vector<u8> picture = ReadMounted(options.backdrop);
         if (picture.empty()) {
-            std::fprintf(stderr, "view: no backdrop %s in the archives, drawn on a plain ground\n", options.backdrop.c_str());
+            std::fprintf(stderr, "view: no backdrop %s in the archives, drawn on a plain ground\n",
+                         options.backdrop.c_str());
         } else {
             backdrop = std::make_unique<PictureLayer>(picture.data(), unsigned(picture.size()), nullptr);
         }
@@ -225,12 +228,13 @@ int RunScene(const Options& options) {
     if (options.choices) {
         SelectLayer select(nullptr);
         select.Start(SplitChoices(options.markup), 0);
-        const int frames = Play(options, [&] { select.Update(1.0f); },
-                                [&] { return select.GetStatus() != SelectLayer::STATUS_APPEARING; });
+        const int frames = Play(
+            options, [&] { select.Update(1.0f); },
+            [&] { return select.GetStatus() != SelectLayer::STATUS_APPEARING; });
         layers.push_back(&select);
         if (!RenderFrame(layers, options)) return 1;
-        std::printf("%s: %d x %d, %zu choices at frame %d\n", options.out.c_str(), options.width, options.height,
-                    select.GetItems().size(), frames);
+        std::printf("%s: %d x %d, %zu choices at frame %d\n", options.out.c_str(), options.width,
+                    options.height, select.GetItems().size(), frames);
         return 0;
     }
     MessageLayer message;
@@ -239,12 +243,13 @@ int RunScene(const Options& options) {
     option.mode = options.read ? MessageLayer::MODE_READ : 0;
     g_saveData->config.colorRead = options.read;
     message.Start(options.name + "@r" + options.markup, option, true);
-    const int frames = Play(options, [&] { message.Update(1.0f); },
-                            [&] { return message.IsWaiting() || (message.GetStatus() & MessageLayer::STATUS_RUNNING) == 0; });
+    const int frames = Play(
+        options, [&] { message.Update(1.0f); },
+        [&] { return message.IsWaiting() || (message.GetStatus() & MessageLayer::STATUS_RUNNING) == 0; });
     layers.push_back(&message);
     if (!RenderFrame(layers, options)) return 1;
-    std::printf("%s: %d x %d, %zu characters at frame %d%s\n", options.out.c_str(), options.width, options.height,
-                message.GetChars().size() + message.GetNameChars().size(), frames,
+    std::printf("%s: %d x %d, %zu characters at frame %d%s\n", options.out.c_str(), options.width,
+                options.height, message.GetChars().size() + message.GetNameChars().size(), frames,
                 message.IsWaiting() ? ", waiting for a tap" : "");
     return 0;
 }
@@ -263,7 +268,8 @@ int RunViewMessage(int argc, char** argv) {
         PrintUsage(stderr);
         return status;
     }
-    std::string directory = options.archives.empty() ? std::string(RINTO_DEFAULT_ASSET_DIR) : options.archives;
+    std::string directory =
+        options.archives.empty() ? std::string(RINTO_DEFAULT_ASSET_DIR) : options.archives;
     if (!directory.empty() && directory.back() != '/') directory += '/';
     File::Initialize();
     MountAll(directory);

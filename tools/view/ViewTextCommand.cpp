@@ -49,7 +49,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
             png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(y) * width * 4]));
@@ -179,7 +180,8 @@ int RunView(int argc, char** argv) {
         std::vector<u8> rows(pixels.size());
         const size_t stride = static_cast<size_t>(pictureWidth) * 4;
         for (int y = 0; y < pictureHeight; ++y) {
-            std::memcpy(&rows[y * stride], &pixels[(pictureHeight - 1 - y) * stride], stride);  // GL reads bottom up
+            std::memcpy(&rows[y * stride], &pixels[(pictureHeight - 1 - y) * stride],
+                        stride);  // GL reads bottom up
         }
         if (WritePng(out, pictureWidth, pictureHeight, rows)) {
             std::printf("%s: %d x %d, %zu glyphs, %zu lines\n", out.c_str(), pictureWidth, pictureHeight,
@@ -195,7 +197,8 @@ int RunView(int argc, char** argv) {
 
 }  // namespace
 
-RINTO_TOOL_COMMAND(view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG",
-                   RunView);
+RINTO_TOOL_COMMAND(
+    view, "render a picture, bust-up, atlas sprite, layer, marked-up text, a message or choices to a PNG",
+    RunView);
 
 }  // namespace rinto::tool

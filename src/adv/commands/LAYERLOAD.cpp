@@ -15,7 +15,8 @@ ADV::LAYERLOAD::LAYERLOAD(ADV* scene, Context* context, const Scripter::ArgsLAYE
 
 std::unique_ptr<LayerLoader> ADV::LAYERLOAD::CreateLoader(const Script* script, int type, const int* params) {
     std::unique_ptr<LayerLoader> loader = CreateLayerLoader(script, type, params);
-    if (!loader) host::Log("ADV : no layer of type %d with parameter %d; the slot is left empty", type, params[0]);
+    if (!loader)
+        host::Log("ADV : no layer of type %d with parameter %d; the slot is left empty", type, params[0]);
     return loader;
 }
 

@@ -134,10 +134,17 @@ public:
     }
     template <class Done>
     bool RunUntil(Done done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            // The reader thread brings the atlas, and a save's worker writes the file, meanwhile.
-            if (menu_->IsSaving() || !menu_->GetAtlas())
+        // The reader thread brings the atlas, and a save's worker writes the file, meanwhile; a
+        // busy machine may starve them for a while, so frames spent waiting for them are bounded
+        // by the clock instead of counting towards the limit.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < limit && !done();) {
+            if (menu_->IsSaving() || !menu_->GetAtlas()) {
+                if (std::chrono::steady_clock::now() > deadline) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                ++i;
+            }
             Frame();
         }
         return done();

@@ -30,5 +30,5 @@ if ((${#missing[@]})); then
 fi
 
 jobs=${RINTO_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build "$build_dir" -j "$jobs"

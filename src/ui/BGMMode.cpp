@@ -21,6 +21,7 @@
 #include "ui/OmakeMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
+#include "ui/ScreenInput.h"
 #include "ui/SpriteDraw.h"
 
 namespace rinto {
@@ -123,13 +124,7 @@ void BGMMode::Start() {
 }
 
 bool BGMMode::Main(bool& active) {
-    if (!active) {
-        recognizer_.Cancel();
-        return !exiting_;
-    }
-    if (!recognizer_.Update() && !exiting_) ReadKeys();
-    active = false;
-    return !exiting_;
+    return RunScreenInput(recognizer_, active, exiting_, [this] { ReadKeys(); });
 }
 
 void BGMMode::ReadKeys() {

@@ -22,6 +22,7 @@
 #include "ui/OmakeMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
+#include "ui/ScreenInput.h"
 #include "ui/SpriteDraw.h"
 
 namespace rinto {
@@ -126,13 +127,7 @@ void CGMode::Start() {
 }
 
 bool CGMode::Main(bool& active) {
-    if (!active) {
-        recognizer_.Cancel();
-        return !exiting_;
-    }
-    if (!recognizer_.Update() && !exiting_) ReadKeys();
-    active = false;
-    return !exiting_;
+    return RunScreenInput(recognizer_, active, exiting_, [this] { ReadKeys(); });
 }
 
 void CGMode::ReadKeys() {

@@ -19,6 +19,7 @@
 #include "ui/OmakeMode.h"
 #include "ui/OmakeModeDraw.h"
 #include "ui/OmakeModeFirst.h"
+#include "ui/ScreenInput.h"
 #include "ui/SpriteDraw.h"
 #include "ui/StoryStart.h"
 
@@ -149,13 +150,7 @@ void ReplayMode::Start() {
 }
 
 bool ReplayMode::Main(bool& active) {
-    if (!active) {
-        recognizer_.Cancel();
-        return !exiting_;
-    }
-    if (!recognizer_.Update() && !exiting_) ReadKeys();
-    active = false;
-    return !exiting_;
+    return RunScreenInput(recognizer_, active, exiting_, [this] { ReadKeys(); });
 }
 
 void ReplayMode::ReadKeys() {
